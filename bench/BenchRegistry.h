@@ -4,17 +4,19 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
-// A benchmark suite prints one "name: value" line per figure and returns an
-// exit status. Suites register themselves with a static BenchSuite object.
+// A benchmark part prints one "name: value" line per figure and returns an
+// exit status. Parts register under a suite name with a static BenchSuite
+// object; `orvane-bench SUITE` runs every part of that suite in turn.
 using BenchFn = std::function<int(int argc, char **argv)>;
 
-inline std::map<std::string, BenchFn> &benchSuites()
+inline std::map<std::string, std::vector<BenchFn>> &benchSuites()
 {
-    static std::map<std::string, BenchFn> suites;
+    static std::map<std::string, std::vector<BenchFn>> suites;
     return suites;
 }
 
 struct BenchSuite {
-    BenchSuite(const char *name, BenchFn fn) { benchSuites()[name] = std::move(fn); }
+    BenchSuite(const char *name, BenchFn fn) { benchSuites()[name].push_back(std::move(fn)); }
 };

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchRegistry.h"
 
+#include <QApplication>
+
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char **argv)
 {
@@ -13,5 +14,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "\n");
         return 2;
     }
-    return benchSuites()[argv[1]](argc - 1, argv + 1);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    int status = 0;
+    for (const auto &part : benchSuites()[argv[1]]) {
+        const int rc = part(argc - 1, argv + 1);
+        if (rc != 0)
+            status = rc;
+        std::fflush(stdout);
+    }
+    return status;
 }
