@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+// Decodes picture files and picture blobs away from the user-interface thread
+// and outside this process: a helper process (orvane-decoder) does the work,
+// so a picture that crashes or hangs a decoder library costs one empty
+// picture, never the show (and with it the password lock).
+//
+// `bounding` is the largest size the picture will be shown at; the picture
+// comes back no larger than that (aspect kept, never above its natural size).
+// An empty bounding size means the natural size.
+class PictureLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One loader per process, like QThreadPool::globalInstance(); it lives in
+    // the thread that first asks for it, which must be the UI thread.
+    static PictureLoader &shared();
+
+    explicit PictureLoader(QObject *parent = nullptr);
+    ~PictureLoader() override;
+
+    quint64 request(const QString &path, QSize bounding);
+    quint64 requestBytes(const QByteArray &data, QSize bounding);
+
+    // Wait for one picture; the event loop does not run meanwhile.
+    QImage loadBlocking(const QString &path, QSize bounding, int timeoutMs = 8000,
+                        QString *error = nullptr);
+    QImage decodeBlocking(const QByteArray &data, QSize bounding, int timeoutMs = 8000,
+                          QString *error = nullptr);
+
+    // A cancelled request never reports `finished`.
+    void cancel(quint64 id);
+
+    // Time allowed to one asynchronous request before the helper is replaced.
+    void setRequestTimeout(int ms);
+
+    // The helper's process id (0 while none runs); tests use it to kill it.
+    qint64 helperProcessId() const;
+
+    // Where the helper program is looked for: beside the executable, then in
+    // the build folder.
+    static QString helperPath();
+
+Q_SIGNALS:
+    void finished(quint64 id, const QImage &image, const QString &error);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
