@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Status.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace store {
+
+// A cursor over the rows of one table, chosen and ordered by a record
+// source ("Images", or "SELECT * from Images WHERE [Collection]=65000").
+// Only the row ids of the result are kept; a row's fields are read when the
+// cursor stands on it, and binary fields only through blob(). The count is
+// exact at all times.
+//
+// Positions: before the first record (bof), a record, after the last (eof).
+// An empty set is at bof and eof at once. Moving off a record that is being
+// added or edited drops the change, as Jet did.
+class RecordSet
+{
+public:
+    RecordSet();
+    ~RecordSet();
+    RecordSet(const RecordSet &) = delete;
+    RecordSet &operator=(const RecordSet &) = delete;
+
+    bool isOpen() const;
+
+    // Runs the record source again; the first record becomes current.
+    Status requery();
+
+    Status moveFirst();
+    Status moveLast();
+    Status moveNext();
+    Status movePrevious();
+    // Forward (or back, n < 0) by n records from the current one; passing
+    // an end leaves the cursor at bof or eof.
+    Status move(qint64 n);
+
+    bool bof() const;
+    bool eof() const;
+    int recordCount() const;
+    // 0-based index of the current record, -1 when there is none.
+    int absolutePosition() const;
+
+    // Criteria: a field name, one of = <> < > <= >=, and a whole number, as
+    // in "ID =12", "ID = 12", "ID=12". Anything else is InvalidArgument.
+    // On no match the cursor stays and noMatch() is true.
+    Status findFirst(const QString &criteria);
+    bool noMatch() const { return m_noMatch; }
+
+    Status addNew();
+    Status edit();
+    Status update();
+    Status deleteRecord();
+    // Drops an add or edit in progress.
+    void cancelUpdate();
+    bool isEditing() const;
+
+    QStringList fieldNames() const;
+    bool hasField(const QString &name) const;
+    // Field names match without regard to case. NULL gives a null QVariant;
+    // integers come back as qlonglong, text as QString.
+    QVariant field(const QString &name, Status *status = nullptr) const;
+    Status setField(const QString &name, const QVariant &value);
+    // Declared length of a text field (VARCHAR(n)); nullopt otherwise.
+    std::optional<int> fieldSize(const QString &name) const;
+    // A field of the record at `position` without moving the cursor (for
+    // bound lists). Binary fields are not read this way.
+    QVariant valueAt(int position, const QString &name) const;
+
+    // Binary fields: read from the file only when asked for.
+    QByteArray blob(const QString &name, Status *status = nullptr) const;
+    Status setBlob(const QString &name, const QByteArray &bytes);
+
+    // The text of the last SQLite refusal, for error reports.
+    QString lastError() const;
+
+private:
+    friend class DataSource;
+    Status open(const QString &databasePath, const QString &recordSource, bool readOnly);
+    void close();
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    bool m_noMatch = false;
+};
+
+} // namespace store
