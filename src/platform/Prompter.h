@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <deque>
+#include <optional>
+
+// Message and input boxes. Texts are passed exactly as the program composes
+// them (line breaks as CR LF, or CR alone where a prompt says so); only the
+// Qt implementation turns them into Qt's line breaks for display.
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+    // The entered text; no value when the box was cancelled. With `password`
+    // the box shows '*' for each typed character.
+    virtual std::optional<QString> inputBox(const QString &title, const QString &prompt,
+                                            const QString &defaultText, bool password = false) = 0;
+    // Critical icon, OK only.
+    virtual void criticalBox(const QString &title, const QString &text) = 0;
+    // Information icon, OK only.
+    virtual void infoBox(const QString &title, const QString &text) = 0;
+};
+
+class QtPrompter final : public Prompter
+{
+public:
+    std::optional<QString> inputBox(const QString &title, const QString &prompt,
+                                    const QString &defaultText, bool password = false) override;
+    void criticalBox(const QString &title, const QString &text) override;
+    void infoBox(const QString &title, const QString &text) override;
+
+    // CR LF and lone CR become '\n', which Qt's labels break on.
+    static QString displayText(const QString &text);
+};
+
+// Answers input boxes from a script (then cancels) and records every box.
+class ScriptedPrompter final : public Prompter
+{
+public:
+    enum class Kind { Input, Critical, Info };
+    struct Box {
+        Kind kind;
+        QString title;
+        QString text;  // the prompt of an input box
+        QString defaultText;
+        bool password = false;
+    };
+
+    void answer(const QString &text) { m_answers.emplace_back(text); }
+    void cancel() { m_answers.emplace_back(std::nullopt); }
+
+    std::optional<QString> inputBox(const QString &title, const QString &prompt,
+                                    const QString &defaultText, bool password = false) override;
+    void criticalBox(const QString &title, const QString &text) override;
+    void infoBox(const QString &title, const QString &text) override;
+
+    const QList<Box> &boxes() const { return m_boxes; }
+
+private:
+    std::deque<std::optional<QString>> m_answers;
+    QList<Box> m_boxes;
+};
