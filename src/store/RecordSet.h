@@ -86,6 +86,10 @@ public:
     // The text of the last SQLite refusal, for error reports.
     QString lastError() const;
 
+    // Bytes of binary values this process has read from any database so
+    // far; lets a test or benchmark prove pictures stay unread until asked.
+    static qint64 blobBytesRead();
+
 private:
     friend class DataSource;
     Status open(const QString &databasePath, const QString &recordSource, bool readOnly);
@@ -94,6 +98,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     bool m_noMatch = false;
+    QString m_path;
 };
 
 } // namespace store

@@ -14,6 +14,7 @@ QString statusText(Status s)
     case Status::DuplicateKey: return QStringLiteral("Duplicate value in index, primary key, or relationship");
     case Status::CannotOpen: return QStringLiteral("Couldn't open the database file");
     case Status::SqlError: return QStringLiteral("Invalid SQL statement");
+    case Status::ReadOnly: return QStringLiteral("Database or object is read-only");
     case Status::FieldTooSmall: return QStringLiteral("The field is too small to accept the amount of data");
     case Status::RecordDeleted: return QStringLiteral("Record is deleted");
     case Status::Locked: return QStringLiteral("Couldn't update; currently locked");

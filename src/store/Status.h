@@ -17,6 +17,7 @@ enum class Status : int {
     DuplicateKey = 3022,
     CannotOpen = 3024,             // missing file, no access
     SqlError = 3129,               // SQLite refused the statement
+    ReadOnly = 3027,               // a read-only data source was asked to write
     FieldTooSmall = 3163,          // text longer than the field's declared length
     RecordDeleted = 3167,          // the current record was deleted and not moved off yet
     Locked = 3260,                 // another process holds the file longer than the busy timeout

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Store internals shared by its source files; not for the windows.
+
+#include "Status.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace store::detail {
+
+// Checks the file as openStatus does, then opens a read-write connection
+// with the busy timeout and write-ahead logging.
+Status openConnection(const QString &path, sqlite3 **db);
+
+// Maps an SQLite result code (extended codes on) to our status.
+Status statusFromSqlite(int rc);
+
+// True when nothing but blanks and semicolons follow a prepared statement.
+bool onlyTrailingBlanks(const char *tail);
+
+} // namespace store::detail

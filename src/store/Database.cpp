@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Database.h"
+
+#include "Connection.h"
+#include "Schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace store {
+
+namespace detail {
+
+Status statusFromSqlite(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return Status::Ok;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Status::Locked;
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE
+            || rc == SQLITE_CONSTRAINT_ROWID)
+            return Status::DuplicateKey;
+        return Status::SqlError;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return Status::NotADatabase;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return Status::CannotOpen;
+    case SQLITE_TOOBIG:
+        return Status::FieldTooSmall;
+    case SQLITE_MISMATCH:
+        return Status::TypeMismatch;
+    default:
+        return Status::SqlError;
+    }
+}
+
+bool onlyTrailingBlanks(const char *tail)
+{
+    for (; tail && *tail; ++tail) {
+        const char c = *tail;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != ';')
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+enum class Kind { Missing, Empty, Foreign, Ours, OursIncomplete, NoTables };
+
+struct Closer {
+    sqlite3 *db = nullptr;
+    ~Closer() { sqlite3_close_v2(db); }
+};
+
+// Looks at the file without writing to it: the header check keeps SQLite
+// from ever opening a file that is not its own, and the table check runs on
+// a read-only connection.
+Kind classify(const QString &path, Status *status)
+{
+    *status = Status::Ok;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        *status = Status::CannotOpen;
+        return Kind::Missing;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *status = Status::CannotOpen;
+        return Kind::Missing;
+    }
+    if (file.size() == 0)
+        return Kind::Empty;
+    const QByteArray head = file.read(16);
+    file.close();
+    if (head != QByteArray("SQLite format 3\0", 16)) {
+        *status = Status::NotADatabase;
+        return Kind::Foreign;
+    }
+
+    Closer c;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK) {
+        *status = Status::CannotOpen;
+        return Kind::Missing;
+    }
+    sqlite3_busy_timeout(c.db, BusyTimeoutMs);
+    sqlite3_stmt *st = nullptr;
+    rc = sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st,
+                            nullptr);
+    QSet<QString> tables;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        tables.insert(QString::fromUtf8(
+                          reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                          .toLower());
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        const Status s = statusFromSqlite(rc);
+        *status = s == Status::Locked ? s : Status::NotADatabase;
+        return Kind::Foreign;
+    }
+    if (tables.isEmpty())
+        return Kind::NoTables;
+    if (!tables.contains(QStringLiteral("collections")) || !tables.contains(QStringLiteral("images"))) {
+        *status = Status::NotADatabase;
+        return Kind::Foreign;
+    }
+    for (const QString &t : tableNames())
+        if (!tables.contains(t.toLower()))
+            return Kind::OursIncomplete;
+    return Kind::Ours;
+}
+
+Status execAll(sqlite3 *db, const char *sql)
+{
+    return statusFromSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
+
+Status openReadWrite(const QString &path, bool create, sqlite3 **out)
+{
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return Status::CannotOpen;
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // Several connections read while one writes; a killed writer loses
+    // nothing it committed. Fails harmlessly on a read-only file.
+    execAll(db, "PRAGMA journal_mode=WAL");
+    execAll(db, "PRAGMA synchronous=FULL");
+    *out = db;
+    return Status::Ok;
+}
+
+Status createSchema(const QString &path, bool create)
+{
+    Closer c;
+    Status s = openReadWrite(path, create, &c.db);
+    if (!ok(s))
+        return s;
+    s = execAll(c.db, "BEGIN IMMEDIATE");
+    if (!ok(s))
+        return s;
+    for (const char *sql : SchemaStatements) {
+        s = execAll(c.db, sql);
+        if (!ok(s)) {
+            execAll(c.db, "ROLLBACK");
+            return s;
+        }
+    }
+    return execAll(c.db, "COMMIT");
+}
+
+} // namespace
+
+Status openConnection(const QString &path, sqlite3 **db)
+{
+    *db = nullptr;
+    const Status s = openStatus(path);
+    if (!ok(s))
+        return s;
+    return openReadWrite(path, false, db);
+}
+
+} // namespace detail
+
+bool isSqliteDatabase(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+Status openStatus(const QString &path)
+{
+    Status s;
+    switch (detail::classify(path, &s)) {
+    case detail::Kind::Empty:
+    case detail::Kind::NoTables:
+    case detail::Kind::OursIncomplete:
+        return detail::createSchema(path, false);
+    case detail::Kind::Ours:
+        return Status::Ok;
+    case detail::Kind::Missing:
+    case detail::Kind::Foreign:
+        break;
+    }
+    return s;
+}
+
+Status ensureSchema(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return detail::createSchema(path, true);
+    return openStatus(path);
+}
+
+Status executeDirect(const QString &databasePath, const QString &sql, int *changes)
+{
+    if (changes)
+        *changes = 0;
+    detail::Closer c;
+    Status s = detail::openConnection(databasePath, &c.db);
+    if (!ok(s))
+        return s;
+    const QByteArray text = translateSql(sql).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const char *tail = nullptr;
+    int rc = sqlite3_prepare_v2(c.db, text.constData(), int(text.size()), &st, &tail);
+    if (rc != SQLITE_OK)
+        return detail::statusFromSqlite(rc);
+    if (!st || !detail::onlyTrailingBlanks(tail)) {
+        sqlite3_finalize(st);
+        return Status::InvalidArgument;
+    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return detail::statusFromSqlite(rc);
+    if (changes)
+        *changes = sqlite3_changes(c.db);
+    return Status::Ok;
+}
+
+QString translateSql(const QString &sql)
+{
+    // Jet allowed a column list in DELETE; SQLite reads none.
+    static const QRegularExpression deleteStar(
+        QStringLiteral("^(\\s*DELETE)\\s+\\*\\s+(FROM\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    out.replace(deleteStar, QStringLiteral("\\1 \\2"));
+    return out;
+}
+
+std::optional<qint64> parseWholeNumber(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("\\A-?[0-9]+\\z"));
+    if (!whole.match(text).hasMatch())
+        return std::nullopt;
+    bool good = false;
+    const qint64 v = text.toLongLong(&good);
+    if (!good)
+        return std::nullopt;
+    return v;
+}
+
+SqlText &SqlText::append(const QString &literal)
+{
+    m_text += literal;
+    return *this;
+}
+
+SqlText &SqlText::number(qint64 value)
+{
+    m_text += QString::number(value);
+    return *this;
+}
+
+SqlText &SqlText::number(const QString &value)
+{
+    if (const auto v = parseWholeNumber(value))
+        m_text += QString::number(*v);
+    else
+        m_ok = false;
+    return *this;
+}
+
+std::optional<QString> SqlText::text() const
+{
+    if (!m_ok)
+        return std::nullopt;
+    return m_text;
+}
+
+} // namespace store
