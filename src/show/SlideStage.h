@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+namespace show {
+
+enum class Layer { Back, Picture };
+
+// The show window's controls as the slide sequence drives them. The window
+// implements it over its picture and caption controls; tests use a fake.
+// play() must be answered by exactly one transitionFinished(layer) (also for
+// a change without effect), on a later turn of the event loop.
+class SlideStage : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The primary screen in device pixels: the background's size.
+    virtual QSize screenSize() const = 0;
+    // Height of the caption line; 0 while it is hidden.
+    virtual int marqueeHeight() const = 0;
+    virtual bool isShown() const = 0;
+
+    virtual void raiseShow() = 0;
+    virtual void stackBackground(bool toBack) = 0;
+    // SetEffect on the control with the show's EffectFactor.
+    virtual void setEffect(Layer layer, int effect) = 0;
+    // Play switch off and the picture hidden.
+    virtual void hidePicture() = 0;
+    // Both switches on and the control redrawn: the transition plays.
+    virtual void play(Layer layer) = 0;
+    virtual void applyPictureFrame(const QVariant &frameNum) = 0;
+    // A null image means the black background.
+    virtual void setBackground(const QImage &image) = 0;
+    virtual void setPicture(const QImage &image, const QRect &place) = 0;
+    virtual void setCaption(const QString &text) = 0;
+    virtual void pictureSwitchOff() = 0;
+
+Q_SIGNALS:
+    void transitionFinished(show::Layer layer);
+};
+
+// Picture decoding as the show asks for it; finished() is reported once per
+// request that was not cancelled, with a null image on any failure.
+class PictureSource : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual quint64 requestFile(const QString &path, QSize bounding) = 0;
+    virtual quint64 requestBytes(const QByteArray &bytes, QSize bounding) = 0;
+    virtual void cancel(quint64 id) = 0;
+
+Q_SIGNALS:
+    void finished(quint64 id, const QImage &image);
+};
+
+} // namespace show

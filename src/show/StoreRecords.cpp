@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "StoreRecords.h"
+
+#include "store/DataSource.h"
+
+namespace show {
+
+void StoreRecords::moveFirst() { m_source.recordset().moveFirst(); }
+void StoreRecords::moveLast() { m_source.recordset().moveLast(); }
+void StoreRecords::moveNext() { m_source.recordset().moveNext(); }
+void StoreRecords::move(int n) { m_source.recordset().move(n); }
+bool StoreRecords::bof() const { return m_source.recordset().bof(); }
+bool StoreRecords::eof() const { return m_source.recordset().eof(); }
+int StoreRecords::recordCount() const { return m_source.recordset().recordCount(); }
+
+bool StoreRecords::findFirst(const QString &criterion)
+{
+    store::RecordSet &rs = m_source.recordset();
+    return store::ok(rs.findFirst(criterion)) && !rs.noMatch();
+}
+
+void StoreRecords::refresh() { m_source.refresh(); }
+
+QVariant StoreRecords::field(const QString &name) const
+{
+    store::Status status = store::Status::Ok;
+    const QVariant value = m_source.recordset().field(name, &status);
+    return store::ok(status) ? value : QVariant();
+}
+
+QByteArray StoreRecords::blob(const QString &name) const
+{
+    store::Status status = store::Status::Ok;
+    QByteArray bytes = m_source.recordset().blob(name, &status);
+    return store::ok(status) ? bytes : QByteArray();
+}
+
+} // namespace show

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "kit/SoundControl.h"
+#include "show/SlideStage.h"
+
+#include <QStringList>
+
+#include <deque>
+
+// Records what the show does to its controls; transitions finish when the
+// test settles them.
+class FakeStage : public show::SlideStage
+{
+public:
+    QSize screenSize() const override { return screen; }
+    int marqueeHeight() const override { return marquee; }
+    bool isShown() const override { return shown; }
+    void raiseShow() override {}
+    void stackBackground(bool toBack) override { log << (toBack ? "stack:back" : "stack:front"); }
+    void setEffect(show::Layer layer, int effect) override
+    {
+        log << QStringLiteral("effect:%1=%2").arg(name(layer)).arg(effect);
+    }
+    void hidePicture() override { log << "hidePicture"; }
+    void play(show::Layer layer) override
+    {
+        log << QStringLiteral("play:%1").arg(name(layer));
+        playing.push_back(layer);
+    }
+    void applyPictureFrame(const QVariant &frameNum) override { log << "frame:" + frameNum.toString(); }
+    void setBackground(const QImage &image) override
+    {
+        log << QStringLiteral("background:%1x%2").arg(image.width()).arg(image.height());
+    }
+    void setPicture(const QImage &image, const QRect &place) override
+    {
+        log << QStringLiteral("picture:%1x%2").arg(image.width()).arg(image.height());
+        lastPlace = place;
+    }
+    void setCaption(const QString &text) override
+    {
+        log << "caption:" + text;
+        caption = text;
+    }
+    void pictureSwitchOff() override { log << "switchOff"; }
+
+    bool finishOne()
+    {
+        if (playing.empty())
+            return false;
+        const show::Layer layer = playing.front();
+        playing.pop_front();
+        Q_EMIT transitionFinished(layer);
+        return true;
+    }
+
+    static QString name(show::Layer l) { return l == show::Layer::Back ? "back" : "pic"; }
+
+    QSize screen{1024, 768};
+    int marquee = 0;
+    bool shown = true;
+    QStringList log;
+    QString caption;
+    QRect lastPlace;
+    std::deque<show::Layer> playing;
+};
+
+// Hands back a picture of the size written in the request (a file named
+// "400x300", or bytes "400x300"); anything else fails with a null picture.
+class FakePictures : public show::PictureSource
+{
+public:
+    quint64 requestFile(const QString &path, QSize) override { return queue(path); }
+    quint64 requestBytes(const QByteArray &bytes, QSize) override { return queue(QString::fromLatin1(bytes)); }
+    void cancel(quint64 id) override { cancelled.append(id); std::erase_if(pending, [&](auto &p) { return p.first == id; }); }
+
+    bool finishOne()
+    {
+        if (pending.empty())
+            return false;
+        const auto [id, what] = pending.front();
+        pending.pop_front();
+        const QStringList wh = what.section('/', -1).split('x');
+        QImage image;
+        if (wh.size() == 2)
+            image = QImage(wh[0].toInt(), wh[1].toInt(), QImage::Format_RGB32);
+        Q_EMIT finished(id, image);
+        return true;
+    }
+
+    std::deque<std::pair<quint64, QString>> pending;
+    QList<quint64> cancelled;
+    QStringList requests;
+
+private:
+    quint64 queue(const QString &what)
+    {
+        requests << what;
+        pending.emplace_back(++m_next, what);
+        return m_next;
+    }
+    quint64 m_next = 0;
+};
+
+class FakeSound : public SoundControl
+{
+public:
+    void setKind(int k) override { m_kind = k; }
+    int kind() const override { return m_kind; }
+    void setFileName(const QString &f) override { m_file = f; played << f; }
+    QString fileName() const override { return m_file; }
+    void setCommand(int c) override { if (c == Close) ++closes; }
+    bool isPlaying() const override { return false; }
+
+    QStringList played;
+    int closes = 0;
+
+private:
+    int m_kind = 1;
+    QString m_file;
+};

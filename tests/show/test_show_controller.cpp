@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeRecords.h"
+#include "FakeStage.h"
+
+#include "platform/Clock.h"
+#include "show/ShowController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace show;
+
+namespace {
+
+class MemoryKeeper : public PasswordKeeper
+{
+public:
+    bool isSet() const override { return !stored.isEmpty(); }
+    void set(const QString &entry) override { stored = entry.toUpper(); }
+    bool matches(const QString &entry) const override { return entry.toUpper() == stored; }
+    QString stored;
+};
+
+// One show with fakes all round; settle() lets every pending transition and
+// picture load report back, as the event loop would.
+class ShowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pics = FakeRecords({{{"ID", 1}, {"FileName", "/p/400x300"}, {"Background", 1}, {"Title", "One"},
+                             {"FrameNum", 5}, {"Effect", 12}},
+                            {{"ID", 2}, {"FileName", QVariant()}, {"Image", QByteArray("200x100")},
+                             {"Background", 2}, {"Artist", "Ann"}},
+                            {{"ID", 3}, {"FileName", "/p/missing"}, {"Model", "Bo"}}});
+        backs = FakeRecords({{{"ID", 1}, {"Background", QByteArray("1024x768")}},
+                             {{"ID", 2}, {"Background", QByteArray("damaged")}}});
+        settings.DisplaySequence = 0;
+        settings.EffectSequence = 1;
+        settings.BackSequence = 0;
+        settings.Delay = 3;
+    }
+
+    void start()
+    {
+        ShowServices s;
+        s.stage = &stage;
+        s.pics = &pics;
+        s.backs = &backs;
+        s.songs = &songs;
+        s.sound = &sound;
+        s.ticker = &ticker;
+        s.random = &random;
+        s.pictures = &pictures;
+        s.memory = &memory;
+        s.cursorPos = [this] { return cursor; };
+        s.lastAccepted = &lastAccepted;
+        s.usePassword = usePassword;
+        s.ask = [this]() -> std::optional<QString> {
+            ++asked;
+            return answer;
+        };
+        s.keeper = &keeper;
+        s.restoreCursor = [this] { ++cursorRestored; };
+        controller = std::make_unique<ShowController>(s, settings);
+        QObject::connect(controller.get(), &ShowController::showEnded, [this] { ++ended; });
+        controller->activate();
+    }
+
+    void settle()
+    {
+        while (stage.finishOne() || pictures.finishOne()) {
+        }
+    }
+
+    FakeStage stage;
+    FakeRecords pics, backs, songs;
+    FakeSound sound;
+    ManualTicker ticker;
+    SeededRandomSource random{3};
+    FakePictures pictures;
+    ShowMemory memory;
+    ShowSettings settings;
+    QPoint cursor{500, 500};
+    QPoint lastAccepted{500, 500};
+    bool usePassword = false;
+    std::optional<QString> answer;
+    MemoryKeeper keeper;
+    int asked = 0, cursorRestored = 0, ended = 0;
+    std::unique_ptr<ShowController> controller;
+};
+
+} // namespace
+
+TEST_F(ShowFixture, SlideStepsRunInOrderAndTheClockWaitsForThem)
+{
+    start();
+    EXPECT_EQ(ticker.interval(), 0) << "the clock starts once the first slide is complete";
+    settle();
+    const QStringList expected{"background:0x0", "effect:back=36", "effect:pic=12", "hidePicture", "play:back",
+                               "frame:5", "background:1024x768", "play:back", "picture:400x300", "play:pic",
+                               "caption:One", "switchOff"};
+    EXPECT_EQ(stage.log, expected);
+    EXPECT_EQ(stage.lastPlace, QRect(272, 204, 480, 360));
+    EXPECT_EQ(ticker.interval(), 1000);
+    EXPECT_EQ(controller->slidesShown(), 1);
+}
+
+TEST_F(ShowFixture, DelayCountsTicksAndEverySlideCompletes)
+{
+    start();
+    settle();
+    std::vector<int> changes;
+    for (int t = 1; t <= 9; ++t) {
+        ASSERT_TRUE(ticker.fire());
+        if (controller->isChangingSlide()) {
+            changes.push_back(t);
+            settle();
+        }
+    }
+    EXPECT_EQ(changes, (std::vector<int>{3, 6, 9}));
+    // A stored picture, a damaged background and a missing file all give a
+    // complete slide; the failures show as empty pictures.
+    EXPECT_EQ(controller->slidesShown(), 4);
+    EXPECT_TRUE(stage.log.contains("picture:200x100"));
+    EXPECT_TRUE(stage.log.contains("picture:0x0"));
+    EXPECT_EQ(stage.caption, "One") << "the fourth slide wraps to the first";
+    EXPECT_TRUE(pictures.requests.contains("/p/missing"));
+}
+
+TEST_F(ShowFixture, KeyDuringTransitionCancelsTheRestOfTheChange)
+{
+    start();
+    ASSERT_TRUE(stage.finishOne()); // background out
+    ASSERT_EQ(pictures.pending.size(), 1u); // background loading
+    controller->keyPressed();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(cursorRestored, 1);
+    EXPECT_EQ(ticker.interval(), 0);
+    EXPECT_GE(sound.closes, 2);
+    EXPECT_EQ(pictures.cancelled.size(), 1);
+    const int logged = stage.log.size();
+    settle();
+    stage.transitionFinished(Layer::Back);
+    ticker.setInterval(1000);
+    ticker.fire();
+    EXPECT_EQ(stage.log.size(), logged) << "nothing touches the window after the end";
+    controller->keyPressed();
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ShowFixture, MouseEndsOnlyOnALargeMove)
+{
+    start();
+    settle();
+    cursor = {503, 497};
+    controller->mouseMoved();
+    EXPECT_EQ(ended, 0);
+    cursor = {509, 497};
+    controller->mouseMoved();
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ShowFixture, PasswordRefusedKeepsTheShowAndHoldsTheSlide)
+{
+    usePassword = true;
+    keeper.stored = "SECRET";
+    answer = QString("wrong");
+    start();
+    settle();
+    cursor = {520, 500};
+    controller->mouseMoved();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(ticker.interval(), 1000);
+    for (int t = 0; t < 10; ++t)
+        ticker.fire();
+    EXPECT_FALSE(controller->isChangingSlide()) << "no slide change while the cursor stands away";
+    EXPECT_EQ(controller->slidesShown(), 1);
+
+    answer = QString("secret");
+    controller->keyPressed();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ShowFixture, EmptyShowRunsOnBackgroundsAlone)
+{
+    pics = FakeRecords();
+    backs = FakeRecords();
+    start();
+    settle();
+    EXPECT_EQ(controller->lastImageIndex(), -1);
+    EXPECT_EQ(controller->slidesShown(), 1);
+    EXPECT_TRUE(pictures.requests.isEmpty());
+    EXPECT_EQ(stage.caption, "");
+}
+
+TEST_F(ShowFixture, MusicFollowsPlaybackAndFallsSilentWhenHidden)
+{
+    settings.Music = true;
+    settings.PlayOrder = 1;
+    settings.PlayOnce = false;
+    songs = FakeRecords({{{"FileName", "/m/a.mid"}}, {{"FileName", "/m/b.wav"}}});
+    start();
+    EXPECT_EQ(sound.played, QStringList{"/m/b.wav"});
+    EXPECT_EQ(sound.kind(), 0);
+    sound.playbackFinished();
+    EXPECT_EQ(sound.played, (QStringList{"/m/b.wav", "/m/a.mid"}));
+    EXPECT_EQ(sound.kind(), 1);
+
+    stage.shown = false;
+    const int closes = sound.closes;
+    sound.playbackFinished();
+    EXPECT_EQ(sound.played.size(), 2);
+    EXPECT_EQ(sound.closes, closes + 1);
+    ticker.setInterval(1000);
+    ticker.fire();
+    EXPECT_EQ(ticker.interval(), 0) << "a hidden show stops its clock";
+}
+
+TEST_F(ShowFixture, StalledTransitionDoesNotStallTheShow)
+{
+    start();
+    controller->setStepTimeout(10);
+    stage.playing.clear(); // the control never reports
+    QElapsedTimer waited;
+    waited.start();
+    while (controller->isChangingSlide() && waited.elapsed() < 3000) {
+        QThread::msleep(2);
+        QCoreApplication::processEvents();
+        pictures.finishOne();
+        stage.playing.clear();
+    }
+    EXPECT_FALSE(controller->isChangingSlide());
+    EXPECT_EQ(controller->slidesShown(), 1);
+}
