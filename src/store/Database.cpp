@@ -102,8 +102,9 @@ Kind classify(const QString &path, Status *status)
     rc = sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st,
                             nullptr);
     QSet<QString> tables;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
-        tables.insert(QString::fromUtf8(
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            tables.insert(QString::fromUtf8(
                           reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
                           .toLower());
     sqlite3_finalize(st);
