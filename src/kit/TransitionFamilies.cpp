@@ -1,0 +1,779 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TransitionFamilies.h"
+
+#include <QLinearGradient>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace fxdraw {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+int lr(double v)
+{
+    return int(std::lround(v));
+}
+
+double clamp01(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
+
+bool vertical(int dir)
+{
+    return dir == FromTop || dir == FromBottom;
+}
+
+// Maps a band along the direction of travel (a0..a1, measured from the edge
+// the effect starts at) and across it (b0..b1) to a rectangle of the frame.
+QRect band(const Frame &f, int dir, int a0, int a1, int b0, int b1)
+{
+    const int len = vertical(dir) ? f.h : f.w;
+    if (dir == FromRight || dir == FromBottom) {
+        const int n0 = len - a1;
+        a1 = len - a0;
+        a0 = n0;
+    }
+    return vertical(dir) ? QRect(b0, a0, b1 - b0, a1 - a0) : QRect(a0, b0, a1 - a0, b1 - b0);
+}
+
+QRectF bandF(const Frame &f, int dir, double a0, double a1, double b0, double b1)
+{
+    const double len = vertical(dir) ? f.h : f.w;
+    if (dir == FromRight || dir == FromBottom) {
+        const double n0 = len - a1;
+        a1 = len - a0;
+        a0 = n0;
+    }
+    return vertical(dir) ? QRectF(b0, a0, b1 - b0, a1 - a0) : QRectF(a0, b0, a1 - a0, b1 - b0);
+}
+
+int alongLength(const Frame &f, int dir)
+{
+    return vertical(dir) ? f.h : f.w;
+}
+
+int acrossLength(const Frame &f, int dir)
+{
+    return vertical(dir) ? f.w : f.h;
+}
+
+// Thin lines of the interlaces: about 270 of them whatever the screen, so
+// they look alike at every resolution and stay cheap to draw.
+int lineThickness(int len)
+{
+    return std::max(1, lr(len / 270.0));
+}
+
+// Cell edges of a grid of `count` cells over `len` pixels.
+int edge(int i, int count, int len)
+{
+    return lr(double(i) * len / count);
+}
+
+struct Grid {
+    int cols;
+    int rows;
+    int w;
+    int h;
+    QRect cell(int c, int r) const
+    {
+        const int x0 = edge(c, cols, w), y0 = edge(r, rows, h);
+        return QRect(x0, y0, edge(c + 1, cols, w) - x0, edge(r + 1, rows, h) - y0);
+    }
+};
+
+// A grid of roughly square cells, `cols` across.
+Grid squareGrid(const Frame &f, int cols)
+{
+    cols = std::clamp(cols, 1, std::max(1, f.w));
+    const int rows = std::clamp(lr(double(f.h) * cols / std::max(1, f.w)), 1, std::max(1, f.h));
+    return {cols, rows, f.w, f.h};
+}
+
+// Draws the new picture over the cells for which shown(c, r) holds, merging
+// neighbours of one row into one copy.
+template<typename Shown>
+void drawCells(const Frame &f, const Grid &g, Shown shown)
+{
+    for (int r = 0; r < g.rows; ++r) {
+        int start = -1;
+        for (int c = 0; c <= g.cols; ++c) {
+            const bool on = c < g.cols && shown(c, r);
+            if (on && start < 0)
+                start = c;
+            if (!on && start >= 0) {
+                const QRect a = g.cell(start, r), b = g.cell(c - 1, r);
+                f.neu(a.united(b));
+                start = -1;
+            }
+        }
+    }
+}
+
+// Rank of every index under a seeded shuffle, scaled to [0, 1).
+std::vector<double> shuffledTimes(const Frame &f, int n, quint32 salt)
+{
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<double> key(n);
+    for (int i = 0; i < n; ++i)
+        key[i] = f.chance(quint32(i) * 2654435761u + salt);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return key[a] < key[b]; });
+    std::vector<double> time(n);
+    for (int rank = 0; rank < n; ++rank)
+        time[order[rank]] = double(rank) / n;
+    return time;
+}
+
+// A convex region of the frame written in normalised coordinates
+// (x and y from 0 to 1): the points where ax*x + ay*y + c < 0 for every form.
+struct Linear {
+    double ax, ay, c;
+};
+
+QPolygonF clipConvex(const Frame &f, std::initializer_list<Linear> forms)
+{
+    QPolygonF poly({QPointF(0, 0), QPointF(f.w, 0), QPointF(f.w, f.h), QPointF(0, f.h)});
+    for (const Linear &l : forms) {
+        auto val = [&](const QPointF &p) { return l.ax * p.x() / f.w + l.ay * p.y() / f.h + l.c; };
+        QPolygonF out;
+        for (int i = 0; i < poly.size(); ++i) {
+            const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+            const double va = val(a), vb = val(b);
+            if (va < 0)
+                out << a;
+            if ((va < 0) != (vb < 0))
+                out << a + (b - a) * (va / (va - vb));
+        }
+        poly = out;
+        if (poly.isEmpty())
+            break;
+    }
+    return poly;
+}
+
+void fillPolygons(const Frame &f, const QVector<QPolygonF> &polys)
+{
+    QPainterPath path;
+    for (const QPolygonF &poly : polys)
+        if (poly.size() >= 3)
+            path.addPolygon(poly);
+    path.setFillRule(Qt::WindingFill);
+    f.fillPath(f.to, path);
+}
+
+QPainterPath pie(QPointF centre, double radius, double startDeg, double sweepDeg)
+{
+    QPainterPath path;
+    if (std::abs(sweepDeg) <= 0)
+        return path;
+    path.moveTo(centre);
+    path.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), startDeg, sweepDeg);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+void Frame::old(const QRect &area) const
+{
+    if (from.isNull())
+        return;
+    const QRect a = area.intersected(bounds());
+    if (!a.isEmpty())
+        p.drawImage(a.topLeft(), from, a);
+}
+
+void Frame::neu(const QRect &area) const
+{
+    const QRect a = area.intersected(bounds());
+    if (!a.isEmpty())
+        p.drawImage(a.topLeft(), to, a);
+}
+
+void Frame::neuRects(const QVector<QRect> &areas) const
+{
+    for (const QRect &a : areas)
+        neu(a);
+}
+
+void Frame::moved(const QImage &img, QPoint dst, const QRect &src) const
+{
+    if (img.isNull())
+        return;
+    const QRect target = QRect(dst, src.size()).intersected(bounds());
+    if (target.isEmpty())
+        return;
+    p.drawImage(target.topLeft(), img, target.translated(src.topLeft() - dst));
+}
+
+void Frame::scaled(const QImage &img, const QRectF &dst, const QRectF &src) const
+{
+    if (img.isNull() || dst.width() < 0.5 || dst.height() < 0.5 || src.isEmpty())
+        return;
+    p.drawImage(dst, img, src);
+}
+
+void Frame::fillPath(const QImage &img, const QPainterPath &path) const
+{
+    if (img.isNull() || path.isEmpty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(QBrush(img));
+    p.drawPath(path);
+    p.restore();
+}
+
+double Frame::chance(quint32 i) const
+{
+    // splitmix32-style mixing of the seed and the index
+    quint32 z = seed + 0x9E3779B9u * (i + 1);
+    z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+    z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+    z ^= z >> 16;
+    return z / 4294967296.0;
+}
+
+QVector<QRect> sweepRects(int kind, int dir, double s, const QRect &a)
+{
+    s = clamp01(s);
+    const int w = a.width(), h = a.height(), x = a.x(), y = a.y();
+    const int sw = lr(s * w), sh = lr(s * h);
+    switch (kind) {
+    case Wipe:
+        switch (dir) {
+        case FromLeft: return {QRect(x, y, sw, h)};
+        case FromRight: return {QRect(x + w - sw, y, sw, h)};
+        case FromTop: return {QRect(x, y, w, sh)};
+        default: return {QRect(x, y + h - sh, w, sh)};
+        }
+    case HorizIn: {
+        const int half = lr(s * w / 2.0);
+        return {QRect(x, y, half, h), QRect(x + w - half, y, half, h)};
+    }
+    case HorizOut: return {QRect(x + (w - sw) / 2, y, sw, h)};
+    case VertIn: {
+        const int half = lr(s * h / 2.0);
+        return {QRect(x, y, w, half), QRect(x, y + h - half, w, half)};
+    }
+    case VertOut: return {QRect(x, y + (h - sh) / 2, w, sh)};
+    case BoxOut: return {QRect(x + (w - sw) / 2, y + (h - sh) / 2, sw, sh)};
+    case BoxIn: {
+        // The old picture keeps a shrinking box in the middle.
+        const int iw = w - sw, ih = h - sh;
+        if (iw <= 0 || ih <= 0)
+            return {a};
+        const int left = (w - iw) / 2, top = (h - ih) / 2;
+        return {QRect(x, y, w, top), QRect(x, y + top + ih, w, h - top - ih),
+                QRect(x, y + top, left, ih), QRect(x + left + iw, y + top, w - left - iw, ih)};
+    }
+    case SplitVert: {
+        const int half = w / 2;
+        return {QRect(x, y, half, sh), QRect(x + half, y + h - sh, w - half, sh)};
+    }
+    case SplitHoriz: {
+        const int half = h / 2;
+        return {QRect(x, y, sw, half), QRect(x + w - sw, y + half, sw, h - half)};
+    }
+    case Corners: {
+        const int cw = lr(s * w / 2.0), ch = lr(s * h / 2.0);
+        return {QRect(x, y, cw, ch), QRect(x + w - cw, y, cw, ch), QRect(x, y + h - ch, cw, ch),
+                QRect(x + w - cw, y + h - ch, cw, ch)};
+    }
+    default: return {a};
+    }
+}
+
+void drawSweep(const Frame &f, int kind, int dir)
+{
+    f.oldAll();
+    f.neuRects(sweepRects(kind, dir, f.t, f.bounds()));
+}
+
+void drawPolygon(const Frame &f, int kind, int dir)
+{
+    const double t = f.t;
+    QVector<QPolygonF> polys;
+    switch (kind) {
+    case Diagonal:
+        // The edge travels from the start corner to the opposite one.
+        switch (dir) {
+        case TopLeft: polys << clipConvex(f, {{1, 1, -2 * t}}); break;
+        case BottomLeft: polys << clipConvex(f, {{1, -1, 1 - 2 * t}}); break;
+        case TopRight: polys << clipConvex(f, {{-1, 1, 1 - 2 * t}}); break;
+        default: polys << clipConvex(f, {{-1, -1, 2 - 2 * t}}); break;
+        }
+        break;
+    case DoubleDiagonal:
+        if (dir == TopLeft)
+            polys << clipConvex(f, {{1, 1, -t}}) << clipConvex(f, {{-1, -1, 2 - t}});
+        else
+            polys << clipConvex(f, {{-1, 1, 1 - t}}) << clipConvex(f, {{1, -1, 1 - t}});
+        break;
+    case DiagonalOut:
+        if (dir == TopLeft)
+            polys << clipConvex(f, {{1, -1, -t}, {-1, 1, -t}});
+        else
+            polys << clipConvex(f, {{1, 1, -1 - t}, {-1, -1, 1 - t}});
+        break;
+    case Diamond:
+        polys << clipConvex(f, {{1, 1, -1 - t}, {1, -1, -t}, {-1, 1, -t}, {-1, -1, 1 - t}});
+        break;
+    case Chevron: {
+        // along + |across - 0.5| < 1.5 t, with the middle leading.
+        const double k = 1.5 * t;
+        switch (dir) {
+        case FromBottom: polys << clipConvex(f, {{1, -1, 0.5 - k}, {-1, -1, 1.5 - k}}); break;
+        case FromTop: polys << clipConvex(f, {{1, 1, -0.5 - k}, {-1, 1, 0.5 - k}}); break;
+        case FromRight: polys << clipConvex(f, {{-1, 1, 0.5 - k}, {-1, -1, 1.5 - k}}); break;
+        default: polys << clipConvex(f, {{1, 1, -0.5 - k}, {1, -1, 0.5 - k}}); break;
+        }
+        break;
+    }
+    }
+    f.oldAll();
+    fillPolygons(f, polys);
+}
+
+void drawRadial(const Frame &f, int kind)
+{
+    const double t = f.t;
+    const QPointF c(f.w / 2.0, f.h / 2.0);
+    const double r = std::hypot(f.w, f.h) / 2.0 + 2;
+    QPainterPath path;
+    switch (kind) {
+    case Clockwise: path = pie(c, r, 90, -360 * t); break;
+    case Counterclockwise: path = pie(c, r, 90, 360 * t); break;
+    case DoubleClockwise:
+        path = pie(c, r, 90, -180 * t);
+        path.addPath(pie(c, r, 270, -180 * t));
+        break;
+    case CircularQuad:
+        for (int q = 0; q < 4; ++q)
+            path.addPath(pie(c, r, 90 * q, -90 * t));
+        break;
+    case FanRL:
+    case FanLR: {
+        // A hand pivoting at the middle of the bottom edge sweeps half a turn.
+        const QPointF pivot(f.w / 2.0, f.h);
+        const double fr = std::hypot(f.w / 2.0, f.h) + 2;
+        path = kind == FanRL ? pie(pivot, fr, 0, 180 * t) : pie(pivot, fr, 180, -180 * t);
+        break;
+    }
+    case IrisOut: path.addEllipse(c, r * t, r * t); break;
+    case IrisIn:
+        path.addRect(QRectF(f.bounds()));
+        path.addEllipse(c, r * (1 - t), r * (1 - t));
+        path.setFillRule(Qt::OddEvenFill);
+        break;
+    case Kaleidoscope:
+        // Eight wedges open from their middles, the odd ones turning against the even ones.
+        for (int k = 0; k < 8; ++k) {
+            const double mid = 45.0 * k + 22.5;
+            const double half = 22.5 * t;
+            const double lead = (k % 2 ? -1 : 1) * 22.5 * t * (1 - t);
+            path.addPath(pie(c, r, mid - half + lead, 2 * half));
+        }
+        break;
+    }
+    f.oldAll();
+    f.fillPath(f.to, path);
+}
+
+void drawBlinds(const Frame &f, int kind, int dir)
+{
+    f.oldAll();
+    auto slats = [&](int d, int count, auto localProgress) {
+        const int len = alongLength(f, d), across = acrossLength(f, d);
+        for (int k = 0; k < count; ++k) {
+            const int a0 = edge(k, count, len), a1 = edge(k + 1, count, len);
+            const int open = lr(localProgress(k, count) * (a1 - a0));
+            if (open > 0)
+                f.neu(band(f, d, a0, a0 + open, 0, across));
+        }
+    };
+    auto together = [&](int, int) { return f.t; };
+    switch (kind) {
+    case PlainBlind: slats(dir, 12, together); break;
+    case DoubleBlind:
+        slats(FromTop, 12, together);
+        slats(FromLeft, 16, together);
+        break;
+    case GrowingBlind:
+        slats(dir, 10, [&](int k, int n) { return clamp01((f.t - 0.5 * k / (n - 1)) / 0.5); });
+        break;
+    }
+}
+
+void drawInterlace(const Frame &f, int dir)
+{
+    // dir FromLeft: rows wiping sideways; FromTop: columns wiping up and down.
+    f.oldAll();
+    const int lines = acrossLength(f, dir), len = alongLength(f, dir);
+    const int th = lineThickness(lines);
+    const int open = lr(f.t * len);
+    for (int i = 0, b = 0; b < lines; ++i, b += th) {
+        const int d = i % 2 == 0 ? dir : (dir == FromLeft ? FromRight : FromBottom);
+        f.neu(band(f, d, 0, open, b, std::min(lines, b + th)));
+    }
+}
+
+void drawLinePasses(const Frame &f, int reverse, int dir)
+{
+    f.oldAll();
+    const int lines = acrossLength(f, dir), len = alongLength(f, dir);
+    const int th = lineThickness(lines);
+    const bool second = f.t > 0.5;
+    const int open = lr((second ? 2 * f.t - 1 : 2 * f.t) * len);
+    const int back = dir == FromLeft ? FromRight : FromBottom;
+    for (int i = 0, b = 0; b < lines; ++i, b += th) {
+        const int b1 = std::min(lines, b + th);
+        if (i % 2 == 0)
+            f.neu(band(f, dir, 0, second ? len : open, b, b1));
+        else if (second)
+            f.neu(band(f, reverse ? back : dir, 0, open, b, b1));
+    }
+}
+
+void drawBlockPasses(const Frame &f, int kind, int dir)
+{
+    f.oldAll();
+    const Grid g = squareGrid(f, 12);
+    const bool second = f.t > 0.5;
+    const QVector<QRect> sweep = sweepRects(kind, dir, second ? 2 * f.t - 1 : 2 * f.t, f.bounds());
+    for (int r = 0; r < g.rows; ++r) {
+        for (int c = 0; c < g.cols; ++c) {
+            const bool firstPass = (c + r) % 2 == 0;
+            const QRect cell = g.cell(c, r);
+            if (firstPass && second) {
+                f.neu(cell);
+            } else if (firstPass == !second) {
+                for (const QRect &s : sweep)
+                    f.neu(cell.intersected(s));
+            }
+        }
+    }
+}
+
+void drawCheckerboard(const Frame &f)
+{
+    // Every other square wipes in from its left side, then the rest.
+    f.oldAll();
+    const Grid g = squareGrid(f, 8);
+    const bool second = f.t > 0.5;
+    const double s = second ? 2 * f.t - 1 : 2 * f.t;
+    for (int r = 0; r < g.rows; ++r) {
+        for (int c = 0; c < g.cols; ++c) {
+            const bool firstPass = (c + r) % 2 == 0;
+            QRect cell = g.cell(c, r);
+            if (firstPass == !second)
+                cell.setWidth(lr(s * cell.width()));
+            else if (!firstPass)
+                continue;
+            f.neu(cell);
+        }
+    }
+}
+
+void drawBlocks(const Frame &f, int kind, int dir)
+{
+    f.oldAll();
+    const int cols = kind == Sparkle ? 96 : kind == RandomBlock ? 32 : 16;
+    const Grid g = squareGrid(f, cols);
+    const int n = g.cols * g.rows;
+    std::vector<double> time(n);
+    auto at = [&](int c, int r) -> double & { return time[r * g.cols + c]; };
+    switch (kind) {
+    case SwirlIn:
+    case SwirlOut: {
+        // Walk the grid as a spiral from the outer ring inwards.
+        int top = 0, bottom = g.rows - 1, left = 0, right = g.cols - 1, k = 0;
+        auto put = [&](int c, int r) {
+            const double v = double(k++) / n;
+            at(c, r) = kind == SwirlIn ? v : 1.0 - double(k) / n;
+        };
+        while (top <= bottom && left <= right) {
+            for (int c = left; c <= right; ++c) put(c, top);
+            for (int r = top + 1; r <= bottom; ++r) put(right, r);
+            if (top < bottom)
+                for (int c = right - 1; c >= left; --c) put(c, bottom);
+            if (left < right)
+                for (int r = bottom - 1; r > top; --r) put(left, r);
+            ++top, --bottom, ++left, --right;
+        }
+        break;
+    }
+    case RandomBlock: time = shuffledTimes(f, n, 17); break;
+    case RowOrder:
+        for (int r = 0; r < g.rows; ++r) {
+            for (int c = 0; c < g.cols; ++c) {
+                const int rr = dir == FromBottom ? g.rows - 1 - r : r;
+                const int cc = dir == FromRight ? g.cols - 1 - c : c;
+                const int k = vertical(dir) ? rr * g.cols + c : cc * g.rows + r;
+                at(c, r) = double(k) / n;
+            }
+        }
+        break;
+    case Sparkle: {
+        // A band of scattered blocks travels across the screen.
+        constexpr double spread = 0.4;
+        for (int r = 0; r < g.rows; ++r) {
+            for (int c = 0; c < g.cols; ++c) {
+                const double x = (c + 0.5) / g.cols, y = (r + 0.5) / g.rows;
+                const double along = dir == FromLeft ? x : dir == FromRight ? 1 - x : dir == FromTop ? y : 1 - y;
+                at(c, r) = std::min(0.999, along * (1 - spread) + spread * f.chance(quint32(r * g.cols + c)));
+            }
+        }
+        break;
+    }
+    }
+    drawCells(f, g, [&](int c, int r) { return at(c, r) < f.t; });
+}
+
+void drawRandomLines(const Frame &f)
+{
+    f.oldAll();
+    const int th = lineThickness(f.h);
+    const int n = (f.h + th - 1) / th;
+    const std::vector<double> time = shuffledTimes(f, n, 33);
+    int start = -1;
+    for (int i = 0; i <= n; ++i) {
+        const bool on = i < n && time[i] < f.t;
+        if (on && start < 0)
+            start = i;
+        if (!on && start >= 0) {
+            f.neu(QRect(0, start * th, f.w, (i - start) * th));
+            start = -1;
+        }
+    }
+}
+
+void drawBars(const Frame &f, int kind, int dir)
+{
+    f.oldAll();
+    const int len = alongLength(f, dir), across = acrossLength(f, dir);
+    if (kind == RandomBars) {
+        constexpr int bars = 24;
+        for (int k = 0; k < bars; ++k) {
+            const double start = 0.5 * f.chance(quint32(k));
+            const int open = lr(clamp01((f.t - start) / 0.5) * len);
+            f.neu(band(f, dir, 0, open, edge(k, bars, across), edge(k + 1, bars, across)));
+        }
+        return;
+    }
+    // Drip: thin columns run down at speeds that drift smoothly from column
+    // to column, with a little jitter, like paint running down a wall.
+    const int cols = std::max(1, std::min(across, 160));
+    constexpr int knotEvery = 9;
+    for (int k = 0; k < cols; ++k) {
+        const int knot = k / knotEvery;
+        const double u = double(k % knotEvery) / knotEvery;
+        const double a = f.chance(quint32(knot) + 1000), b = f.chance(quint32(knot) + 1001);
+        const double smooth = a + (b - a) * (3 * u * u - 2 * u * u * u);
+        const double speed = 1.0 + 1.4 * smooth + 0.35 * f.chance(quint32(k) + 5000);
+        const int open = lr(std::min(1.0, f.t * speed) * len);
+        f.neu(band(f, dir, 0, open, edge(k, cols, across), edge(k + 1, cols, across)));
+    }
+}
+
+void drawSlide(const Frame &f, int kind, int dir)
+{
+    f.oldAll();
+    const double u = 1.0 - f.t;
+    switch (kind) {
+    case SingleSlide: {
+        const int dx = dir == FromLeft ? -1 : dir == FromRight ? 1 : 0;
+        const int dy = dir == FromTop ? -1 : dir == FromBottom ? 1 : 0;
+        f.moved(f.to, QPoint(lr(u * dx * f.w), lr(u * dy * f.h)), f.bounds());
+        break;
+    }
+    case DiagonalSlide: {
+        const int dx = (dir == TopLeft || dir == BottomLeft) ? -1 : 1;
+        const int dy = (dir == TopLeft || dir == TopRight) ? -1 : 1;
+        f.moved(f.to, QPoint(lr(u * dx * f.w), lr(u * dy * f.h)), f.bounds());
+        break;
+    }
+    case DoubleSlide:
+        if (dir == FromLeft) {
+            const int half = f.h / 2, off = lr(u * f.w);
+            f.moved(f.to, QPoint(-off, 0), QRect(0, 0, f.w, half));
+            f.moved(f.to, QPoint(off, half), QRect(0, half, f.w, f.h - half));
+        } else {
+            const int half = f.w / 2, off = lr(u * f.h);
+            f.moved(f.to, QPoint(0, -off), QRect(0, 0, half, f.h));
+            f.moved(f.to, QPoint(half, off), QRect(half, 0, f.w - half, f.h));
+        }
+        break;
+    case InterlaceSlide: {
+        const int lines = acrossLength(f, dir), len = alongLength(f, dir);
+        const int th = std::max(2, lineThickness(lines) * 4);
+        const int off = lr(u * len);
+        for (int i = 0, b = 0; b < lines; ++i, b += th) {
+            const int b1 = std::min(lines, b + th), s = i % 2 ? off : -off;
+            if (dir == FromLeft)
+                f.moved(f.to, QPoint(s, b), QRect(0, b, f.w, b1 - b));
+            else
+                f.moved(f.to, QPoint(b, s), QRect(b, 0, b1 - b, f.h));
+        }
+        break;
+    }
+    }
+}
+
+void drawPush(const Frame &f, int dir)
+{
+    const int dx = dir == FromLeft ? -1 : dir == FromRight ? 1 : 0;
+    const int dy = dir == FromTop ? -1 : dir == FromBottom ? 1 : 0;
+    const QPoint oldAt(lr(-f.t * dx * f.w), lr(-f.t * dy * f.h));
+    const QPoint newAt(oldAt.x() + dx * f.w, oldAt.y() + dy * f.h);
+    f.moved(f.from, oldAt, f.bounds());
+    f.moved(f.to, newAt, f.bounds());
+}
+
+void drawSqueeze(const Frame &f, int kind, int dir)
+{
+    // The new picture grows from the start edge, squeezed into its share;
+    // Squash squeezes the old picture into the rest, Pull leaves it lying still.
+    const double len = alongLength(f, dir), across = acrossLength(f, dir);
+    const double cut = f.t * len;
+    if (kind == Squash)
+        f.scaled(f.from, bandF(f, dir, cut, len, 0, across), QRectF(f.bounds()));
+    else
+        f.oldAll();
+    f.scaled(f.to, bandF(f, dir, 0, cut, 0, across), QRectF(f.bounds()));
+}
+
+void drawStretch(const Frame &f, int kind, int dir)
+{
+    f.oldAll();
+    const double len = alongLength(f, dir), across = acrossLength(f, dir);
+    if (kind == CenterStretch) {
+        const double size = f.t * len;
+        f.scaled(f.to, bandF(f, dir, (len - size) / 2, (len + size) / 2, 0, across), QRectF(f.bounds()));
+        return;
+    }
+    // Each half of the new picture is stretched in from its own edge.
+    const double size = f.t * len / 2;
+    const QRectF firstHalf = bandF(f, dir, 0, len / 2, 0, across);
+    const QRectF secondHalf = bandF(f, dir, len / 2, len, 0, across);
+    f.scaled(f.to, bandF(f, dir, 0, size, 0, across), firstHalf);
+    f.scaled(f.to, bandF(f, dir, len - size, len, 0, across), secondHalf);
+}
+
+void drawRotate(const Frame &f, int dir)
+{
+    // The pictures lie on two faces of a cube turning by a quarter: the faces'
+    // shares follow the cosine and sine of the angle, and the face turned away
+    // from the viewer darkens.
+    const double a = f.t * kPi / 2, cs = std::cos(a), sn = std::sin(a);
+    const double len = alongLength(f, dir), across = acrossLength(f, dir);
+    const double newLen = len * sn / (cs + sn);
+    const QRectF newFace = bandF(f, dir, 0, newLen, 0, across);
+    const QRectF oldFace = bandF(f, dir, newLen, len, 0, across);
+    f.scaled(f.from, oldFace, QRectF(f.bounds()));
+    f.scaled(f.to, newFace, QRectF(f.bounds()));
+    if (!f.from.isNull())
+        f.p.fillRect(oldFace, QColor(0, 0, 0, lr(150 * f.t)));
+    f.p.fillRect(newFace, QColor(0, 0, 0, lr(150 * (1 - f.t))));
+}
+
+void drawRoll(const Frame &f, int dir)
+{
+    // The new picture unrolls from the start edge; the roll itself shows the
+    // next stretch of the picture wound up at half size, shaded as a cylinder.
+    f.oldAll();
+    const int len = alongLength(f, dir), across = acrossLength(f, dir);
+    const int roll = std::max(2, len / 8);
+    const int edgePos = lr(f.t * (len + roll)) - roll;
+    if (edgePos > 0)
+        f.neu(band(f, dir, 0, edgePos, 0, across));
+    const int srcEnd = std::min(len, edgePos + 2 * roll);
+    const int srcStart = std::max(0, edgePos);
+    if (srcEnd <= srcStart)
+        return;
+    const double rollEnd = edgePos + (srcEnd - edgePos) / 2.0;
+    const QRectF dst = bandF(f, dir, std::max(0, edgePos), rollEnd, 0, across);
+    const QRectF src = bandF(f, dir, srcStart, srcEnd, 0, across);
+    // The wound-up stretch shows back to front.
+    QImage wound = f.to.copy(src.toAlignedRect())
+                       .mirrored(!vertical(dir), vertical(dir));
+    f.scaled(wound, dst, QRectF(wound.rect()));
+    const QRectF full = bandF(f, dir, edgePos, rollEnd, 0, across);
+    QLinearGradient g(vertical(dir) ? QPointF(0, full.top()) : QPointF(full.left(), 0),
+                      vertical(dir) ? QPointF(0, full.bottom()) : QPointF(full.right(), 0));
+    const bool flip = dir == FromRight || dir == FromBottom;
+    g.setColorAt(flip ? 1.0 : 0.0, QColor(0, 0, 0, 120));
+    g.setColorAt(0.35, QColor(255, 255, 255, 70));
+    g.setColorAt(flip ? 0.0 : 1.0, QColor(0, 0, 0, 170));
+    f.p.fillRect(dst, g);
+}
+
+void drawZoom(const Frame &f, int kind)
+{
+    const QRectF all(f.bounds());
+    auto centred = [&](double s) {
+        return QRectF(f.w * (1 - s) / 2, f.h * (1 - s) / 2, f.w * s, f.h * s);
+    };
+    if (kind == ZoomIn) {
+        f.oldAll();
+        f.scaled(f.to, centred(f.t), all);
+        return;
+    }
+    // The old picture shrinks into the middle; the new one lies around it.
+    const QRectF oldRect = centred(1 - f.t);
+    if (f.hasOld()) {
+        f.neuAll();
+        f.scaled(f.from, oldRect, all);
+    } else {
+        QPainterPath around;
+        around.addRect(all);
+        around.addRect(oldRect);
+        around.setFillRule(Qt::OddEvenFill);
+        f.fillPath(f.to, around);
+    }
+}
+
+void drawShatter(const Frame &f, int kind)
+{
+    // Tiles fly out from the middle (explode: the old picture breaking up over
+    // the new one) or in towards it (implode: the new picture assembling).
+    const Grid g = squareGrid(f, 8);
+    const QPointF c(f.w / 2.0, f.h / 2.0);
+    const bool out = kind == Explode;
+    const double spread = out ? 1.0 + 2.0 * f.t : 1.0 + 2.0 * (1 - f.t);
+    const double size = out ? 1.0 - f.t : f.t;
+    QPainterPath tiles;
+    QVector<QPair<QRectF, QRect>> placed;
+    for (int r = 0; r < g.rows; ++r) {
+        for (int col = 0; col < g.cols; ++col) {
+            const QRect cell = g.cell(col, r);
+            const QPointF mid = c + (QPointF(cell.center()) + QPointF(0.5, 0.5) - c) * spread;
+            const QSizeF s(cell.width() * size, cell.height() * size);
+            const QRectF dst(mid - QPointF(s.width() / 2, s.height() / 2), s);
+            placed.append({dst, cell});
+            tiles.addRect(dst);
+        }
+    }
+    const QImage &moving = out ? f.from : f.to;
+    if (out && !f.hasOld()) {
+        QPainterPath rest;
+        rest.addRect(QRectF(f.bounds()));
+        f.fillPath(f.to, rest.subtracted(tiles));
+        return;
+    }
+    if (out)
+        f.neuAll();
+    else
+        f.oldAll();
+    for (const auto &pr : placed)
+        f.scaled(moving, pr.first, QRectF(pr.second));
+}
+
+} // namespace fxdraw

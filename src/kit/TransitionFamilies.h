@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Transition.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVector>
+
+// Internal to the transition catalogue: the drawing context and the family
+// functions that Transition.cpp dispatches to.
+
+namespace fxdraw {
+
+// Variants of the rectangular sweeps (Sweep family and the passes of BlockPasses).
+enum SweepKind { Wipe, HorizIn, HorizOut, VertIn, VertOut, BoxIn, BoxOut, SplitVert, SplitHoriz, Corners };
+enum PolygonKind { Diagonal, DoubleDiagonal, DiagonalOut, Diamond, Chevron };
+enum RadialKind { Clockwise, Counterclockwise, DoubleClockwise, CircularQuad, FanRL, FanLR, IrisIn, IrisOut, Kaleidoscope };
+enum BlindKind { PlainBlind, DoubleBlind, GrowingBlind };
+enum BlockKind { SwirlIn, SwirlOut, RandomBlock, RowOrder, Sparkle };
+enum BarKind { RandomBars, Drip };
+enum SlideKind { SingleSlide, DiagonalSlide, DoubleSlide, InterlaceSlide };
+enum SqueezeKind { Squash, Pull };
+enum StretchKind { CenterStretch, StretchToCenter };
+enum ZoomKind { ZoomOut, ZoomIn };
+enum ShatterKind { Explode, Implode };
+// Corners a diagonal starts from (Polygon family, DiagonalSlide).
+enum Corner { TopLeft = 0, BottomLeft = 1, TopRight = 2, BottomRight = 3 };
+
+struct Frame {
+    QPainter &p;
+    int w;
+    int h;
+    const QImage &from;
+    const QImage &to;
+    double t;
+    quint32 seed;
+
+    bool hasOld() const { return !from.isNull(); }
+    QRect bounds() const { return QRect(0, 0, w, h); }
+    // Unscaled copies of the same area of a picture (the fast path).
+    void old(const QRect &area) const;
+    void neu(const QRect &area) const;
+    void oldAll() const { old(bounds()); }
+    void neuAll() const { neu(bounds()); }
+    void neuRects(const QVector<QRect> &areas) const;
+    // `src` of a picture placed with its top-left at `dst`, clipped to the frame.
+    void moved(const QImage &img, QPoint dst, const QRect &src) const;
+    void scaled(const QImage &img, const QRectF &dst, const QRectF &src) const;
+    void fillPath(const QImage &img, const QPainterPath &path) const;
+    // Chance as a pure function of the seed, so every frame of one transition
+    // agrees on which block comes when.
+    double chance(quint32 i) const;
+};
+
+// The new picture's area of a rectangular sweep at progress s.
+QVector<QRect> sweepRects(int kind, int dir, double s, const QRect &area);
+
+void drawSweep(const Frame &f, int kind, int dir);
+void drawPolygon(const Frame &f, int kind, int dir);
+void drawRadial(const Frame &f, int kind);
+void drawBlinds(const Frame &f, int kind, int dir);
+void drawInterlace(const Frame &f, int dir);
+void drawLinePasses(const Frame &f, int reverse, int dir);
+void drawBlockPasses(const Frame &f, int kind, int dir);
+void drawCheckerboard(const Frame &f);
+void drawBlocks(const Frame &f, int kind, int dir);
+void drawRandomLines(const Frame &f);
+void drawBars(const Frame &f, int kind, int dir);
+void drawSlide(const Frame &f, int kind, int dir);
+void drawPush(const Frame &f, int dir);
+void drawSqueeze(const Frame &f, int kind, int dir);
+void drawStretch(const Frame &f, int kind, int dir);
+void drawRotate(const Frame &f, int dir);
+void drawRoll(const Frame &f, int dir);
+void drawZoom(const Frame &f, int kind);
+void drawShatter(const Frame &f, int kind);
+
+} // namespace fxdraw
