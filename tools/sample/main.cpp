@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// orvane-sample: writes the sample database, pictures, music, web page,
+// add-on catalogue and ORVANE.INI that the program ships with.
+#include "SampleBuilder.h"
+#include "SampleCatalogue.h"
+#include "platform/Paths.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    // Drawing needs no screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("orvane-sample"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes Orvane's sample content."));
+    parser.addHelpOption();
+    const QCommandLineOption ifMissing(QStringLiteral("if-missing"), QStringLiteral("Do nothing when ORV.MDB exists."));
+    const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replace existing sample content."));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (default %1).").arg(Paths::dataDir()),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption windir(QStringLiteral("windir"),
+                                    QStringLiteral("Folder for ORVANE.INI (default $ORVANE_WINDIR or DATA/Windows)."),
+                                    QStringLiteral("DIR"));
+    parser.addOptions({ifMissing, force, data, windir});
+    parser.process(app);
+
+    SampleOptions options;
+    options.dataDir = parser.isSet(data) ? parser.value(data) : Paths::dataDir();
+    if (parser.isSet(windir))
+        options.windowsDir = parser.value(windir);
+    else if (qEnvironmentVariableIsSet("ORVANE_WINDIR") || !parser.isSet(data))
+        options.windowsDir = Paths::windowsDir();
+    else
+        options.windowsDir = options.dataDir + QStringLiteral("/Windows");
+    options.ifMissing = parser.isSet(ifMissing);
+    options.force = parser.isSet(force);
+    options.photos = desktopPhotos();
+
+    QElapsedTimer timer;
+    timer.start();
+    QString message;
+    const SampleResult result = buildSample(options, &message);
+    if (result == SampleResult::Built)
+        message += QStringLiteral(" in %1 s").arg(timer.elapsed() / 1000.0, 0, 'f', 1);
+    std::fprintf(result == SampleResult::Built || result == SampleResult::AlreadyPresent ? stdout : stderr,
+                 "orvane-sample: %s\n", qPrintable(message));
+    return result == SampleResult::Built || result == SampleResult::AlreadyPresent ? 0 : 1;
+}
