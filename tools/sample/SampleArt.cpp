@@ -141,6 +141,7 @@ void drawSky(QPainter &p, const LandscapeStyle &s, QSize size, double groundY, s
             }
         }
     }
+    p.setPen(Qt::NoPen);
     for (int i = 0; i < s.clouds; ++i) {
         const QPointF c(u(rng) * w, (0.1 + 0.45 * u(rng)) * groundY);
         const double cw = w * (0.08 + 0.12 * u(rng));
@@ -172,7 +173,7 @@ void drawMountains(QPainter &p, const LandscapeStyle &s, QSize size, double grou
         const double base = water ? groundY : groundY + t * (h - groundY) * 0.75;
         const double amp = h * (0.30 - 0.17 * t) * s.roughness;
         const double lift = h * (0.10 - 0.08 * t);
-        const float freq = float(1.6 + 2.5 * t);
+        const float freq = float(2.4 + 3.5 * t);
         QPainterPath path;
         path.moveTo(0, h + 1);
         double top = h;
@@ -181,7 +182,7 @@ void drawMountains(QPainter &p, const LandscapeStyle &s, QSize size, double grou
             const float fx = float(x) / float(w) * freq;
             const float a = n.fbm(fx, float(k) * 11.3f, 6);
             const float b = 1.0f - std::fabs(2.0f * n.fbm(fx * 1.3f + 40, float(k) * 7.1f + 2, 5) - 1.0f);
-            const double y = base - lift - amp * std::pow(0.55 * a + 0.45 * b, 1.3);
+            const double y = base - lift - amp * 1.5 * std::pow(0.5 * a + 0.5 * b, 1.8);
             ridge.append(QPointF(x, y));
             path.lineTo(x, y);
             top = std::min(top, y);
@@ -522,28 +523,30 @@ QImage paintSpirograph(QSize size)
     bg.setColorAt(0, QColor(25, 25, 60));
     bg.setColorAt(1, QColor(5, 5, 18));
     p.fillRect(img.rect(), bg);
-    struct Curve { double R, r, d; QColor colour; };
-    const Curve curves[] = {{1.0, 0.39, 0.62, QColor(255, 120, 200)},
-                            {1.0, 0.27, 0.85, QColor(120, 220, 255)},
-                            {1.0, 0.61, 0.44, QColor(255, 220, 110)},
-                            {1.0, 0.17, 0.6, QColor(140, 255, 160)}};
+    // Wheel radius p/q of the ring's: the curve closes after p turns.
+    struct Curve { int p, q; double d, size; QColor colour; };
+    const Curve curves[] = {{3, 8, 0.55, 0.46, QColor(255, 120, 200)},
+                            {5, 13, 0.32, 0.34, QColor(120, 220, 255)},
+                            {2, 7, 0.26, 0.22, QColor(255, 220, 110)},
+                            {1, 6, 0.12, 0.1, QColor(140, 255, 160)}};
     const QPointF c(size.width() / 2.0, size.height() / 2.0);
-    const double scale = size.height() * 0.44;
     for (const Curve &k : curves) {
+        const double R = 1.0, r = double(k.p) / k.q;
+        const double scale = size.height() * k.size / (R - r + k.d);
         QPainterPath path;
-        const int steps = 6000;
-        const double turns = 100 * Pi;
+        const int steps = 4000 * k.p;
+        const double turns = 2 * Pi * k.p;
         for (int i = 0; i <= steps; ++i) {
             const double t = turns * i / steps;
-            const double x = (k.R - k.r) * std::cos(t) + k.d * std::cos((k.R - k.r) / k.r * t);
-            const double y = (k.R - k.r) * std::sin(t) - k.d * std::sin((k.R - k.r) / k.r * t);
-            const QPointF pt = c + QPointF(x, y) * scale / (k.R - k.r + k.d);
+            const double x = (R - r) * std::cos(t) + k.d * std::cos((R - r) / r * t);
+            const double y = (R - r) * std::sin(t) - k.d * std::sin((R - r) / r * t);
+            const QPointF pt = c + QPointF(x, y) * scale;
             i == 0 ? path.moveTo(pt) : path.lineTo(pt);
         }
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(withAlpha(k.colour, 40), 5));
+        p.setPen(QPen(withAlpha(k.colour, 45), 7));
         p.drawPath(path);
-        p.setPen(QPen(withAlpha(k.colour, 200), 1.2));
+        p.setPen(QPen(withAlpha(k.colour, 220), 2));
         p.drawPath(path);
     }
     return img;
@@ -679,11 +682,11 @@ QImage paintBackground(Texture texture, QSize size, uint32_t seed)
             QRgb c = 0;
             switch (texture) {
             case Texture::Marble: {
-                const float t = n.fbm(fx * 5, fy * 3, 6);
-                const float v = 0.5f + 0.5f * std::sin((fx * 6 + fy * 3 + t * 9) * float(Pi));
-                const float vein = std::pow(1 - std::fabs(v * 2 - 1), 10.0f);
-                c = mixRgb(qRgb(236, 232, 226), qRgb(200, 195, 190), m.fbm(fx * 8, fy * 8, 4));
-                c = mixRgb(c, qRgb(120, 115, 125), vein * 0.7f);
+                const float t = n.fbm(fx * 3, fy * 2, 7);
+                const float v = std::fabs(std::sin((fx * 2.5f + fy * 1.5f + t * 3.5f) * float(Pi)));
+                const float vein = std::pow(1 - v, 5.0f);
+                c = mixRgb(qRgb(238, 235, 230), qRgb(205, 200, 196), m.fbm(fx * 5, fy * 5, 5));
+                c = mixRgb(c, qRgb(125, 120, 135), vein * 0.55f);
                 break;
             }
             case Texture::Wood: {
