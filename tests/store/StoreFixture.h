@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 #include <ostream>
 
@@ -28,19 +31,25 @@ protected:
     {
         db = env.path(QStringLiteral("ORV.MDB"));
         ASSERT_EQ(store::ensureSchema(db), store::Status::Ok);
-        for (const char *sql : {
-                 "INSERT INTO Collections VALUES (1, 'Landscapes'), (2, 'Patterns'), (65000, 'Private Collection')",
-                 "INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Background, Image) VALUES"
-                 " (1, 1, 3, 1, '/p/a.jpg', 'Dawn', 2, NULL),"
-                 " (2, 1, 0, 0, NULL, 'Stored', NULL, x'494D4732'),"
-                 " (3, 1, 1, 1, '/p/c.png', NULL, 0, NULL),"
-                 " (4, 2, 2, 1, '', 'Tiles', 7, x'494D4734'),"
-                 " (5, 2, -1, 0, '/p/e.bmp', NULL, 1, NULL),"
-                 " (65000, 65000, 65000, 1, '/p/x.jpg', 'Mine', NULL, NULL)",
-                 "INSERT INTO Backgrounds VALUES (1, x'4247'), (2, x'42474B')",
-                 "INSERT INTO Playlists VALUES (1, 'Calm'), (2, 'Lively')",
-                 "INSERT INTO Songs VALUES (1, 1, '/m/a.mid'), (2, 1, '/m/b.wav'), (3, 2, '/m/c.mid')"})
-            ASSERT_EQ(store::executeDirect(db, QString::fromLatin1(sql)), store::Status::Ok) << sql;
+        // One transaction on a plain connection keeps the fixture quick.
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &raw), SQLITE_OK);
+        const int rc = sqlite3_exec(raw,
+            "BEGIN;"
+            "INSERT INTO Collections VALUES (1, 'Landscapes'), (2, 'Patterns'), (65000, 'Private Collection');"
+            "INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Background, Image) VALUES"
+            " (1, 1, 3, 1, '/p/a.jpg', 'Dawn', 2, NULL),"
+            " (2, 1, 0, 0, NULL, 'Stored', NULL, x'494D4732'),"
+            " (3, 1, 1, 1, '/p/c.png', NULL, 0, NULL),"
+            " (4, 2, 2, 1, '', 'Tiles', 7, x'494D4734'),"
+            " (5, 2, -1, 0, '/p/e.bmp', NULL, 1, NULL),"
+            " (65000, 65000, 65000, 1, '/p/x.jpg', 'Mine', NULL, NULL);"
+            "INSERT INTO Backgrounds VALUES (1, x'4247'), (2, x'42474B');"
+            "INSERT INTO Playlists VALUES (1, 'Calm'), (2, 'Lively');"
+            "INSERT INTO Songs VALUES (1, 1, '/m/a.mid'), (2, 1, '/m/b.wav'), (3, 2, '/m/c.mid');"
+            "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        ASSERT_EQ(rc, SQLITE_OK);
     }
 
     // IDs of a record source in the order the record set walks them.
