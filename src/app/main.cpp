@@ -1,3 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Placeholder entry until the start-up is written.
-int main() { return 0; }
+#include "AppContext.h"
+#include "Startup.h"
+
+#include "platform/Clock.h"
+#include "platform/CursorControl.h"
+#include "platform/Display.h"
+#include "platform/Prompter.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QStringList>
+
+// PLUG-IN POINT (includes): the show window's header from show/ and the
+// settings dialog's header from dialogs/ go here.
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // Settings and locks are Orvane's whatever the executable is called.
+    QApplication::setApplicationName(QStringLiteral("Orvane"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+
+    SystemClock clock;
+    SeededRandomSource random(0);
+    QtPrompter prompter;
+    QtCursorControl cursor;
+    QtDisplayInfo display;
+    SingleInstance instance;
+
+    AppContext context;
+    context.clock = &clock;
+    context.random = &random;
+    context.prompter = &prompter;
+    context.cursor = &cursor;
+    context.display = &display;
+    context.instance = &instance;
+
+    // PLUG-IN POINT (launchers): set launchers.startShow to the show's
+    // start function and launchers.startConfig to the settings dialog's.
+    // Until then those modes end cleanly after their start-up steps.
+    ModeLaunchers launchers;
+
+    // Only the text after the program name counts, as one line.
+    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    if (Main(context, commandLine, launchers) == RunEventLoop)
+        return QApplication::exec();
+    return 0;
+}

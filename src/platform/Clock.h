@@ -21,11 +21,13 @@ public:
     virtual qint64 tickCount() const = 0;
 };
 
+// Milliseconds of the monotonic clock (since boot on Linux), so two runs
+// started at different times seed their random numbers differently.
 class SystemClock final : public Clock
 {
 public:
     SystemClock() { m_timer.start(); }
-    qint64 tickCount() const override { return m_timer.elapsed(); }
+    qint64 tickCount() const override { return m_timer.msecsSinceReference(); }
 
 private:
     QElapsedTimer m_timer;
@@ -101,13 +103,15 @@ class RandomSource
 public:
     virtual ~RandomSource() = default;
     virtual double uniform() = 0;
+    // Start-up seeds the source from the tick count; fixed sources ignore it.
+    virtual void reseed(std::uint64_t) {}
 };
 
 class SeededRandomSource final : public RandomSource
 {
 public:
     explicit SeededRandomSource(std::uint64_t seed) : m_engine(seed) {}
-    void reseed(std::uint64_t seed) { m_engine.seed(seed); }
+    void reseed(std::uint64_t seed) override { m_engine.seed(seed); }
     double uniform() override { return std::uniform_real_distribution<double>(0.0, 1.0)(m_engine); }
 
 private:
