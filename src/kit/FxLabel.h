@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QShortcut;
+
+// A one-line text label in two looks.
+//
+// Plain (the default): a heading in the editors and the splash window — no
+// background, bold text in the widget's font, the given alignment and colour,
+// elided at the right when it does not fit. "&" marks a mnemonic that moves
+// the focus to the buddy.
+//
+// Caption: the show's line along the bottom of the screen. A translucent dark
+// band with light, outlined text, so it reads on any picture; the font size
+// follows the screen height (2.2 % of it, at least 14 px) and the label keeps
+// its own height to match. Text that fits is centred; longer text scrolls
+// through the band as a marquee instead of overflowing.
+class FxLabel : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText USER true)
+public:
+    explicit FxLabel(QWidget *parent = nullptr);
+    explicit FxLabel(const QString &text, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+
+    // An invalid colour means the palette's text colour (plain look) or the
+    // caption's own light colour.
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor &color);
+
+    bool captionStyle() const { return m_caption; }
+    // Switching the caption look on also sets the label's height to its
+    // sizeHint(), so the show can place it at "screen height − height()".
+    void setCaptionStyle(bool on);
+
+    // The screen height the caption's font follows; 0 (the default) means the
+    // height of the screen the label is on.
+    int referenceHeight() const { return m_referenceHeight; }
+    void setReferenceHeight(int pixels);
+
+    QWidget *buddy() const { return m_buddy; }
+    void setBuddy(QWidget *buddy);
+
+    // True while caption text too long for the band is scrolling.
+    bool isScrolling() const { return m_scrollTimer.isActive(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static int captionPixelSize(int screenHeight);
+    // Where the start of a scrolling caption stands, relative to the band's
+    // left padding, after elapsedMs: it rests a moment so the beginning can
+    // be read, then runs left and comes round again after a gap.
+    static qreal marqueeOffset(qreal textWidth, qreal gap, qreal pixelsPerSecond, qint64 elapsedMs);
+    static constexpr qint64 MarqueeRestMs = 1500;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    int effectiveReferenceHeight() const;
+    QFont captionFont() const;
+    int captionPadding() const;
+    void paintPlain(QPainter &p);
+    void paintCaption(QPainter &p);
+    const QPixmap &captionText();
+    void textChanged();
+    void updateScrolling();
+    void updateShortcut();
+
+    QString m_text;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor m_textColor;
+    bool m_caption = false;
+    int m_referenceHeight = 0;
+    QPointer<QWidget> m_buddy;
+    QShortcut *m_shortcut = nullptr;
+
+    QPixmap m_captionText;  // rendered once per text and size, moved when scrolling
+    bool m_captionTextValid = false;
+    QTimer m_scrollTimer;
+    QElapsedTimer m_scrollClock;
+};

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "kit/FxLabel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace {
+
+qreal luminance(QRgb c)
+{
+    return (0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c)) / 255.0;
+}
+
+// The label drawn over a plain picture of the given colour, as the show draws
+// it over its background.
+QImage renderOver(FxLabel &label, const QColor &picture)
+{
+    QImage img(label.size(), QImage::Format_RGB32);
+    img.fill(picture);
+    QPainter p(&img);
+    label.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+}
+
+struct ScreenCase {
+    int height;
+    int pixelSize;
+};
+
+class CaptionOnScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(CaptionOnScreen, FollowsTheScreenHeight)
+{
+    const auto [screenHeight, pixelSize] = GetParam();
+    EXPECT_EQ(FxLabel::captionPixelSize(screenHeight), pixelSize);
+
+    FxLabel label(QStringLiteral("Sunset  ***  Artist - Someone"));
+    label.setReferenceHeight(screenHeight);
+    label.setCaptionStyle(true);
+    // The label takes its own height, which the show reads back to place it.
+    EXPECT_EQ(label.height(), label.sizeHint().height());
+    EXPECT_GE(label.height(), pixelSize * 13 / 10);
+    EXPECT_LE(label.height(), qMax(40, screenHeight * 6 / 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CaptionOnScreen,
+                         ::testing::Values(ScreenCase{480, 14}, ScreenCase{600, 14},
+                                           ScreenCase{1080, 24}, ScreenCase{1440, 32},
+                                           ScreenCase{2160, 48}),
+                         [](const auto &info) { return std::to_string(info.param.height); });
+
+TEST(Caption, HeightGrowsWithTheScreen)
+{
+    int last = 0;
+    for (int screenHeight : {768, 1080, 1600, 2160}) {
+        FxLabel label(QStringLiteral("Title"));
+        label.setReferenceHeight(screenHeight);
+        label.setCaptionStyle(true);
+        EXPECT_GT(label.height(), last) << screenHeight;
+        last = label.height();
+    }
+}
+
+class CaptionOverPicture : public ::testing::TestWithParam<QColor> {};
+
+// Whatever the picture under it, the text stands out from the band around it.
+TEST_P(CaptionOverPicture, IsReadable)
+{
+    FxLabel label(QStringLiteral("IIIIIIIIII"));
+    label.setReferenceHeight(1080);
+    label.setCaptionStyle(true);
+    label.resize(1920, label.height());
+    const QImage img = renderOver(label, GetParam());
+
+    qreal brightest = 0;
+    const int y = img.height() / 2;
+    for (int x = 0; x < img.width(); ++x)
+        brightest = qMax(brightest, luminance(img.pixel(x, y)));
+    const qreal band = luminance(img.pixel(5, y));  // left of the centred text
+    EXPECT_GT(brightest, 0.85);
+    EXPECT_LT(band, 0.45);
+    EXPECT_GT(brightest - band, 0.45);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, CaptionOverPicture,
+                         ::testing::Values(QColor(Qt::white), QColor(Qt::black), QColor(128, 128, 128),
+                                           QColor(Qt::yellow), QColor(40, 90, 200)),
+                         [](const auto &info) { return info.param.name(QColor::HexRgb).mid(1).toStdString(); });
+
+TEST(Caption, ShortTextStandsStillInTheMiddle)
+{
+    FxLabel label(QStringLiteral("III"));
+    label.setReferenceHeight(1080);
+    label.setCaptionStyle(true);
+    label.resize(1000, label.height());
+    label.show();
+    EXPECT_FALSE(label.isScrolling());
+
+    const QImage img = renderOver(label, Qt::black);
+    int left = img.width(), right = 0;
+    for (int x = 0; x < img.width(); ++x) {
+        if (luminance(img.pixel(x, img.height() / 2)) > 0.8) {
+            left = qMin(left, x);
+            right = qMax(right, x);
+        }
+    }
+    ASSERT_LT(left, right);
+    EXPECT_NEAR((left + right) / 2.0, img.width() / 2.0, 6.0);
+}
+
+TEST(Caption, LongTextScrollsInsideTheBandInsteadOfOverflowing)
+{
+    const QString longText = QStringLiteral("A rather long title  ***  Artist - ").repeated(6);
+    FxLabel label(longText);
+    label.setReferenceHeight(1080);
+    label.setCaptionStyle(true);
+    label.resize(800, label.height());
+    const int height = label.height();
+    label.show();
+    EXPECT_TRUE(label.isScrolling());
+    EXPECT_EQ(label.height(), height);  // one line, never wrapped or grown
+
+    label.setText(QStringLiteral("Short"));
+    EXPECT_FALSE(label.isScrolling());
+    label.hide();
+    label.setText(longText);
+    EXPECT_FALSE(label.isScrolling());  // no timer runs for a hidden caption
+}
+
+TEST(Caption, MarqueeRestsThenMovesLeftAndComesRound)
+{
+    const qreal width = 1000, gap = 100, speed = 100;
+    EXPECT_EQ(FxLabel::marqueeOffset(width, gap, speed, 0), 0);
+    EXPECT_EQ(FxLabel::marqueeOffset(width, gap, speed, FxLabel::MarqueeRestMs), 0);
+    const qint64 oneSecond = FxLabel::MarqueeRestMs + 1000;
+    EXPECT_DOUBLE_EQ(FxLabel::marqueeOffset(width, gap, speed, oneSecond), -100);
+    qreal last = 0;
+    for (qint64 ms = FxLabel::MarqueeRestMs; ms < oneSecond; ms += 16) {
+        const qreal now = FxLabel::marqueeOffset(width, gap, speed, ms);
+        EXPECT_LE(now, last);
+        EXPECT_GE(last - now, 0);
+        EXPECT_LE(last - now, 2.0);  // small, even steps: no jumps
+        last = now;
+    }
+    // After text and gap have passed, the start is back where it began.
+    const qint64 lap = FxLabel::MarqueeRestMs + 11000;
+    EXPECT_NEAR(FxLabel::marqueeOffset(width, gap, speed, lap), 0, 1e-9);
+    EXPECT_GT(FxLabel::marqueeOffset(width, gap, speed, lap - 16), -(width + gap));
+}
+
+TEST(Heading, IsBoldAndFollowsItsAlignment)
+{
+    FxLabel label(QStringLiteral("Playlists"));
+    EXPECT_TRUE(label.font().bold());
+    EXPECT_FALSE(label.captionStyle());
+    label.resize(400, label.sizeHint().height());
+
+    auto inkCentre = [&](Qt::Alignment a) {
+        label.setAlignment(a);
+        const QImage img = renderOver(label, Qt::white);
+        qreal sum = 0;
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (luminance(img.pixel(x, y)) < 0.5) {
+                    sum += x;
+                    ++n;
+                }
+        EXPECT_GT(n, 0);
+        return n ? sum / n : 0.0;
+    };
+    EXPECT_LT(inkCentre(Qt::AlignLeft | Qt::AlignVCenter), 100);
+    EXPECT_NEAR(inkCentre(Qt::AlignHCenter | Qt::AlignVCenter), 200, 20);
+    EXPECT_GT(inkCentre(Qt::AlignRight | Qt::AlignVCenter), 300);
+}
+
+TEST(Heading, TakesItsColourAndLeavesTheBackgroundAlone)
+{
+    FxLabel label(QStringLiteral("Orvane"));
+    label.setTextColor(QColor(200, 0, 0));
+    label.resize(label.sizeHint());
+    const QImage img = renderOver(label, QColor(192, 192, 192));
+    bool red = false;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            red |= qRed(img.pixel(x, y)) > 150 && qGreen(img.pixel(x, y)) < 60;
+    EXPECT_TRUE(red);
+    EXPECT_EQ(img.pixel(0, 0), QColor(192, 192, 192).rgb());
+}
+
+TEST(Heading, MnemonicOnlyWithABuddy)
+{
+    // Without a buddy an ampersand is text (folder names contain them).
+    FxLabel path(QStringLiteral("/home/me/Rock & Roll"));
+    FxLabel plain(QStringLiteral("/home/me/Rock  Roll"));
+    EXPECT_GT(path.sizeHint().width(), plain.sizeHint().width());
+
+    FxLabel named(QStringLiteral("&New password:"));
+    QLineEdit box;
+    named.setBuddy(&box);
+    EXPECT_EQ(named.sizeHint().width(), FxLabel(QStringLiteral("New password:")).sizeHint().width());
+    EXPECT_EQ(named.buddy(), &box);
+}
+
+} // namespace
