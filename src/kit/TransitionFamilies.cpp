@@ -63,11 +63,11 @@ int acrossLength(const Frame &f, int dir)
     return vertical(dir) ? f.w : f.h;
 }
 
-// Thin lines of the interlaces: about 270 of them whatever the screen, so
+// Thin lines of the interlaces: about 180 of them whatever the screen, so
 // they look alike at every resolution and stay cheap to draw.
 int lineThickness(int len)
 {
-    return std::max(1, lr(len / 270.0));
+    return std::max(2, lr(len / 180.0));
 }
 
 // Cell edges of a grid of `count` cells over `len` pixels.
@@ -485,7 +485,7 @@ void drawCheckerboard(const Frame &f)
 void drawBlocks(const Frame &f, int kind, int dir)
 {
     f.oldAll();
-    const int cols = kind == Sparkle ? 96 : kind == RandomBlock ? 32 : 16;
+    const int cols = kind == Sparkle ? 96 : kind == RandomBlock ? 32 : kind == RowOrder ? 8 : 16;
     const Grid g = squareGrid(f, cols);
     const int n = g.cols * g.rows;
     std::vector<double> time(n);
@@ -613,7 +613,7 @@ void drawSlide(const Frame &f, int kind, int dir)
         break;
     case InterlaceSlide: {
         const int lines = acrossLength(f, dir), len = alongLength(f, dir);
-        const int th = std::max(2, lineThickness(lines) * 4);
+        const int th = lineThickness(lines) * 3;
         const int off = lr(u * len);
         for (int i = 0, b = 0; b < lines; ++i, b += th) {
             const int b1 = std::min(lines, b + th), s = i % 2 ? off : -off;
