@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestEnv.h"
+
+#include "platform/CursorControl.h"
+#include "platform/Paths.h"
+#include "platform/Prompter.h"
+#include "platform/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+TEST(Paths, FollowTheEnvironment)
+{
+    TestEnv env;
+    EXPECT_EQ(Paths::configDir(), env.configDir() + "/orvane");
+    EXPECT_EQ(Paths::userStoreFile(), env.configDir() + "/orvane/Orvane.ini");
+    EXPECT_EQ(Paths::dataDir(), env.dataDir() + "/orvane");
+    EXPECT_EQ(Paths::windowsDir(), env.windowsDir());
+    EXPECT_EQ(Paths::desktopFlagsFile(), env.configDir() + "/orvane/Desktop.ini");
+    qunsetenv("ORVANE_WINDIR");
+    EXPECT_EQ(Paths::windowsDir(), env.dataDir() + "/orvane/Windows");
+}
+
+TEST(SingleInstance, SecondHolderFailsUntilTheFirstIsKilled)
+{
+    TestEnv env;
+    const QString lock = env.path("instance.lock");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        SingleInstance holder(lock);
+        const char ok = holder.tryAcquire() ? '1' : '0';
+        (void)!write(ready[1], &ok, 1);
+        pause();
+        _exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, '1');
+    {
+        SingleInstance second(lock);
+        EXPECT_FALSE(second.tryAcquire());
+    }
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    SingleInstance third(lock);
+    EXPECT_TRUE(third.tryAcquire());  // the lock of the killed instance is stale
+    EXPECT_TRUE(third.tryAcquire());  // and stays ours
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST(QtCursorControl, HideAndShowStayBalanced)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    {
+        QtCursorControl cursor;
+        EXPECT_EQ(cursor.showCursor(false), -1);
+        EXPECT_EQ(cursor.showCursor(false), -2);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+        EXPECT_EQ(cursor.showCursor(true), -1);
+        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(cursor.showCursor(true), 0);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(cursor.showCursor(true), 1);
+        EXPECT_EQ(cursor.showCursor(false), 0);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        cursor.showCursor(false);
+    }
+    // Destroyed while hidden: the override goes with it.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(QtPrompter, PasswordBoxEchoesStarsAndGivesTheEntry)
+{
+    QtPrompter prompter;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QString sheet;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QString("Password"));
+        EXPECT_EQ(dialog->labelText(), QString("Enter your password\n\n"));
+        auto *edit = dialog->findChild<QLineEdit *>();
+        echo = edit->echoMode();
+        sheet = dialog->styleSheet();
+        dialog->setTextValue("s3cret");
+        dialog->accept();
+    });
+    EXPECT_EQ(prompter.inputBox("Password", "Enter your password\r\r", "", true), QString("s3cret"));
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_TRUE(sheet.contains("lineedit-password-character: 42"));
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(prompter.inputBox("Error", "x", "default"), std::nullopt);
+}
