@@ -27,7 +27,10 @@ QByteArray encodeWith(const QImage &img, const char *format, int quality = -1)
         writer.setQuality(quality);
     if (qstrcmp(format, "tif") == 0)
         writer.setCompression(1); // LZW keeps the file small without loss
-    const QImage out = img.format() == QImage::Format_Indexed8 ? img.convertToFormat(QImage::Format_RGB32) : img;
+    QImage out = img.format() == QImage::Format_Indexed8 ? img.convertToFormat(QImage::Format_RGB32) : img;
+    // 96 dpi, a screen's resolution, whatever the machine that made the file.
+    out.setDotsPerMeterX(3780);
+    out.setDotsPerMeterY(3780);
     return writer.write(out) ? bytes : QByteArray();
 }
 

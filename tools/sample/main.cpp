@@ -7,17 +7,15 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    // Drawing needs no screen.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("orvane-sample"));
+    // Pictures are painted into images and draw no text: no screen or window system needed.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvane-sample"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes Orvane's sample content."));
