@@ -31,9 +31,14 @@ struct ScreenCase {
     int pixelSize;
 };
 
-class CaptionOnScreen : public ::testing::TestWithParam<ScreenCase> {};
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+    *os << c.height << " px high";
+}
 
-TEST_P(CaptionOnScreen, FollowsTheScreenHeight)
+class LabelCaptionOnScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(LabelCaptionOnScreen, FollowsTheScreenHeight)
 {
     const auto [screenHeight, pixelSize] = GetParam();
     EXPECT_EQ(FxLabel::captionPixelSize(screenHeight), pixelSize);
@@ -47,13 +52,13 @@ TEST_P(CaptionOnScreen, FollowsTheScreenHeight)
     EXPECT_LE(label.height(), qMax(40, screenHeight * 6 / 100));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, CaptionOnScreen,
+INSTANTIATE_TEST_SUITE_P(Screens, LabelCaptionOnScreen,
                          ::testing::Values(ScreenCase{480, 14}, ScreenCase{600, 14},
                                            ScreenCase{1080, 24}, ScreenCase{1440, 32},
                                            ScreenCase{2160, 48}),
                          [](const auto &info) { return std::to_string(info.param.height); });
 
-TEST(Caption, HeightGrowsWithTheScreen)
+TEST(LabelCaption, HeightGrowsWithTheScreen)
 {
     int last = 0;
     for (int screenHeight : {768, 1080, 1600, 2160}) {
@@ -65,16 +70,26 @@ TEST(Caption, HeightGrowsWithTheScreen)
     }
 }
 
-class CaptionOverPicture : public ::testing::TestWithParam<QColor> {};
+struct Picture {
+    const char *name;
+    QColor colour;
+};
+
+void PrintTo(const Picture &p, std::ostream *os)
+{
+    *os << p.name;
+}
+
+class LabelCaptionOverPicture : public ::testing::TestWithParam<Picture> {};
 
 // Whatever the picture under it, the text stands out from the band around it.
-TEST_P(CaptionOverPicture, IsReadable)
+TEST_P(LabelCaptionOverPicture, IsReadable)
 {
     FxLabel label(QStringLiteral("IIIIIIIIII"));
     label.setReferenceHeight(1080);
     label.setCaptionStyle(true);
     label.resize(1920, label.height());
-    const QImage img = renderOver(label, GetParam());
+    const QImage img = renderOver(label, GetParam().colour);
 
     qreal brightest = 0;
     const int y = img.height() / 2;
@@ -86,12 +101,13 @@ TEST_P(CaptionOverPicture, IsReadable)
     EXPECT_GT(brightest - band, 0.45);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, CaptionOverPicture,
-                         ::testing::Values(QColor(Qt::white), QColor(Qt::black), QColor(128, 128, 128),
-                                           QColor(Qt::yellow), QColor(40, 90, 200)),
-                         [](const auto &info) { return info.param.name(QColor::HexRgb).mid(1).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Pictures, LabelCaptionOverPicture,
+                         ::testing::Values(Picture{"White", Qt::white}, Picture{"Black", Qt::black},
+                                           Picture{"Grey", QColor(128, 128, 128)},
+                                           Picture{"Yellow", Qt::yellow}, Picture{"Blue", QColor(40, 90, 200)}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Caption, ShortTextStandsStillInTheMiddle)
+TEST(LabelCaption, ShortTextStandsStillInTheMiddle)
 {
     FxLabel label(QStringLiteral("III"));
     label.setReferenceHeight(1080);
@@ -112,7 +128,7 @@ TEST(Caption, ShortTextStandsStillInTheMiddle)
     EXPECT_NEAR((left + right) / 2.0, img.width() / 2.0, 6.0);
 }
 
-TEST(Caption, LongTextScrollsInsideTheBandInsteadOfOverflowing)
+TEST(LabelCaption, LongTextScrollsInsideTheBandInsteadOfOverflowing)
 {
     const QString longText = QStringLiteral("A rather long title  ***  Artist - ").repeated(6);
     FxLabel label(longText);
@@ -131,7 +147,7 @@ TEST(Caption, LongTextScrollsInsideTheBandInsteadOfOverflowing)
     EXPECT_FALSE(label.isScrolling());  // no timer runs for a hidden caption
 }
 
-TEST(Caption, MarqueeRestsThenMovesLeftAndComesRound)
+TEST(LabelCaption, MarqueeRestsThenMovesLeftAndComesRound)
 {
     const qreal width = 1000, gap = 100, speed = 100;
     EXPECT_EQ(FxLabel::marqueeOffset(width, gap, speed, 0), 0);
@@ -152,7 +168,7 @@ TEST(Caption, MarqueeRestsThenMovesLeftAndComesRound)
     EXPECT_GT(FxLabel::marqueeOffset(width, gap, speed, lap - 16), -(width + gap));
 }
 
-TEST(Heading, IsBoldAndFollowsItsAlignment)
+TEST(LabelHeading, IsBoldAndFollowsItsAlignment)
 {
     FxLabel label(QStringLiteral("Playlists"));
     EXPECT_TRUE(label.font().bold());
@@ -178,7 +194,7 @@ TEST(Heading, IsBoldAndFollowsItsAlignment)
     EXPECT_GT(inkCentre(Qt::AlignRight | Qt::AlignVCenter), 300);
 }
 
-TEST(Heading, TakesItsColourAndLeavesTheBackgroundAlone)
+TEST(LabelHeading, TakesItsColourAndLeavesTheBackgroundAlone)
 {
     FxLabel label(QStringLiteral("Orvane"));
     label.setTextColor(QColor(200, 0, 0));
@@ -192,7 +208,7 @@ TEST(Heading, TakesItsColourAndLeavesTheBackgroundAlone)
     EXPECT_EQ(img.pixel(0, 0), QColor(192, 192, 192).rgb());
 }
 
-TEST(Heading, MnemonicOnlyWithABuddy)
+TEST(LabelHeading, MnemonicOnlyWithABuddy)
 {
     // Without a buddy an ampersand is text (folder names contain them).
     FxLabel path(QStringLiteral("/home/me/Rock & Roll"));

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -75,7 +76,7 @@ QByteArray midiFile(int notes)
     return data + track;
 }
 
-class DiskAudio : public ::testing::Test
+class SoundDisk : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -130,14 +131,20 @@ protected:
 };
 
 struct Song {
+    const char *label;
     const char *name;
     int kind;
     QByteArray (*bytes)();
 };
 
-class SongPlays : public DiskAudio, public ::testing::WithParamInterface<Song> {};
+void PrintTo(const Song &song, std::ostream *os)
+{
+    *os << song.label;
+}
 
-TEST_P(SongPlays, ToAudibleOutputAndReportsTheEndOnce)
+class SoundSongPlays : public SoundDisk, public ::testing::WithParamInterface<Song> {};
+
+TEST_P(SoundSongPlays, ToAudibleOutputAndReportsTheEndOnce)
 {
     const Song song = GetParam();
     const QString path = write(QString::fromLatin1(song.name), song.bytes());
@@ -160,14 +167,15 @@ TEST_P(SongPlays, ToAudibleOutputAndReportsTheEndOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, SongPlays,
-    ::testing::Values(Song{"tone.wav", SoundControl::Wave, [] { return waveFile(0.5); }},
-                      Song{"tune.mid", SoundControl::Midi, [] { return midiFile(4); }},
+    Kinds, SoundSongPlays,
+    ::testing::Values(Song{"Wave", "tone.wav", SoundControl::Wave, [] { return waveFile(0.5); }},
+                      Song{"Midi", "tune.mid", SoundControl::Midi, [] { return midiFile(4); }},
                       // The show calls everything under a "WAV" folder wave audio.
-                      Song{"Waves/tune.mid", SoundControl::Wave, [] { return midiFile(2); }}),
-    [](const auto &info) { return std::to_string(info.index); });
+                      Song{"MidiInWaveFolder", "Waves/tune.mid", SoundControl::Wave,
+                           [] { return midiFile(2); }}),
+    [](const auto &info) { return std::string(info.param.label); });
 
-TEST_F(DiskAudio, PauseHoldsTheSongAndResumeFinishesIt)
+TEST_F(SoundDisk, PauseHoldsTheSongAndResumeFinishesIt)
 {
     FxSnd snd;
     int finished = 0;
@@ -197,9 +205,14 @@ struct Interruption {
     std::function<void(FxSnd &)> act;
 };
 
-class EndedByHand : public DiskAudio, public ::testing::WithParamInterface<Interruption> {};
+void PrintTo(const Interruption &i, std::ostream *os)
+{
+    *os << i.name;
+}
 
-TEST_P(EndedByHand, SilencesWithoutAReport)
+class SoundEndedByHand : public SoundDisk, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(SoundEndedByHand, SilencesWithoutAReport)
 {
     FxSnd snd;
     int finished = 0;
@@ -217,7 +230,7 @@ TEST_P(EndedByHand, SilencesWithoutAReport)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, EndedByHand,
+    Commands, SoundEndedByHand,
     ::testing::Values(Interruption{"Stop", [](FxSnd &s) { s.setCommand(SoundControl::Stop); }},
                       Interruption{"Close", [](FxSnd &s) { s.setCommand(SoundControl::Close); }},
                       Interruption{"PauseThenClose",
@@ -228,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Interruption{"EmptyFileName", [](FxSnd &s) { s.setFileName(QString()); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(DiskAudio, ANewFileReplacesTheOldOneAndOnlyItIsReported)
+TEST_F(SoundDisk, ANewFileReplacesTheOldOneAndOnlyItIsReported)
 {
     FxSnd first;
     FxSnd second;  // the Playlist Editor and the show share one channel
@@ -251,7 +264,7 @@ TEST_F(DiskAudio, ANewFileReplacesTheOldOneAndOnlyItIsReported)
     EXPECT_EQ(secondDone, 1);
 }
 
-TEST_F(DiskAudio, BadFilesPlayNothingAndTheNextGoodOnePlays)
+TEST_F(SoundDisk, BadFilesPlayNothingAndTheNextGoodOnePlays)
 {
     const QByteArray wave = waveFile(0.3);
     const QByteArray midi = midiFile(2);
@@ -291,7 +304,7 @@ TEST_F(DiskAudio, BadFilesPlayNothingAndTheNextGoodOnePlays)
     EXPECT_TRUE(waitFor([&] { return finished == 1; }, 5000));
 }
 
-TEST_F(DiskAudio, TruncatedWavePlaysWhatItHasAndEnds)
+TEST_F(SoundDisk, TruncatedWavePlaysWhatItHasAndEnds)
 {
     // The header claims two gigabytes of sound; the file holds 0.3 s of it.
     FxSnd snd;
@@ -302,7 +315,7 @@ TEST_F(DiskAudio, TruncatedWavePlaysWhatItHasAndEnds)
     EXPECT_GT(loudSamples(), 1000);
 }
 
-TEST_F(DiskAudio, WithoutAnAudioDeviceNothingPlaysAndNothingFails)
+TEST_F(SoundDisk, WithoutAnAudioDeviceNothingPlaysAndNothingFails)
 {
     qputenv("SDL_AUDIODRIVER", "no-such-driver");
     FxSnd snd;
@@ -315,6 +328,23 @@ TEST_F(DiskAudio, WithoutAnAudioDeviceNothingPlaysAndNothingFails)
         snd.setCommand(command);
     settle(400);
     EXPECT_EQ(finished, 0);
+}
+
+TEST_F(SoundDisk, OpeningTheDeviceLeavesSignalHandlingAlone)
+{
+    // SDL would take SIGTERM and SIGINT for its own event queue, which
+    // nobody reads here: the program could then no longer be ended.
+    auto handlers = [] {
+        struct sigaction term {}, intr {};
+        sigaction(SIGTERM, nullptr, &term);
+        sigaction(SIGINT, nullptr, &intr);
+        return std::pair(term.sa_handler, intr.sa_handler);
+    };
+    const auto before = handlers();
+    FxSnd snd;
+    snd.setFileName(write(QStringLiteral("tone.wav"), waveFile(0.2)));
+    ASSERT_TRUE(snd.isPlaying());
+    EXPECT_EQ(handlers(), before);
 }
 
 TEST(SoundFont, IsTheInstalledGeneralMidiSet)
