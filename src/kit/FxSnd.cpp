@@ -231,7 +231,7 @@ void FxSnd::start()
     Format format = sniff(file.peek(12));
     if (format == Format::Unknown)
         format = m_kind == Wave ? Format::Wave : Format::Midi;
-    // A song is read whole and checked, then played from that copy, so the
+    // A MIDI song is read whole and checked, then played from that copy, so the
     // file cannot change between the check and the synthesizer's reading.
     QByteArray midi;
     if (format == Format::Midi) {
@@ -263,7 +263,6 @@ void FxSnd::start()
     // Take the channel: whatever plays now ends without a report.
     if (FxSndDevice::owner != nullptr)
         FxSndDevice::owner->halt();
-    Mix_ResumeMusic();
 
     const quint64 token = ++FxSndDevice::lastToken;
     // Set before playing: nothing is on the channel, so the hook cannot fire
@@ -284,7 +283,7 @@ void FxSnd::halt()
     if (FxSndDevice::owner == this) {
         g_channelToken.store(0);
         Mix_HaltMusic();
-        Mix_ResumeMusic();
+        Mix_ResumeMusic();  // a pause would otherwise hold the next file too
         FxSndDevice::owner = nullptr;
     }
     if (m_music != nullptr) {
