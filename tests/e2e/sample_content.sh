@@ -99,8 +99,12 @@ while IFS= read -r f; do
 done < <(q "SELECT FileName FROM Songs")
 [ "$(q "SELECT COUNT(*) FROM Songs WHERE FileName LIKE '%.mid'")" -ge 2 ] || fail "too few MIDI songs"
 [ "$(q "SELECT COUNT(*) FROM Songs WHERE FileName LIKE '%.wav'")" -ge 2 ] || fail "too few wave songs"
-[ "$(q "SELECT COUNT(*) FROM Songs WHERE FileName LIKE '%.mid' AND UPPER(FileName) LIKE '%WAV%'")" = 0 ] \
-  || fail "a MIDI song would be played as wave audio"
+# Below the data folder (whose own name is the user's matter) no MIDI song
+# may lie in a folder named like WAV, or the show would play it as wave audio.
+[ "$(q "SELECT COUNT(*) FROM Songs WHERE FileName LIKE '%.mid'
+  AND UPPER(SUBSTR(FileName, LENGTH('$data') + 1)) LIKE '%WAV%'")" = 0 ] || fail "a MIDI song lies in a WAV folder"
+[ "$(q "SELECT COUNT(*) FROM Songs WHERE FileName LIKE '%.wav'
+  AND UPPER(SUBSTR(FileName, LENGTH('$data') + 1)) LIKE '%WAV%/%'")" -ge 1 ] || fail "no wave song in a WAV folder"
 
 # The profile file, the web page and the catalogue.
 grep -qx "DATABASE=$db" "$win/ORVANE.INI" || fail "ORVANE.INI does not name the database"
