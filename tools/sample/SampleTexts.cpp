@@ -30,8 +30,8 @@ title, artist and model, while music from a playlist of MIDI and wave files play
 <h2>Getting started</h2>
 <ul>
  <li>Open the settings to choose effects, frames, backgrounds, the caption line and the music.</li>
- <li>The <em>Collection Editor</em> shows every picture as the show presents it; add up to
- fourteen pictures of your own to the Private Collection.</li>
+ <li>The <em>Collection Editor</em> shows every picture as the show presents it; the Private Collection
+ takes pictures of your own, up to fourteen in all.</li>
  <li>The <em>Timeline Editor</em> chooses which pictures take part in the show and in which order.</li>
  <li>The <em>Background Browser</em> keeps the background pictures; the <em>Playlist Editor</em> the songs.</li>
 </ul>
@@ -40,7 +40,7 @@ title, artist and model, while music from a playlist of MIDI and wave files play
 ten backgrounds and two playlists. The landscapes, fractals, patterns, backgrounds and music were all made by
 the Orvane sample generator; the nature photographs come from the MATE desktop backgrounds.</p>
 <h2>Theme packs</h2>
-<p>More collections are described in the Theme Packs list of the settings dialog's System page.</p>
+<p>More collections are described under <em>Theme Packs</em> in the settings dialog.</p>
 </main>
 </body>
 </html>
