@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// orvane-decoder: decodes one picture per request from stdin and hands the
+// pixels back through shared memory (see kit/PictureWire.h). It runs apart
+// from the program so that a picture that crashes or hangs a decoder library
+// takes only this helper down.
+#include "PictureDecode.h"
+
+#include "kit/PictureWire.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+int g_out = -1; // the reply channel; fd 1 itself goes to stderr so no library can write into it
+
+bool readAll(void *buf, size_t len)
+{
+    auto *p = static_cast<char *>(buf);
+    while (len > 0) {
+        const ssize_t n = ::read(STDIN_FILENO, p, len);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        len -= size_t(n);
+    }
+    return true;
+}
+
+bool writeAll(const void *buf, size_t len)
+{
+    const auto *p = static_cast<const char *>(buf);
+    while (len > 0) {
+        const ssize_t n = ::write(g_out, p, len);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        len -= size_t(n);
+    }
+    return true;
+}
+
+QString tr(const char *text) { return QCoreApplication::translate("orvane-decoder", text); }
+
+QString publishPixels(const QByteArray &name, const QImage &image)
+{
+    const size_t bytes = size_t(image.sizeInBytes());
+    const int fd = ::shm_open(name.constData(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    if (fd < 0)
+        return tr("No shared memory for the picture: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    QString error;
+    if (::ftruncate(fd, off_t(bytes)) != 0) {
+        error = tr("No shared memory for the picture.");
+    } else if (void *map = ::mmap(nullptr, bytes, PROT_WRITE, MAP_SHARED, fd, 0); map == MAP_FAILED) {
+        error = tr("No shared memory for the picture.");
+    } else {
+        std::memcpy(map, image.constBits(), bytes);
+        ::munmap(map, bytes);
+    }
+    ::close(fd);
+    if (!error.isEmpty())
+        ::shm_unlink(name.constData());
+    return error;
+}
+
+DecodedPicture decodeRequest(const PictureWire::Request &req, const QByteArray &payload)
+{
+    const QSize bounding(req.boundWidth, req.boundHeight);
+    if (req.source == PictureWire::FromBytes)
+        return decodePicture(payload, bounding);
+    QFile file(QString::fromUtf8(payload));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QImage(), file.errorString()};
+    if (file.size() > qint64(PictureWire::kMaxPayload))
+        return {QImage(), tr("The picture file is too large.")};
+    return decodePicture(file.readAll(), bounding);
+}
+
+QString magickConfigDir()
+{
+    const QDir app(QCoreApplication::applicationDirPath());
+    for (const QString &dir : {app.filePath(QStringLiteral("magick")),
+                               app.filePath(QStringLiteral("../share/orvane/magick")),
+                               QStringLiteral(ORVANE_MAGICK_DIR)}) {
+        if (QFileInfo::exists(dir + QStringLiteral("/type.mgk")))
+            return QDir::cleanPath(dir);
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Die with the program; stay within bounds a damaged picture cannot push.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const rlimit as{2048ul << 20, 2048ul << 20};
+    ::setrlimit(RLIMIT_AS, &as);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    std::signal(SIGPIPE, SIG_IGN);
+    g_out = ::dup(STDOUT_FILENO);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+
+    QCoreApplication app(argc, argv);
+    initPictureDecoding(argv[0], magickConfigDir());
+
+    PictureWire::Request req;
+    while (readAll(&req, sizeof req)) {
+        if (req.magic != PictureWire::kRequestMagic || req.nameLength == 0 || req.nameLength > 255
+            || req.payloadLength > PictureWire::kMaxPayload)
+            return 2;
+        QByteArray name(qsizetype(req.nameLength), Qt::Uninitialized);
+        QByteArray payload(qsizetype(req.payloadLength), Qt::Uninitialized);
+        if (!readAll(name.data(), size_t(name.size())) || !readAll(payload.data(), size_t(payload.size())))
+            return 2;
+
+        DecodedPicture result = decodeRequest(req, payload);
+        payload = QByteArray();
+        if (!result.image.isNull()) {
+            const QString error = publishPixels(name, result.image);
+            if (!error.isEmpty())
+                result = {QImage(), error};
+        }
+        const QByteArray error = result.error.left(int(PictureWire::kMaxText) / 4).toUtf8();
+        const PictureWire::Response resp{PictureWire::kResponseMagic,
+                                         result.image.isNull() ? 0u : 1u,
+                                         req.id,
+                                         result.image.width(),
+                                         result.image.height(),
+                                         int(result.image.bytesPerLine()),
+                                         int(result.image.format()),
+                                         quint32(error.size()),
+                                         0};
+        if (!writeAll(&resp, sizeof resp) || !writeAll(error.constData(), size_t(error.size())))
+            return 3;
+    }
+    return 0;
+}

@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestEnv.h"
+
+#include "kit/PictureLoader.h"
+#include "kit/PictureProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <csignal>
+
+namespace {
+
+QString fixture(const char *name) { return QStringLiteral(ORVANE_TEST_DATA "/pictures/") + QLatin1String(name); }
+
+QByteArray fixtureBytes(const char *name)
+{
+    QFile f(fixture(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool near(QRgb a, QColor b, int tolerance = 40)
+{
+    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
+           && std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// The raster fixtures hold four 12 × 8 quarters: red, green / blue, white.
+void expectQuadrants(const QImage &img)
+{
+    ASSERT_EQ(img.size(), QSize(24, 16));
+    EXPECT_TRUE(near(img.pixel(3, 3), Qt::red));
+    EXPECT_TRUE(near(img.pixel(20, 3), Qt::green));
+    EXPECT_TRUE(near(img.pixel(3, 12), Qt::blue));
+    EXPECT_TRUE(near(img.pixel(20, 12), Qt::white));
+}
+
+// A picture large enough that decoding it takes a noticeable moment.
+QString writeBigJpeg(const TestEnv &env, QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(x * 255 / size.width(), y * 255 / size.height(), (x ^ y) & 0xff);
+    }
+    const QString path = env.path(QStringLiteral("big.jpg"));
+    QImageWriter w(path, "jpeg");
+    w.setQuality(85);
+    EXPECT_TRUE(w.write(img));
+    return path;
+}
+
+// Collects the loader's reports; waits by running the event loop.
+struct Reports {
+    struct Report {
+        quint64 id;
+        QImage image;
+        QString error;
+    };
+    explicit Reports(PictureLoader &loader)
+    {
+        QObject::connect(&loader, &PictureLoader::finished, &context,
+                         [this](quint64 id, const QImage &img, const QString &err) { list.append({id, img, err}); });
+    }
+    bool wait(int ms, qsizetype count = 1)
+    {
+        QDeadlineTimer deadline(ms);
+        while (list.size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return list.size() >= count;
+    }
+    QObject context;
+    QList<Report> list;
+};
+
+} // namespace
+
+class PictureFormats : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(PictureFormats, DecodesInTheHelperUpright)
+{
+    QString error;
+    const QImage img = PictureLoader::shared().loadBlocking(fixture(GetParam()), QSize(), 8000, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    expectQuadrants(img);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PictureFormats,
+                         ::testing::Values("quad.bmp", "quad.jpg", "quad.png", "quad.gif", "quad.tif",
+                                           "quad.webp", "quad.pcx", "quad24.pcx",
+                                           "exif6.jpg"), // stored turned, EXIF orientation 6
+                         [](const auto &info) {
+                             return QString::fromLatin1(info.param).replace('.', '_').toStdString();
+                         });
+
+TEST(PictureLoader, RecognisesPicturesByContentNotName)
+{
+    TestEnv env;
+    const struct { const char *source, *misleadingName; } cases[] = {
+        {"quad.pcx", "picture.bmp"}, {"quad.png", "picture.jpg"}, {"quad.tif", "picture"}};
+    for (const auto &c : cases) {
+        const QString path = env.path(QLatin1String(c.misleadingName));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(fixture(c.source), path));
+        SCOPED_TRACE(c.source);
+        expectQuadrants(PictureLoader::shared().loadBlocking(path, QSize()));
+    }
+}
+
+TEST(PictureLoader, RendersWindowsMetafileWithShapesAndText)
+{
+    const QImage img = PictureLoader::shared().loadBlocking(fixture("shapes.wmf"), QSize());
+    ASSERT_EQ(img.size(), QSize(144, 72));
+    EXPECT_TRUE(near(img.pixel(10, 60), Qt::red));   // the filled rectangle
+    EXPECT_TRUE(near(img.pixel(108, 36), Qt::blue)); // the filled ellipse's middle
+    // The word "Orvane" is drawn in black inside the rectangle, so the font map works.
+    int dark = 0;
+    for (int y = 33; y < 53; ++y)
+        for (int x = 2; x < 56; ++x)
+            dark += qGray(img.pixel(x, y)) < 60;
+    EXPECT_GT(dark, 40);
+}
+
+TEST(PictureLoader, RefusesAbsurdDeclaredSizesWithoutAllocating)
+{
+    for (const char *name : {"huge.png", "huge.bmp", "huge.pcx", "huge.jpg", "huge.wmf"}) {
+        SCOPED_TRACE(name);
+        QString error;
+        const QImage img = PictureLoader::shared().loadBlocking(fixture(name), QSize(), 8000, &error);
+        EXPECT_TRUE(img.isNull());
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(probePicture(fixtureBytes("huge.png")).declaredSize, QSize(100000, 100000));
+    EXPECT_FALSE(probePicture(fixtureBytes("huge.png")).acceptable());
+}
+
+TEST(PictureLoader, DamagedFilesFailAndTheNextLoadWorks)
+{
+    TestEnv env;
+    QList<QPair<QString, QByteArray>> damaged = {
+        {QStringLiteral("empty"), QByteArray()},
+        {QStringLiteral("garbage"), QByteArray(4000, '\x5a')},
+        {QStringLiteral("magic only"), QByteArray("\x89PNG\r\n\x1a\n")},
+    };
+    for (const char *name : {"quad.bmp", "quad.jpg", "quad.png", "quad.gif", "quad.tif", "quad.webp",
+                             "quad.pcx", "quad24.pcx", "shapes.wmf"}) {
+        const QByteArray whole = fixtureBytes(name);
+        damaged.append({QLatin1String(name) + QStringLiteral(" cut"), whole.left(whole.size() / 3)});
+        QByteArray scrambled = whole;
+        for (qsizetype i = 40; i < scrambled.size(); i += 7)
+            scrambled[i] = char(scrambled[i] ^ 0xA5);
+        damaged.append({QLatin1String(name) + QStringLiteral(" scrambled"), scrambled});
+    }
+    for (const auto &[label, bytes] : damaged) {
+        SCOPED_TRACE(label.toStdString());
+        QString error;
+        const QImage img = PictureLoader::shared().decodeBlocking(bytes, QSize(), 8000, &error);
+        // A scrambled body may still decode to something; what matters is an
+        // answer, and a null picture always carries a reason.
+        if (img.isNull())
+            EXPECT_FALSE(error.isEmpty());
+    }
+    QString error;
+    EXPECT_TRUE(PictureLoader::shared().loadBlocking(env.path(QStringLiteral("missing.png")), QSize(), 8000, &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+    expectQuadrants(PictureLoader::shared().loadBlocking(fixture("quad.png"), QSize()));
+}
+
+TEST(PictureLoader, BoundedDecodeKeepsAspectAndNeverEnlarges)
+{
+    TestEnv env;
+    const QString big = writeBigJpeg(env, QSize(3000, 2000));
+    const struct { QSize bounding, expected; } cases[] = {
+        {QSize(960, 540), QSize(810, 540)},
+        {QSize(1000, 1000), QSize(1000, 666)},
+        {QSize(), QSize(3000, 2000)},
+        {QSize(8000, 8000), QSize(3000, 2000)},
+    };
+    for (const auto &c : cases) {
+        const QImage img = PictureLoader::shared().loadBlocking(big, c.bounding);
+        EXPECT_EQ(img.size(), c.expected) << c.bounding.width() << "x" << c.bounding.height();
+    }
+    // An EXIF-turned photo is bounded as shown (16 × 24 upright 24 × 16).
+    EXPECT_EQ(PictureLoader::shared().loadBlocking(fixture("exif6.jpg"), QSize(12, 100)).size(), QSize(12, 8));
+}
+
+TEST(PictureLoader, AsyncRequestsReportOnceAndCancelledOnesNever)
+{
+    PictureLoader loader;
+    Reports reports(loader);
+    const quint64 dropped = loader.request(fixture("quad.png"), QSize());
+    const quint64 kept = loader.requestBytes(fixtureBytes("quad24.pcx"), QSize(12, 12));
+    loader.cancel(dropped);
+    ASSERT_TRUE(reports.wait(8000));
+    EXPECT_FALSE(reports.wait(100, 2));
+    ASSERT_EQ(reports.list.size(), 1);
+    EXPECT_EQ(reports.list[0].id, kept);
+    EXPECT_EQ(reports.list[0].image.size(), QSize(12, 8));
+}
+
+TEST(PictureLoader, KilledHelperFailsTheDecodeAndIsReplaced)
+{
+    TestEnv env;
+    const QString big = writeBigJpeg(env, QSize(4000, 3000));
+    PictureLoader loader;
+    Reports reports(loader);
+    loader.request(big, QSize());
+    const qint64 pid = loader.helperProcessId();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_TRUE(reports.wait(8000));
+    EXPECT_TRUE(reports.list[0].image.isNull());
+    EXPECT_FALSE(reports.list[0].error.isEmpty());
+
+    expectQuadrants(loader.loadBlocking(fixture("quad.png"), QSize()));
+    EXPECT_NE(loader.helperProcessId(), pid);
+}
+
+TEST(PictureLoader, HungHelperTimesOutAndIsReplaced)
+{
+    PictureLoader loader;
+    loader.setRequestTimeout(300);
+    expectQuadrants(loader.loadBlocking(fixture("quad.png"), QSize()));
+    const qint64 pid = loader.helperProcessId();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGSTOP); // stands for a decoder library stuck in a loop
+
+    Reports reports(loader);
+    loader.request(fixture("quad.bmp"), QSize());
+    ASSERT_TRUE(reports.wait(5000));
+    EXPECT_TRUE(reports.list[0].image.isNull());
+
+    expectQuadrants(loader.loadBlocking(fixture("quad.bmp"), QSize()));
+    const qint64 second = loader.helperProcessId();
+    ASSERT_GT(second, 0);
+    EXPECT_NE(second, pid);
+    ::kill(pid_t(second), SIGSTOP);
+    QString error;
+    EXPECT_TRUE(loader.loadBlocking(fixture("quad.gif"), QSize(), 300, &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+    expectQuadrants(loader.loadBlocking(fixture("quad.gif"), QSize()));
+    EXPECT_NE(loader.helperProcessId(), second);
+}
