@@ -230,7 +230,9 @@ QImage toTransitionFormat(const QImage &image, const QSize &size)
     QImage scaled = image.size() == size
                         ? image
                         : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Opaque pictures stay opaque so copies of them are plain memory copies.
+    return scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
 }
 
 QImage renderTransitionFrame(int effect, double progress, const QImage &from, const QImage &to,

@@ -69,5 +69,6 @@ void drawTransition(QPainter &painter, const QRect &rect, int effect, double pro
 QImage renderTransitionFrame(int effect, double progress, const QImage &from, const QImage &to,
                              quint32 seed = 1);
 
-// The pixel format used for transition pictures (fast to blit, keeps alpha).
+// A picture at the given size in the format transitions copy fastest:
+// RGB32 when it is opaque, premultiplied ARGB when it has alpha.
 QImage toTransitionFormat(const QImage &image, const QSize &size);

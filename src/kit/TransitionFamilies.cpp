@@ -224,10 +224,11 @@ void Frame::fillPath(const QImage &img, const QPainterPath &path) const
 {
     if (img.isNull() || path.isEmpty())
         return;
+    // An aliased clip and a plain copy cost a fraction of an antialiased
+    // texture fill, and a moving edge hides the stairs.
     p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setBrush(QBrush(img));
-    p.drawPath(path);
+    p.setClipPath(path, Qt::IntersectClip);
+    p.drawImage(0, 0, img);
     p.restore();
 }
 

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Frame times of every transition at 1920x1080 and 3840x2160, against a plain
+// full-frame copy measured in the same run.
+#include "BenchRegistry.h"
+
+#include "kit/Transition.h"
+
+#include <QElapsedTimer>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QImage benchPicture(QSize size, bool second)
+{
+    QImage img(size, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, second ? QColor(250, 160, 60) : QColor(30, 80, 200));
+    g.setColorAt(1, second ? QColor(120, 30, 20) : QColor(10, 20, 60));
+    p.fillRect(img.rect(), g);
+    return img;
+}
+
+double percentile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    const size_t rank = size_t(std::ceil(q * double(v.size())));
+    return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+}
+
+template<typename Draw>
+std::vector<double> timeFrames(QImage &target, int frames, Draw draw)
+{
+    std::vector<double> ms;
+    {
+        QPainter warm(&target);
+        draw(warm, 0.5);
+    }
+    for (int i = 0; i < frames; ++i) {
+        const double t = (i + 0.5) / frames;
+        QElapsedTimer timer;
+        timer.start();
+        QPainter p(&target);
+        draw(p, t);
+        p.end();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return ms;
+}
+
+struct Size {
+    QSize size;
+    const char *tag;
+    int frames;
+};
+
+int benchEffects(int, char **)
+{
+    // Measure one core, as a frame is drawn on the user-interface thread.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    const Size sizes[] = {{QSize(1920, 1080), "1080", 20}, {QSize(3840, 2160), "2160", 20}};
+    double copy1080 = 0;
+    std::vector<double> ratios;
+    for (const Size &s : sizes) {
+        const QImage from = benchPicture(s.size, false), to = benchPicture(s.size, true);
+        // An opaque window's backing store on X11 is RGB32, as are photos.
+        QImage target(s.size, QImage::Format_RGB32);
+        const auto copy = timeFrames(target, s.frames * 2, [&](QPainter &p, double) { p.drawImage(0, 0, to); });
+        const double copyP50 = percentile(copy, 0.5);
+        std::printf("copy.p50_ms.%s: %.3f\n", s.tag, copyP50);
+        if (s.size.height() == 1080)
+            copy1080 = copyP50;
+        double worst = 0;
+        for (int n = 1; n < kEffectCount; ++n) {
+            const auto ms = timeFrames(target, s.frames, [&](QPainter &p, double t) {
+                drawTransition(p, target.rect(), n, t, from, to, 12345);
+            });
+            const double p95 = percentile(ms, 0.95);
+            worst = std::max(worst, p95);
+            if (s.size.height() == 1080) {
+                const double p50 = percentile(ms, 0.5);
+                std::printf("effect.%d.p50_ms.1080: %.3f\n", n, p50);
+                std::printf("effect.%d.p95_ms.1080: %.3f\n", n, p95);
+                ratios.push_back(p50 / copy1080);
+            } else {
+                std::printf("effect.%d.p95_ms.2160: %.3f\n", n, p95);
+            }
+            std::fflush(stdout);
+        }
+        std::printf("effects.worst_p95_ms.%s: %.3f\n", s.tag, worst);
+    }
+    std::printf("effects.median_ratio_vs_copy.1080: %.3f\n", percentile(ratios, 0.5));
+    return 0;
+}
+
+BenchSuite s("kit", benchEffects);
+
+} // namespace
