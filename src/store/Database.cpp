@@ -132,7 +132,8 @@ Status execAll(sqlite3 *db, const char *sql)
 
 Status openReadWrite(const QString &path, bool create, sqlite3 **out)
 {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE;
+    // Each connection belongs to one thread, the user-interface thread.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;

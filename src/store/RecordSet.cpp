@@ -16,8 +16,10 @@ namespace store {
 
 namespace {
 
-// Rows are read in blocks: one statement per block keeps a full walk of a
-// large set cheap, and a random jump reads only its own block.
+// Fields are read a block of records and one column at a time: one
+// statement per block keeps a full walk of a large set cheap, a random jump
+// reads only its own block, and a window reading two fields of each record
+// does not pay for the other twelve.
 constexpr int Block = 64;
 
 std::atomic<qint64> g_blobBytes{0};
@@ -124,11 +126,11 @@ struct RecordSet::Impl {
     QByteArray quotedTable;
     std::vector<Column> cols;
     QHash<QString, int> byName; // lower-case name -> column
-    std::vector<int> slotOf;    // column -> place in a cached row, -1 for binary fields
-    int rowWidth = 0;
 
     sqlite3_stmt *keyStmt = nullptr;
-    sqlite3_stmt *fetchStmt = nullptr;
+    // Per column: rows by a range of row ids (for dense sorted keys) or by a list.
+    std::vector<sqlite3_stmt *> rangeStmts;
+    std::vector<sqlite3_stmt *> listStmts;
     QHash<QString, sqlite3_stmt *> findStmts;
 
     std::vector<qint64> keys;
@@ -143,9 +145,13 @@ struct RecordSet::Impl {
     Mode mode = Mode::None;
     QHash<int, QVariant> buffer;
 
+    struct ColumnCache {
+        bool loaded = false;
+        std::vector<QVariant> values;
+        std::vector<char> present; // the record is still in the file
+    };
     mutable int cacheStart = -1;
-    mutable std::vector<QVariant> cache;     // Block rows of `rowWidth` values
-    mutable std::vector<char> cachePresent;  // row still in the file
+    mutable std::vector<ColumnCache> cache;
 
     QString lastError;
 
@@ -154,16 +160,21 @@ struct RecordSet::Impl {
     void closeDb()
     {
         sqlite3_finalize(keyStmt);
-        sqlite3_finalize(fetchStmt);
+        for (sqlite3_stmt *st : rangeStmts)
+            sqlite3_finalize(st);
+        for (sqlite3_stmt *st : listStmts)
+            sqlite3_finalize(st);
+        rangeStmts.clear();
+        listStmts.clear();
         for (sqlite3_stmt *st : std::as_const(findStmts))
             sqlite3_finalize(st);
         findStmts.clear();
-        keyStmt = fetchStmt = nullptr;
+        keyStmt = nullptr;
         sqlite3_close_v2(db);
         db = nullptr;
         cols.clear();
         byName.clear();
-        slotOf.clear();
+        bySpelling.clear();
         keys.clear();
         resetPosition();
     }
@@ -188,7 +199,18 @@ struct RecordSet::Impl {
         return at == At::Record && deleted ? Status::RecordDeleted : Status::NoCurrentRecord;
     }
 
-    int column(const QString &name) const { return byName.value(name.toLower(), -1); }
+    // Names as the callers spell them, so a walk does not lower-case a name per read.
+    mutable QHash<QString, int> bySpelling;
+
+    int column(const QString &name) const
+    {
+        if (const auto it = bySpelling.constFind(name); it != bySpelling.constEnd())
+            return *it;
+        const int col = byName.value(name.toLower(), -1);
+        if (col >= 0)
+            bySpelling.insert(name, col);
+        return col;
+    }
 
     Status fail(int rc)
     {
@@ -196,39 +218,78 @@ struct RecordSet::Impl {
         return detail::statusFromSqlite(rc);
     }
 
-    // Reads the block holding `pos` into the cache; false on failure.
-    bool loadBlock(int pos) const
+    sqlite3_stmt *columnStatement(int col, bool range) const
+    {
+        auto &stmts = const_cast<std::vector<sqlite3_stmt *> &>(range ? rangeStmts : listStmts);
+        if (stmts.empty())
+            stmts.assign(cols.size(), nullptr);
+        if (!stmts[size_t(col)]) {
+            QByteArray sql = "SELECT rowid, " + cols[size_t(col)].quoted + " FROM " + quotedTable;
+            if (range) {
+                sql += " WHERE rowid BETWEEN ?1 AND ?2";
+            } else {
+                sql += " WHERE rowid IN (?";
+                for (int i = 1; i < Block; ++i)
+                    sql += ",?";
+                sql += ")";
+            }
+            sqlite3_prepare_v2(db, sql.constData(), -1, &stmts[size_t(col)], nullptr);
+        }
+        return stmts[size_t(col)];
+    }
+
+    // Reads one column of the block holding `pos`.
+    Status loadColumn(int pos, int col) const
     {
         const int start = pos - pos % Block;
-        if (cacheStart == start)
-            return true;
-        const int n = std::min(Block, count() - start);
-        cache.assign(size_t(Block) * size_t(rowWidth), QVariant());
-        cachePresent.assign(Block, 0);
-        sqlite3_reset(fetchStmt);
-        for (int i = 0; i < Block; ++i) {
-            if (i < n)
-                sqlite3_bind_int64(fetchStmt, i + 1, keys[size_t(start + i)]);
-            else
-                sqlite3_bind_null(fetchStmt, i + 1);
+        if (cacheStart != start) {
+            cache.assign(cols.size(), ColumnCache());
+            cacheStart = start;
         }
-        int rc;
-        while ((rc = sqlite3_step(fetchStmt)) == SQLITE_ROW) {
-            const qint64 rowid = sqlite3_column_int64(fetchStmt, 0);
-            for (int i = 0; i < n; ++i) {
-                if (keys[size_t(start + i)] != rowid)
-                    continue;
-                cachePresent[size_t(i)] = 1;
-                for (int s = 0; s < rowWidth; ++s)
-                    cache[size_t(i * rowWidth + s)] = readValue(fetchStmt, s + 1);
-                break;
+        ColumnCache &cc = cache[size_t(col)];
+        if (cc.loaded)
+            return Status::Ok;
+        const int n = std::min(Block, count() - start);
+        const qint64 *k = keys.data() + start;
+        // Sorted keys close together are read by one range scan; others by list.
+        const bool range = keysSorted && k[n - 1] - k[0] < 4 * Block;
+        sqlite3_stmt *st = columnStatement(col, range);
+        if (!st)
+            return Status::SqlError;
+        cc.values.assign(size_t(n), QVariant());
+        cc.present.assign(size_t(n), 0);
+        if (range) {
+            sqlite3_bind_int64(st, 1, k[0]);
+            sqlite3_bind_int64(st, 2, k[n - 1]);
+        } else {
+            for (int i = 0; i < Block; ++i) {
+                if (i < n)
+                    sqlite3_bind_int64(st, i + 1, k[i]);
+                else
+                    sqlite3_bind_null(st, i + 1);
             }
         }
-        sqlite3_reset(fetchStmt);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const qint64 rowid = sqlite3_column_int64(st, 0);
+            int i;
+            if (range) {
+                i = int(std::lower_bound(k, k + n, rowid) - k);
+                if (i >= n || k[i] != rowid)
+                    continue;
+            } else {
+                i = int(std::find(k, k + n, rowid) - k);
+                if (i >= n)
+                    continue;
+            }
+            cc.present[size_t(i)] = 1;
+            cc.values[size_t(i)] = readValue(st, 1);
+        }
+        sqlite3_reset(st);
         if (rc != SQLITE_DONE)
-            return false;
-        cacheStart = start;
-        return true;
+            return detail::statusFromSqlite(rc);
+        cc.loaded = true;
+        return Status::Ok;
     }
 
     // Value of a non-binary field of the record at `pos`.
@@ -237,16 +298,16 @@ struct RecordSet::Impl {
         *status = Status::Ok;
         if (cols[size_t(col)].rowidAlias)
             return QVariant(qlonglong(keys[size_t(pos)]));
-        if (!loadBlock(pos)) {
-            *status = Status::Locked;
+        *status = loadColumn(pos, col);
+        if (!ok(*status))
             return {};
-        }
-        const int i = pos - cacheStart;
-        if (!cachePresent[size_t(i)]) {
+        const ColumnCache &cc = cache[size_t(col)];
+        const size_t i = size_t(pos - cacheStart);
+        if (!cc.present[i]) {
             *status = Status::RecordDeleted;
             return {};
         }
-        return cache[size_t(i * rowWidth + slotOf[size_t(col)])];
+        return cc.values[i];
     }
 
     int positionOf(qint64 rowid) const
@@ -368,25 +429,6 @@ Status RecordSet::open(const QString &databasePath, const QString &recordSource,
     if (pkCount != 1)
         for (Column &c : d->cols)
             c.rowidAlias = false;
-
-    QByteArray fetch = "SELECT rowid";
-    for (const Column &c : d->cols) {
-        d->slotOf.push_back(c.blob ? -1 : d->rowWidth);
-        if (!c.blob) {
-            fetch += ", " + c.quoted;
-            ++d->rowWidth;
-        }
-    }
-    fetch += " FROM " + d->quotedTable + " WHERE rowid IN (?";
-    for (int i = 1; i < Block; ++i)
-        fetch += ",?";
-    fetch += ")";
-    rc = sqlite3_prepare_v2(db, fetch.constData(), -1, &d->fetchStmt, nullptr);
-    if (rc != SQLITE_OK) {
-        const Status s = d->fail(rc);
-        close();
-        return s;
-    }
 
     // A table opened by name reads in ascending ID order.
     const QByteArray keySql = "SELECT rowid FROM " + d->quotedTable

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// orvane-bench store [DATABASE]: the show's queries on 100,000 pictures, one
+// in ten holding a 100 KB picture in `Image`. The database is made once
+// (default $TMPDIR/orvane-bench-store.mdb) and reused by later runs.
+#include "BenchRegistry.h"
+
+#include "store/DataSource.h"
+#include "store/Database.h"
+#include "store/RecordSet.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int Pictures = 100000;
+constexpr int PictureBytes = 100 * 1024;
+const QString ShowQuery = QStringLiteral("SELECT * From Images WHERE [Order] > 0");
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+int userVersion(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+    const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    return v;
+}
+
+bool makeDatabase(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (QFile::exists(path)) {
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        const bool ready = userVersion(db) == Pictures;
+        sqlite3_close(db);
+        if (ready)
+            return true;
+        QFile::remove(path);
+    }
+    std::fprintf(stderr, "making %s ...\n", qPrintable(path));
+    if (store::ensureSchema(path) != store::Status::Ok)
+        return false;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Artist, Model,"
+                       " Effect, FrameNum, Background, Frame, Shadow, Image)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'Artist', 'Model', ?7, ?8, ?9, 0, 0, ?10)",
+                       -1, &st, nullptr);
+    std::mt19937 gen(7);
+    QByteArray picture(PictureBytes, '\0');
+    for (char &c : picture)
+        c = char(gen());
+    for (int id = 1; id <= Pictures; ++id) {
+        const bool stored = id % 10 == 0;
+        const QByteArray file = stored ? QByteArray() : QStringLiteral("/pictures/%1/picture%2.jpg").arg(id / 1000).arg(id).toUtf8();
+        const QByteArray title = QStringLiteral("Picture number %1").arg(id).toUtf8();
+        sqlite3_bind_int(st, 1, id);
+        sqlite3_bind_int(st, 2, 1 + id / 1000);
+        sqlite3_bind_int(st, 3, id % 7 == 0 ? 0 : id); // one in seven left out of the show
+        sqlite3_bind_int(st, 4, id % 7 == 0 ? 0 : 1);
+        if (stored)
+            sqlite3_bind_null(st, 5);
+        else
+            sqlite3_bind_text(st, 5, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 6, title.constData(), int(title.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 7, id % 114);
+        sqlite3_bind_int(st, 8, id % 65);
+        sqlite3_bind_int(st, 9, id % 9);
+        if (stored)
+            sqlite3_bind_blob(st, 10, picture.constData(), int(picture.size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_null(st, 10);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            return false;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "PRAGMA user_version=100000; COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return true;
+}
+
+// Plain SQLite reading the identifiers of the same rows: the baseline.
+double plainIdsMs(const QString &path, size_t *count)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ID FROM Images WHERE [Order] > 0", -1, &st, nullptr);
+    std::vector<qint64> ids;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    *count = ids.size();
+    return t.nsecsElapsed() / 1e6;
+}
+
+int run(int argc, char **argv)
+{
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                  : QDir::temp().filePath(QStringLiteral("orvane-bench-store.mdb"));
+    if (!makeDatabase(path)) {
+        std::fprintf(stderr, "could not make %s\n", qPrintable(path));
+        return 1;
+    }
+    const qint64 blobBefore = store::RecordSet::blobBytesRead();
+
+    // Peak memory of one open record set: opened, counted, walked, searched.
+    const qint64 rssBefore = statusKb("VmRSS:");
+    if (QFile clear(QStringLiteral("/proc/self/clear_refs")); clear.open(QIODevice::WriteOnly))
+        clear.write("5"); // resets the peak to the current size
+    int walked = 0;
+    {
+        store::DataSource ds(path, ShowQuery);
+        ds.setReadOnly(true);
+        if (ds.refresh() != store::Status::Ok)
+            return 1;
+        store::RecordSet &rs = ds.recordset();
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            rs.field(QStringLiteral("FileName"));
+            ++walked;
+        }
+        rs.findFirst(QStringLiteral("ID = 50000"));
+    }
+    const double peakMb = (statusKb("VmHWM:") - rssBefore) / 1024.0;
+
+    std::vector<double> ours, plain;
+    size_t plainCount = 0;
+    int count = 0;
+    for (int i = 0; i < 7; ++i) {
+        plain.push_back(plainIdsMs(path, &plainCount));
+        QElapsedTimer t;
+        t.start();
+        store::DataSource ds(path, ShowQuery);
+        ds.setReadOnly(true);
+        ds.refresh();
+        ds.recordset().moveLast();
+        count = ds.recordset().recordCount();
+        ours.push_back(t.nsecsElapsed() / 1e6);
+    }
+    if (size_t(count) != plainCount || count != walked) {
+        std::fprintf(stderr, "counts differ: %d %zu %d\n", count, plainCount, walked);
+        return 1;
+    }
+
+    store::DataSource ds(path, ShowQuery);
+    ds.setReadOnly(true);
+    ds.refresh();
+    store::RecordSet &rs = ds.recordset();
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> pick(1, Pictures);
+    std::vector<double> finds;
+    for (int i = 0; i < 2000; ++i) {
+        const QString criteria = QStringLiteral("ID = ") + QString::number(pick(gen));
+        QElapsedTimer t;
+        t.start();
+        rs.findFirst(criteria);
+        finds.push_back(t.nsecsElapsed() / 1e3);
+    }
+
+    std::vector<double> walks;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            rs.field(QStringLiteral("ID"));
+            rs.field(QStringLiteral("FileName"));
+        }
+        walks.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const qint64 blobBytes = store::RecordSet::blobBytesRead() - blobBefore;
+
+    std::printf("store.rows: %d\n", count);
+    std::printf("store.open_count_ms: %.2f\n", median(ours));
+    std::printf("store.plain_ids_ms: %.2f\n", median(plain));
+    std::printf("store.open_count_ratio: %.2f\n", median(ours) / median(plain));
+    std::printf("store.find_by_id_us: %.2f\n", median(finds));
+    std::printf("store.walk_ms: %.2f\n", median(walks));
+    std::printf("store.peak_mb: %.1f\n", peakMb);
+    std::printf("store.blob_bytes_before_fetch: %lld\n", blobBytes);
+    return 0;
+}
+
+BenchSuite s("store", run);
+
+} // namespace
