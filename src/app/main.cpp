@@ -13,6 +13,7 @@
 
 // PLUG-IN POINT (includes): the show window's header from show/ and the
 // settings dialog's header from dialogs/ go here.
+#include "show/ShowLauncher.h"
 
 int main(int argc, char *argv[])
 {
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     // start function and launchers.startConfig to the settings dialog's.
     // Until then those modes end cleanly after their start-up steps.
     ModeLaunchers launchers;
+    launchers.startShow = startShowWindow;
 
     // Only the text after the program name counts, as one line.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));

@@ -12,7 +12,7 @@ namespace {
 constexpr int TickMs = 1000;
 }
 
-ShowController::ShowController(const ShowServices &services, const ShowSettings &settings, QObject *parent)
+ShowController::ShowController(const ShowServices &services, const SaverSettings &settings, QObject *parent)
     : QObject(parent), m_s(services), m_settings(settings)
 {
     m_guard.setSingleShot(true);
@@ -31,6 +31,7 @@ void ShowController::activate()
     m_s.ticker->setInterval(0);
     m_s.sound->setCommand(SoundControl::Close);
     m_s.stage->setBackground(QImage());
+    m_backgroundSet = false;
 
     m_s.pics->refresh();
     m_s.backs->refresh();
@@ -151,6 +152,10 @@ void ShowController::ShowSlide()
 
     m_s.stage->hidePicture();
     waitFor(Step::BackOut);
+    // Redrawing the plain black start picture changes nothing on screen, so
+    // the first slide of a show goes straight on.
+    if (!m_backgroundSet)
+        return advance();
     m_s.stage->play(Layer::Back);
 }
 
@@ -210,6 +215,7 @@ void ShowController::advance(const QImage &loaded)
     }
     case Step::LoadBack:
         m_s.stage->setBackground(loaded);
+        m_backgroundSet = true;
         waitFor(Step::BackIn);
         m_s.stage->play(Layer::Back);
         return;

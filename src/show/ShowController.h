@@ -6,6 +6,8 @@
 #include "ShowMemory.h"
 #include "SlideStage.h"
 
+#include "app/SaverSettings.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
@@ -17,26 +19,6 @@ class SoundControl;
 class Ticker;
 
 namespace show {
-
-// The settings the show reads, named as the settings record names them.
-struct ShowSettings {
-    bool Backgrounds = true;
-    bool Music = false;
-    bool Effects = true;
-    bool ScreenFrame = true;
-    bool Frames = true;
-    qint32 BackEffect = 36;
-    int BackSequence = 1;
-    int EffectFactor = 2;
-    bool Marquee = true;
-    bool Flashing = false;
-    int DisplaySequence = 1;
-    int EffectSequence = 1;
-    int Delay = 60;
-    qint32 Playlist = -1;
-    int PlayOrder = 0;
-    bool PlayOnce = true;
-};
 
 // Everything the show is handed rather than reaching for.
 struct ShowServices {
@@ -66,7 +48,7 @@ class ShowController : public QObject
 {
     Q_OBJECT
 public:
-    ShowController(const ShowServices &services, const ShowSettings &settings, QObject *parent = nullptr);
+    ShowController(const ShowServices &services, const SaverSettings &settings, QObject *parent = nullptr);
 
     void activate();
     void mouseMoved();
@@ -103,13 +85,14 @@ private:
     QSize pictureRoom() const;
 
     ShowServices m_s;
-    ShowSettings m_settings;
+    SaverSettings m_settings;
     Step m_step = Step::Idle;
     quint64 m_pendingLoad = 0;
     QTimer m_guard;
     int m_lastImageIndex = -1;
     int m_lastSongIndex = -1;
     bool m_paletteOrderDone = false;
+    bool m_backgroundSet = false;
     bool m_asking = false;
     bool m_ended = false;
     int m_slidesShown = 0;

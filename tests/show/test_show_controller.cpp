@@ -83,7 +83,7 @@ protected:
     SeededRandomSource random{3};
     FakePictures pictures;
     ShowMemory memory;
-    ShowSettings settings;
+    SaverSettings settings = SaverSettings::defaults();
     QPoint cursor{500, 500};
     QPoint lastAccepted{500, 500};
     bool usePassword = false;
@@ -100,13 +100,18 @@ TEST_F(ShowFixture, SlideStepsRunInOrderAndTheClockWaitsForThem)
     start();
     EXPECT_EQ(ticker.interval(), 0) << "the clock starts once the first slide is complete";
     settle();
-    const QStringList expected{"background:0x0", "effect:back=36", "effect:pic=12", "hidePicture", "play:back",
+    // The first slide skips redrawing the black start picture.
+    const QStringList expected{"background:0x0", "effect:back=36", "effect:pic=12", "hidePicture",
                                "frame:5", "background:1024x768", "play:back", "picture:400x300", "play:pic",
                                "caption:One", "switchOff"};
     EXPECT_EQ(stage.log, expected);
     EXPECT_EQ(stage.lastPlace, QRect(272, 204, 480, 360));
     EXPECT_EQ(ticker.interval(), 1000);
     EXPECT_EQ(controller->slidesShown(), 1);
+    // The second image has no stored effect: its picture keeps the last one.
+    ASSERT_TRUE(ticker.fire() && ticker.fire() && ticker.fire());
+    EXPECT_EQ(stage.log.mid(expected.size()), (QStringList{"effect:back=36", "hidePicture", "play:back"}))
+        << "later slides clear the old picture with the background's effect";
 }
 
 TEST_F(ShowFixture, DelayCountsTicksAndEverySlideCompletes)
@@ -134,7 +139,6 @@ TEST_F(ShowFixture, DelayCountsTicksAndEverySlideCompletes)
 TEST_F(ShowFixture, KeyDuringTransitionCancelsTheRestOfTheChange)
 {
     start();
-    ASSERT_TRUE(stage.finishOne()); // background out
     ASSERT_EQ(pictures.pending.size(), 1u); // background loading
     controller->keyPressed();
     EXPECT_EQ(ended, 1);

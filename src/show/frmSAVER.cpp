@@ -1,0 +1,386 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frmSAVER.h"
+
+#include "EffectTable.h"
+#include "FrameStyles.h"
+
+#include "app/AppContext.h"
+#include "app/Password.h"
+#include "kit/FxImage.h"
+#include "kit/FxLabel.h"
+#include "kit/FxSnd.h"
+#include "kit/PictureLoader.h"
+#include "platform/Clock.h"
+#include "platform/CursorControl.h"
+#include "platform/Display.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+namespace show {
+
+namespace {
+
+// Decodes through the shared loader, off the user-interface thread.
+class LoaderPictures final : public PictureSource
+{
+public:
+    explicit LoaderPictures(QObject *parent = nullptr) : PictureSource(parent)
+    {
+        connect(&PictureLoader::shared(), &PictureLoader::finished, this,
+                [this](quint64 id, const QImage &image, const QString &) { Q_EMIT finished(id, image); });
+    }
+    quint64 requestFile(const QString &path, QSize bounding) override
+    {
+        return PictureLoader::shared().request(path, bounding);
+    }
+    quint64 requestBytes(const QByteArray &bytes, QSize bounding) override
+    {
+        return PictureLoader::shared().requestBytes(bytes, bounding);
+    }
+    void cancel(quint64 id) override { PictureLoader::shared().cancel(id); }
+};
+
+class StoredPassword final : public PasswordKeeper
+{
+public:
+    bool isSet() const override { return !LoadPassword().isEmpty(); }
+    void set(const QString &entry) override
+    {
+        // A failed hash stores nothing rather than an empty (no) password.
+        if (const auto scrambled = ScramblePassword(entry))
+            SavePassword(*scrambled);
+    }
+    bool matches(const QString &entry) const override { return PasswordMatches(entry); }
+};
+
+// Milliseconds since the window was made: the transitions' time base. (The
+// shared SystemClock reads a fixed start reference, which would freeze them.)
+class ElapsedClock final : public Clock
+{
+public:
+    ElapsedClock() { m_timer.start(); }
+    qint64 tickCount() const override { return m_timer.elapsed(); }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+QImage blackPicture()
+{
+    QImage black(32, 32, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    return black;
+}
+
+} // namespace
+
+// The window's controls as the slide sequence drives them.
+class SaverStage final : public SlideStage
+{
+public:
+    SaverStage(frmSAVER &window, const SaverSettings &settings)
+        : SlideStage(&window), m_w(window), m_settings(settings)
+    {
+        for (FxImage *fx : {m_w.fxBACK, m_w.fxPIC}) {
+            connect(fx, &FxImage::transitionFinished, this, [this, fx] {
+                fx->setEffectSwitch(false);
+                fx->setPlaySwitch(false);
+                Q_EMIT transitionFinished(fx == m_w.fxBACK ? Layer::Back : Layer::Picture);
+            });
+        }
+    }
+
+    QSize screenSize() const override { return m_w.fxBACK->size() * m_w.devicePixelRatioF(); }
+    int marqueeHeight() const override
+    {
+        return m_settings.Marquee ? int(m_w.fxMarquee->height() * m_w.devicePixelRatioF()) : 0;
+    }
+    bool isShown() const override { return m_w.isVisible(); }
+    void raiseShow() override
+    {
+        if (QApplication::activeWindow() != &m_w) {
+            m_w.raise();
+            m_w.activateWindow();
+        }
+    }
+    void stackBackground(bool toBack) override
+    {
+        if (toBack)
+            m_w.fxBACK->lower();
+        else
+            m_w.fxBACK->raise();
+    }
+    void setEffect(Layer layer, int effect) override { SetEffect(*control(layer), effect, m_settings.EffectFactor); }
+    void hidePicture() override
+    {
+        m_w.fxPIC->setPlaySwitch(false);
+        m_w.fxPIC->hide();
+    }
+    void play(Layer layer) override
+    {
+        FxImage *fx = control(layer);
+        fx->setEffectSwitch(true);
+        fx->setPlaySwitch(true);
+        if (layer == Layer::Picture && fx->isHidden())
+            fx->show(); // appearing plays the transition
+        else
+            fx->run();
+    }
+    void applyPictureFrame(const QVariant &frameNum) override { ApplyFrameStyle(*m_w.fxPIC, frameNum); }
+    void setBackground(const QImage &image) override
+    {
+        m_w.fxBACK->setPicture(m_settings.Backgrounds ? image : blackPicture());
+    }
+    void setPicture(const QImage &image, const QRect &place) override
+    {
+        m_w.fxPIC->setPicture(image);
+        const qreal dpr = m_w.devicePixelRatioF();
+        m_w.fxPIC->setGeometry(QRectF(place.x() / dpr, place.y() / dpr, place.width() / dpr,
+                                      place.height() / dpr).toRect());
+    }
+    void setCaption(const QString &text) override { m_w.fxMarquee->setText(text); }
+    void pictureSwitchOff() override { m_w.fxPIC->setPlaySwitch(false); }
+
+private:
+    FxImage *control(Layer layer) const { return layer == Layer::Back ? m_w.fxBACK : m_w.fxPIC; }
+
+    frmSAVER &m_w;
+    const SaverSettings &m_settings;
+};
+
+} // namespace show
+
+using namespace show;
+
+frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, QWidget *parent)
+    : frmSAVER(context, memory, Parts{}, parent)
+{
+}
+
+frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+      m_ctx(context), m_settings(context.settings)
+{
+    setObjectName(QStringLiteral("frmSAVER"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowIcon(QIcon(QStringLiteral(":/orvico")));
+
+    fxBACK = new FxImage(this);
+    fxBACK->setObjectName(QStringLiteral("fxBACK"));
+    fxPIC = new FxImage(fxBACK);
+    fxPIC->setObjectName(QStringLiteral("fxPIC"));
+    fxPIC->hide();
+    fxMarquee = new FxLabel(fxBACK);
+    fxMarquee->setObjectName(QStringLiteral("fxMarquee"));
+    fxMarquee->setCaptionStyle(true);
+    fxMarquee->hide();
+    for (QWidget *w : {static_cast<QWidget *>(fxBACK), static_cast<QWidget *>(fxPIC),
+                       static_cast<QWidget *>(fxMarquee)}) {
+        w->setMouseTracking(true);
+        w->setFocusPolicy(Qt::NoFocus);
+    }
+    fxBACK->setPicture(QImage());
+    fxPIC->setPicture(QImage());
+    m_transitionClock = std::make_unique<ElapsedClock>();
+    for (FxImage *fx : {fxBACK, fxPIC}) {
+        fx->setRandomSource(context.random);
+        fx->setClock(m_transitionClock.get());
+    }
+
+    if (!parts.ticker)
+        m_ownTicker = std::make_unique<RealTicker>();
+    if (!parts.pictures)
+        m_ownPictures = std::make_unique<LoaderPictures>();
+    if (!parts.sound)
+        m_ownSound = std::make_unique<FxSnd>();
+    fxPlay = parts.sound ? parts.sound : m_ownSound.get();
+    fxPlay->setObjectName(QStringLiteral("fxPlay"));
+
+    for (store::DataSource *db : {&dbPIC, &dbBACK, &dbSongs}) {
+        db->setDatabaseName(context.databaseName);
+        db->setReadOnly(true);
+    }
+    dbPIC.setRecordSource(imageQuery(m_settings.DisplaySequence));
+    dbBACK.setRecordSource(QStringLiteral("Backgrounds"));
+    dbSongs.setRecordSource(songQuery(m_settings.Playlist));
+
+    m_usePassword = GetUsePassword();
+    m_keeper = std::make_unique<StoredPassword>();
+    m_stage = new SaverStage(*this, m_settings);
+
+    ShowServices s;
+    s.stage = m_stage;
+    s.pics = &m_pics;
+    s.backs = &m_backs;
+    s.songs = &m_songs;
+    s.sound = fxPlay;
+    m_ticker = parts.ticker ? parts.ticker : m_ownTicker.get();
+    s.ticker = m_ticker;
+    s.random = context.random;
+    s.pictures = parts.pictures ? parts.pictures : m_ownPictures.get();
+    s.memory = &memory;
+    s.cursorPos = [this] { return m_ctx.cursor ? m_ctx.cursor->pos() : QCursor::pos(); };
+    s.lastAccepted = &context.lastCursorPos;
+    s.usePassword = m_usePassword;
+    s.ask = [this] { return askPassword(); };
+    s.keeper = m_keeper.get();
+    s.restoreCursor = [this] {
+        if (m_ctx.cursor) {
+            while (m_ctx.cursor->showCursor(true) < 0) {
+            }
+        }
+    };
+    s.colourCount = context.colourCount > 0 ? context.colourCount : (1 << 24);
+    m_controller = std::make_unique<ShowController>(s, m_settings);
+
+    connect(fxBACK, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
+    connect(fxPIC, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
+    connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::slideShown);
+    connect(m_controller.get(), &ShowController::showEnded, this, [this] {
+        holdInput(false);
+        close();
+        Q_EMIT showEnded();
+    });
+}
+
+frmSAVER::~frmSAVER()
+{
+    // The controller goes first: nothing it still has pending may reach the
+    // controls once they start going away.
+    m_controller.reset();
+}
+
+void frmSAVER::layOutControls()
+{
+    const QList<QRect> screens = m_ctx.display ? m_ctx.display->screenGeometries() : QList<QRect>{};
+    const QRect primary = m_ctx.display ? m_ctx.display->primaryGeometry()
+                                        : QGuiApplication::primaryScreen()->geometry();
+    QRect all = primary;
+    for (const QRect &r : screens)
+        all = all.united(r);
+    setGeometry(all);
+    fxBACK->setGeometry(primary.translated(-all.topLeft()));
+    fxMarquee->setReferenceHeight(primary.height());
+    if (m_settings.Marquee) {
+        fxMarquee->setGeometry(0, primary.height() - fxMarquee->height(), primary.width(), fxMarquee->height());
+        fxMarquee->show();
+    } else {
+        fxMarquee->hide();
+    }
+    fxMarquee->update();
+    ApplyFrameStyle(*fxBACK, m_settings.ScreenFrame ? 1 : 0);
+}
+
+void frmSAVER::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layOutControls();
+    if (m_activationPending)
+        return;
+    m_activationPending = true;
+    // Activation runs once the window is on screen, from the event loop.
+    QTimer::singleShot(0, this, &frmSAVER::activate);
+}
+
+void frmSAVER::activate()
+{
+    m_activationPending = false;
+    if (!isVisible())
+        return;
+    activateWindow();
+    setFocus();
+    holdInput(m_usePassword);
+    m_controller->activate();
+}
+
+// With the desktop lock on, keyboard and mouse stay with the show so no other
+// window can be reached around the password.
+void frmSAVER::holdInput(bool hold)
+{
+    if (hold && isVisible()) {
+        grabKeyboard();
+        grabMouse();
+    } else {
+        releaseKeyboard();
+        releaseMouse();
+    }
+}
+
+std::optional<QString> frmSAVER::askPassword()
+{
+    if (!dynamic_cast<QtPrompter *>(m_ctx.prompter) && m_ctx.prompter)
+        return m_ctx.prompter->inputBox(passwordTitle(), passwordPrompt(), QString(), true);
+
+    QPointer<frmSAVER> self(this);
+    holdInput(false);
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(passwordTitle());
+    dialog.setLabelText(QtPrompter::displayText(passwordPrompt()));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The pointer shows while the box is open and hides again after it.
+    if (m_ctx.cursor) {
+        while (m_ctx.cursor->showCursor(true) < 0) {
+        }
+    }
+    if (m_usePassword) {
+        // The box takes over the hold while it is open: keys go to its entry.
+        QTimer::singleShot(50, &dialog, [&dialog] {
+            if (auto *edit = dialog.findChild<QLineEdit *>())
+                edit->grabKeyboard();
+        });
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const QString text = dialog.textValue();
+    if (auto *edit = dialog.findChild<QLineEdit *>())
+        edit->releaseKeyboard();
+    if (self) {
+        if (m_ctx.cursor) {
+            while (m_ctx.cursor->showCursor(false) >= 0) {
+            }
+        }
+        holdInput(m_usePassword);
+    }
+    if (!accepted)
+        return std::nullopt;
+    return text;
+}
+
+void frmSAVER::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    m_controller->keyPressed();
+}
+
+void frmSAVER::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    m_controller->mouseMoved();
+}
+
+void frmSAVER::closeEvent(QCloseEvent *event)
+{
+    // Unload: the clock stops and the music closes.
+    m_ticker->setInterval(0);
+    fxPlay->setCommand(SoundControl::Close);
+    holdInput(false);
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ShowController.h"
+#include "ShowMemory.h"
+#include "StoreRecords.h"
+
+#include "app/SaverSettings.h"
+#include "store/DataSource.h"
+
+#include <QWidget>
+
+#include <memory>
+
+struct AppContext;
+class Clock;
+class FxImage;
+class FxLabel;
+class SoundControl;
+class Ticker;
+
+namespace show {
+class SaverStage;
+}
+
+// The full-screen show window. It covers every screen in black and shows the
+// slides on the primary one; a key press or a mouse movement anywhere asks
+// the show to end. The decisions live in ShowController; this window only
+// owns the controls, the data sources and the wiring.
+class frmSAVER : public QWidget
+{
+    Q_OBJECT
+public:
+    // What a test or a benchmark may hand in instead of the real parts.
+    struct Parts {
+        Ticker *ticker = nullptr;
+        show::PictureSource *pictures = nullptr;
+        SoundControl *sound = nullptr;
+    };
+
+    explicit frmSAVER(AppContext &context, show::ShowMemory &memory, QWidget *parent = nullptr);
+    frmSAVER(AppContext &context, show::ShowMemory &memory, const Parts &parts, QWidget *parent = nullptr);
+    ~frmSAVER() override;
+
+    show::ShowController *controller() const { return m_controller.get(); }
+
+    FxImage *fxBACK = nullptr;
+    FxImage *fxPIC = nullptr;
+    FxLabel *fxMarquee = nullptr;
+    SoundControl *fxPlay = nullptr;
+    store::DataSource dbPIC;
+    store::DataSource dbBACK;
+    store::DataSource dbSongs;
+
+Q_SIGNALS:
+    void slideShown();
+    // The show has ended and the window has closed.
+    void showEnded();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void activate();
+    void layOutControls();
+    std::optional<QString> askPassword();
+    void holdInput(bool hold);
+
+    AppContext &m_ctx;
+    SaverSettings m_settings;
+    bool m_usePassword = false;
+    show::StoreRecords m_pics{dbPIC};
+    show::StoreRecords m_backs{dbBACK};
+    show::StoreRecords m_songs{dbSongs};
+    std::unique_ptr<Clock> m_transitionClock;
+    std::unique_ptr<Ticker> m_ownTicker;
+    Ticker *m_ticker = nullptr;
+    std::unique_ptr<show::PictureSource> m_ownPictures;
+    std::unique_ptr<SoundControl> m_ownSound;
+    std::unique_ptr<show::PasswordKeeper> m_keeper;
+    show::SaverStage *m_stage = nullptr;
+    std::unique_ptr<show::ShowController> m_controller;
+    bool m_activationPending = false;
+};
+
