@@ -681,14 +681,14 @@ void drawRotate(const Frame &f, int dir)
     f.scaled(f.from, oldFace, QRectF(f.bounds()));
     f.scaled(f.to, newFace, QRectF(f.bounds()));
     if (!f.from.isNull())
-        f.p.fillRect(oldFace, QColor(0, 0, 0, lr(150 * f.t)));
-    f.p.fillRect(newFace, QColor(0, 0, 0, lr(150 * (1 - f.t))));
+        f.p.fillRect(oldFace.toAlignedRect(), QColor(0, 0, 0, lr(150 * f.t)));
+    f.p.fillRect(newFace.toAlignedRect(), QColor(0, 0, 0, lr(150 * (1 - f.t))));
 }
 
 void drawRoll(const Frame &f, int dir)
 {
     // The new picture unrolls from the start edge; the roll itself shows the
-    // next stretch of the picture wound up at half size, shaded as a cylinder.
+    // next stretch of the picture squeezed to half size, shaded as a cylinder.
     f.oldAll();
     const int len = alongLength(f, dir), across = acrossLength(f, dir);
     const int roll = std::max(2, len / 8);
@@ -702,10 +702,7 @@ void drawRoll(const Frame &f, int dir)
     const double rollEnd = edgePos + (srcEnd - edgePos) / 2.0;
     const QRectF dst = bandF(f, dir, std::max(0, edgePos), rollEnd, 0, across);
     const QRectF src = bandF(f, dir, srcStart, srcEnd, 0, across);
-    // The wound-up stretch shows back to front.
-    QImage wound = f.to.copy(src.toAlignedRect())
-                       .mirrored(!vertical(dir), vertical(dir));
-    f.scaled(wound, dst, QRectF(wound.rect()));
+    f.scaled(f.to, dst, src);
     const QRectF full = bandF(f, dir, edgePos, rollEnd, 0, across);
     QLinearGradient g(vertical(dir) ? QPointF(0, full.top()) : QPointF(full.left(), 0),
                       vertical(dir) ? QPointF(0, full.bottom()) : QPointF(full.right(), 0));
@@ -713,7 +710,7 @@ void drawRoll(const Frame &f, int dir)
     g.setColorAt(flip ? 1.0 : 0.0, QColor(0, 0, 0, 120));
     g.setColorAt(0.35, QColor(255, 255, 255, 70));
     g.setColorAt(flip ? 0.0 : 1.0, QColor(0, 0, 0, 170));
-    f.p.fillRect(dst, g);
+    f.p.fillRect(dst.toAlignedRect(), g);
 }
 
 void drawZoom(const Frame &f, int kind)
