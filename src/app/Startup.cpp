@@ -12,6 +12,7 @@
 #include "platform/Display.h"
 #include "platform/Prompter.h"
 #include "platform/SingleInstance.h"
+#include "store/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -199,7 +200,9 @@ int Main(AppContext &ctx, const QString &commandLine, const ModeLaunchers &launc
     if (!locateDatabase(ctx))
         return EndProgram;
     WriteINI(kSettings, kDatabase, ctx.databaseName);
-    if (!FileExists(ctx.databaseName)) {
+    // A readable file that is not one of our databases (another program's
+    // file, a damaged one) is refused here and never written to.
+    if (!FileExists(ctx.databaseName) || !store::ok(store::openStatus(ctx.databaseName))) {
         if (ctx.prompter) {
             ctx.prompter->criticalBox(QStringLiteral("Unhandled Error"),
                                       QLatin1String("The database specified;") + kLineBreak

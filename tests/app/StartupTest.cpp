@@ -56,11 +56,12 @@ protected:
     }
     ~StartupTest() override { QDir::setCurrent(m_cwd); }
 
-    // A database file the start-up can open, named as given, in its own folder.
+    // A database file the start-up can open, named as given, in its own folder
+    // (an empty file is a new database and gets the tables).
     QString makeDatabase(const QString &name = "ORV.MDB")
     {
         const QString path = env.path("pics/" + name);
-        writeText(path, "db");
+        writeText(path, QByteArray());
         return path;
     }
 
@@ -212,6 +213,23 @@ TEST_F(StartupTest, StoredMissingDatabaseGivesTheErrorBoxAndEnds)
     EXPECT_EQ(prompter.boxes()[0].title, QString("Unhandled Error"));
     EXPECT_EQ(prompter.boxes()[0].text, "The database specified;\r\n[" + missing
                                             + "]\r\nis either missing or invalid.\r\n\r\nUnable to continue");
+}
+
+TEST_F(StartupTest, AFileThatIsNotOurDatabaseGivesTheErrorBoxAndStaysUnchanged)
+{
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += char((i * 131 + 7) % 251);
+    const QString path = env.path("pics/ORV.MDB");
+    writeText(path, noise);
+    WriteINI("Settings", "DATABASE", path);
+    EXPECT_EQ(run("/S"), Mode::End);
+    ASSERT_EQ(prompter.boxes().size(), 1);
+    EXPECT_EQ(prompter.boxes()[0].title, QString("Unhandled Error"));
+    EXPECT_TRUE(prompter.boxes()[0].text.contains("is either missing or invalid."));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), noise);
 }
 
 TEST_F(StartupTest, WorkingPathFromTheDatabaseFolderOrAsked)
