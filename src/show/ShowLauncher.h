@@ -8,5 +8,6 @@ struct AppContext;
 // test run from the settings dialog the window just closes.
 //
 // With ORVANE_SHOW_TRACE set, each complete slide writes "orvane-show: slide
-// N" on stderr (for benchmarks and soak runs).
+// N" on stderr, and ORVANE_SHOW_TICK_MS shortens the one-second tick (for
+// benchmarks and soak runs).
 bool startShowWindow(AppContext &context);
