@@ -64,7 +64,7 @@ QImage adoptPixels(const QByteArray &name, const PictureWire::Response &resp)
     struct stat st {};
     void *map = MAP_FAILED;
     if (sane && ::fstat(fd, &st) == 0 && size_t(st.st_size) >= bytes)
-        map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+        map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     ::close(fd);
     if (map == MAP_FAILED)
         return {};

@@ -11,6 +11,8 @@
 #include <QImageWriter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 
 #include <csignal>
 
@@ -246,4 +248,24 @@ TEST(PictureLoader, HungHelperTimesOutAndIsReplaced)
     EXPECT_FALSE(error.isEmpty());
     expectQuadrants(loader.loadBlocking(fixture("quad.gif"), QSize()));
     EXPECT_NE(loader.helperProcessId(), second);
+}
+
+// Files the fuzzers found troublesome (tests/data/pictures/fuzz-*): each must
+// give an answer quickly, for the screen size the show uses.
+TEST(PictureLoader, FuzzFindingsAnswerQuickly)
+{
+    const QDir dir(QStringLiteral(ORVANE_TEST_DATA "/pictures"));
+    const QStringList found = dir.entryList({QStringLiteral("fuzz-*")}, QDir::Files);
+    ASSERT_FALSE(found.isEmpty());
+    for (const QString &name : found) {
+        SCOPED_TRACE(name.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        const QImage img = PictureLoader::shared().loadBlocking(dir.filePath(name), QSize(1920, 1080), 8000, &error);
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_TRUE(!img.isNull() || !error.isEmpty());
+        if (!img.isNull())
+            EXPECT_TRUE(img.width() <= 1920 && img.height() <= 1080);
+    }
 }

@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("PictureDecode", text); }
@@ -55,14 +58,39 @@ DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize boun
     return finish(std::move(image), bounding);
 }
 
+// A metafile has no pixel size of its own: it is drawn at 72 dots per inch,
+// but never larger than it will be shown nor above kMaxVectorPixels, since
+// drawing a huge canvas only to shrink it costs seconds.
+inline constexpr double kMaxVectorPixels = 16e6;
+
+double metafileDensity(const Magick::Blob &blob, QSize bounding)
+{
+    Magick::Image probe;
+    probe.quiet(true);
+    probe.magick("WMF");
+    probe.ping(blob);
+    const double w = probe.columns(), h = probe.rows();
+    if (w < 1 || h < 1)
+        return 72;
+    double scale = std::min(1.0, std::sqrt(kMaxVectorPixels / (w * h)));
+    if (bounding.isValid() && !bounding.isEmpty())
+        scale = std::min({scale, bounding.width() / w, bounding.height() / h});
+    // Rounded up so the drawing is at least as large as wanted; finish() trims it.
+    return std::max(1.0, std::ceil(72 * scale));
+}
+
 DecodedPicture decodeWithMagick(const QByteArray &data, PictureKind kind, QSize bounding)
 {
     try {
+        const Magick::Blob blob(data.constData(), size_t(data.size()));
         Magick::Image picture;
         picture.quiet(true);
         try {
-            picture.read(Magick::Blob(data.constData(), size_t(data.size())), Magick::Geometry(),
-                         kind == PictureKind::Pcx ? "PCX" : "WMF");
+            if (kind == PictureKind::Wmf) {
+                const double dpi = metafileDensity(blob, bounding);
+                picture.density(Magick::Geometry(unsigned(dpi), unsigned(dpi)));
+            }
+            picture.read(blob, Magick::Geometry(), kind == PictureKind::Pcx ? "PCX" : "WMF");
         } catch (const Magick::Warning &) {
             // A warning still leaves a usable picture (say, a short last line).
         }

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -66,7 +67,8 @@ QString publishPixels(const QByteArray &name, const QImage &image)
     QString error;
     if (::ftruncate(fd, off_t(bytes)) != 0) {
         error = tr("No shared memory for the picture.");
-    } else if (void *map = ::mmap(nullptr, bytes, PROT_WRITE, MAP_SHARED, fd, 0); map == MAP_FAILED) {
+    } else if (void *map = ::mmap(nullptr, bytes, PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+               map == MAP_FAILED) {
         error = tr("No shared memory for the picture.");
     } else {
         std::memcpy(map, image.constBits(), bytes);
@@ -114,6 +116,10 @@ int main(int argc, char **argv)
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     std::signal(SIGPIPE, SIG_IGN);
+    // Keep freed picture buffers in the heap: handing them back to the system
+    // and faulting them in again for the next picture costs more than decoding.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
     g_out = ::dup(STDOUT_FILENO);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
 
