@@ -25,6 +25,6 @@ for t in "${targets[@]}"; do
   ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
     "$build/fuzz_$t" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
       -malloc_limit_mb=1024 -max_len=65536 -artifact_prefix="$artifacts/" -print_final_stats=1 2>&1 \
-    | grep -E '^(#[0-9]+ +(INITED|DONE|pulse)|==.*ERROR|stat::|SUMMARY|.*Test unit written)' || true
+    | grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|==.*ERROR|stat::|SUMMARY|.*Test unit written)' || true
   echo "corpus-$t: $(ls "$corpus" | wc -l) files; crashes: $(ls "$artifacts" | wc -l)"
 done

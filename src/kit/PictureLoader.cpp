@@ -28,6 +28,7 @@ struct Job {
     QByteArray payload;
     QSize bounding;
     bool blocking = false;
+    bool cancelled = false;
     QDeadlineTimer deadline; // blocking jobs: from the call; others: from being sent
 };
 
@@ -157,7 +158,7 @@ void PictureLoader::cancel(quint64 id)
     std::erase_if(d->queue, [id](const Job &j) { return j.id == id; });
     // A decode under way finishes in the helper; its answer is then dropped.
     if (d->inFlight && d->inFlight->id == id)
-        d->inFlight->id = 0;
+        d->inFlight->cancelled = true;
 }
 
 void PictureLoader::setRequestTimeout(int ms) { d->timeoutMs = ms; }
@@ -171,7 +172,7 @@ quint64 PictureLoader::Private::enqueue(PictureWire::Source source, QByteArray p
                                         int blockingMs)
 {
     const bool blocking = blockingMs >= 0;
-    Job job{nextId++, source, std::move(payload), bounding, blocking,
+    Job job{nextId++, source, std::move(payload), bounding, blocking, false,
             blocking ? QDeadlineTimer(blockingMs) : QDeadlineTimer()};
     const quint64 id = job.id;
     if (job.payload.size() > qsizetype(PictureWire::kMaxPayload)) {
@@ -269,7 +270,8 @@ void PictureLoader::Private::onReadable()
     while (inFlight && received.size() >= qsizetype(sizeof(PictureWire::Response))) {
         PictureWire::Response resp;
         std::memcpy(&resp, received.constData(), sizeof resp);
-        if (resp.magic != PictureWire::kResponseMagic || resp.errorLength > PictureWire::kMaxText) {
+        if (resp.magic != PictureWire::kResponseMagic || resp.errorLength > PictureWire::kMaxText
+            || resp.id != inFlight->id) {
             replaceHelper();
             return;
         }
@@ -307,7 +309,7 @@ void PictureLoader::Private::onHelperGone()
 
 void PictureLoader::Private::complete(const Job &job, Outcome outcome)
 {
-    if (job.id == 0) // cancelled while it was being decoded
+    if (job.cancelled)
         return;
     if (job.blocking) {
         blockingResults[job.id] = std::move(outcome);

@@ -168,9 +168,13 @@ TEST(PictureLoader, DamagedFilesFailAndTheNextLoadWorks)
         if (img.isNull())
             EXPECT_FALSE(error.isEmpty());
     }
-    QString error;
-    EXPECT_TRUE(PictureLoader::shared().loadBlocking(env.path(QStringLiteral("missing.png")), QSize(), 8000, &error).isNull());
-    EXPECT_FALSE(error.isEmpty());
+    // Names that are no plain file: missing, a folder, a device that never ends.
+    for (const QString &path : {env.path(QStringLiteral("missing.png")), env.root(), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        EXPECT_TRUE(PictureLoader::shared().loadBlocking(path, QSize(), 3000, &error).isNull());
+        EXPECT_FALSE(error.isEmpty());
+    }
     expectQuadrants(PictureLoader::shared().loadBlocking(fixture("quad.png"), QSize()));
 }
 

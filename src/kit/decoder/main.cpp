@@ -85,12 +85,17 @@ DecodedPicture decodeRequest(const PictureWire::Request &req, const QByteArray &
     const QSize bounding(req.boundWidth, req.boundHeight);
     if (req.source == PictureWire::FromBytes)
         return decodePicture(payload, bounding);
-    QFile file(QString::fromUtf8(payload));
+    const QString path = QString::fromUtf8(payload);
+    // Devices and pipes never end; only plain files are pictures.
+    if (!QFileInfo(path).isFile())
+        return {QImage(), tr("This is not a picture file that can be shown.")};
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {QImage(), file.errorString()};
-    if (file.size() > qint64(PictureWire::kMaxPayload))
+    const QByteArray data = file.read(qint64(PictureWire::kMaxPayload) + 1);
+    if (data.size() > qsizetype(PictureWire::kMaxPayload))
         return {QImage(), tr("The picture file is too large.")};
-    return decodePicture(file.readAll(), bounding);
+    return decodePicture(data, bounding);
 }
 
 QString magickConfigDir()
