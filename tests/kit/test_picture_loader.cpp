@@ -165,8 +165,7 @@ TEST(PictureLoader, DamagedFilesFailAndTheNextLoadWorks)
         const QImage img = PictureLoader::shared().decodeBlocking(bytes, QSize(), 8000, &error);
         // A scrambled body may still decode to something; what matters is an
         // answer, and a null picture always carries a reason.
-        if (img.isNull())
-            EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(!img.isNull() || !error.isEmpty());
     }
     // Names that are no plain file: missing, a folder, a device that never ends.
     for (const QString &path : {env.path(QStringLiteral("missing.png")), env.root(), QStringLiteral("/dev/zero")}) {
@@ -269,7 +268,6 @@ TEST(PictureLoader, FuzzFindingsAnswerQuickly)
         const QImage img = PictureLoader::shared().loadBlocking(dir.filePath(name), QSize(1920, 1080), 8000, &error);
         EXPECT_LT(clock.elapsed(), 3000);
         EXPECT_TRUE(!img.isNull() || !error.isEmpty());
-        if (!img.isNull())
-            EXPECT_TRUE(img.width() <= 1920 && img.height() <= 1080);
+        EXPECT_TRUE(img.width() <= 1920 && img.height() <= 1080);
     }
 }
