@@ -92,10 +92,9 @@ DecodedPicture decodeRequest(const PictureWire::Request &req, const QByteArray &
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {QImage(), file.errorString()};
-    const QByteArray data = file.read(qint64(PictureWire::kMaxPayload) + 1);
-    if (data.size() > qsizetype(PictureWire::kMaxPayload))
+    if (file.size() > qint64(PictureWire::kMaxPayload))
         return {QImage(), tr("The picture file is too large.")};
-    return decodePicture(data, bounding);
+    return decodePicture(file.read(file.size()), bounding);
 }
 
 QString magickConfigDir()
