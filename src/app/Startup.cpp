@@ -115,6 +115,15 @@ int startShowMode(AppContext &ctx, const ModeLaunchers &launchers)
 
 } // namespace
 
+// A readable file that is not one of our databases (another program's file, a
+// damaged one) is refused and never written to. A database that another
+// process holds locked for a moment is ours all the same: the show runs on.
+static bool usableDatabase(const QString &path)
+{
+    const store::Status status = store::openStatus(path);
+    return status != store::Status::NotADatabase && status != store::Status::CannotOpen;
+}
+
 bool FileExists(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -200,9 +209,7 @@ int Main(AppContext &ctx, const QString &commandLine, const ModeLaunchers &launc
     if (!locateDatabase(ctx))
         return EndProgram;
     WriteINI(kSettings, kDatabase, ctx.databaseName);
-    // A readable file that is not one of our databases (another program's
-    // file, a damaged one) is refused here and never written to.
-    if (!FileExists(ctx.databaseName) || !store::ok(store::openStatus(ctx.databaseName))) {
+    if (!FileExists(ctx.databaseName) || !usableDatabase(ctx.databaseName)) {
         if (ctx.prompter) {
             ctx.prompter->criticalBox(QStringLiteral("Unhandled Error"),
                                       QLatin1String("The database specified;") + kLineBreak

@@ -27,7 +27,9 @@ class SystemClock final : public Clock
 {
 public:
     SystemClock() { m_timer.start(); }
-    qint64 tickCount() const override { return m_timer.msecsSinceReference(); }
+    // Milliseconds on the monotonic clock (since boot), so each run seeds its
+    // random numbers differently; only differences between readings matter.
+    qint64 tickCount() const override { return m_timer.msecsSinceReference() + m_timer.elapsed(); }
 
 private:
     QElapsedTimer m_timer;

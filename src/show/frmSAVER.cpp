@@ -63,18 +63,6 @@ public:
     bool matches(const QString &entry) const override { return PasswordMatches(entry); }
 };
 
-// Milliseconds since the window was made: the transitions' time base. (The
-// shared SystemClock reads a fixed start reference, which would freeze them.)
-class ElapsedClock final : public Clock
-{
-public:
-    ElapsedClock() { m_timer.start(); }
-    qint64 tickCount() const override { return m_timer.elapsed(); }
-
-private:
-    QElapsedTimer m_timer;
-};
-
 QImage blackPicture()
 {
     QImage black(32, 32, QImage::Format_RGB32);
@@ -197,10 +185,10 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     }
     fxBACK->setPicture(QImage());
     fxPIC->setPicture(QImage());
-    m_transitionClock = std::make_unique<ElapsedClock>();
     for (FxImage *fx : {fxBACK, fxPIC}) {
         fx->setRandomSource(context.random);
-        fx->setClock(m_transitionClock.get());
+        if (context.clock)
+            fx->setClock(context.clock);
     }
 
     if (!parts.ticker)

@@ -75,7 +75,6 @@ private:
     show::StoreRecords m_pics{dbPIC};
     show::StoreRecords m_backs{dbBACK};
     show::StoreRecords m_songs{dbSongs};
-    std::unique_ptr<Clock> m_transitionClock;
     std::unique_ptr<Ticker> m_ownTicker;
     Ticker *m_ticker = nullptr;
     std::unique_ptr<show::PictureSource> m_ownPictures;
