@@ -3,6 +3,7 @@
 
 #include <QLinearGradient>
 #include <QPolygonF>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -96,11 +97,12 @@ Grid squareGrid(const Frame &f, int cols)
     return {cols, rows, f.w, f.h};
 }
 
-// Draws the new picture over the cells for which shown(c, r) holds, merging
-// neighbours of one row into one copy.
+// The cells for which shown(c, r) holds, neighbours of one row merged into
+// one area.
 template<typename Shown>
-void drawCells(const Frame &f, const Grid &g, Shown shown)
+QVector<QRect> shownCells(const Grid &g, Shown shown)
 {
+    QVector<QRect> areas;
     for (int r = 0; r < g.rows; ++r) {
         int start = -1;
         for (int c = 0; c <= g.cols; ++c) {
@@ -108,12 +110,12 @@ void drawCells(const Frame &f, const Grid &g, Shown shown)
             if (on && start < 0)
                 start = c;
             if (!on && start >= 0) {
-                const QRect a = g.cell(start, r), b = g.cell(c - 1, r);
-                f.neu(a.united(b));
+                areas << g.cell(start, r).united(g.cell(c - 1, r));
                 start = -1;
             }
         }
     }
+    return areas;
 }
 
 // Rank of every index under a seeded shuffle, scaled to [0, 1).
@@ -201,6 +203,30 @@ void Frame::neuRects(const QVector<QRect> &areas) const
 {
     for (const QRect &a : areas)
         neu(a);
+}
+
+void Frame::oldOutside(const QVector<QRect> &areas) const
+{
+    // Beyond a few hundred areas the region arithmetic costs more than the
+    // copies it saves.
+    constexpr int kMaxSplitAreas = 400;
+    if (!hasOld())
+        return;
+    if (to.hasAlphaChannel() || areas.size() > kMaxSplitAreas) {
+        oldAll();
+        return;
+    }
+    QRegion rest(bounds());
+    for (const QRect &a : areas)
+        rest -= a;
+    for (const QRect &r : rest)
+        old(r);
+}
+
+void Frame::reveal(const QVector<QRect> &areas) const
+{
+    oldOutside(areas);
+    neuRects(areas);
 }
 
 void Frame::moved(const QImage &img, QPoint dst, const QRect &src) const
@@ -294,8 +320,7 @@ QVector<QRect> sweepRects(int kind, int dir, double s, const QRect &a)
 
 void drawSweep(const Frame &f, int kind, int dir)
 {
-    f.oldAll();
-    f.neuRects(sweepRects(kind, dir, f.t, f.bounds()));
+    f.reveal(sweepRects(kind, dir, f.t, f.bounds()));
 }
 
 void drawPolygon(const Frame &f, int kind, int dir)
@@ -379,7 +404,8 @@ void drawRadial(const Frame &f, int kind)
         for (int k = 0; k < 8; ++k) {
             const double mid = 45.0 * k + 22.5;
             const double half = 22.5 * t;
-            const double lead = (k % 2 ? -1 : 1) * 22.5 * t * (1 - t);
+            // A half-strength turn keeps the closing gaps from thinning to hairlines.
+            const double lead = (k % 2 ? -1 : 1) * 11.25 * t * (1 - t);
             path.addPath(pie(c, r, mid - half + lead, 2 * half));
         }
         break;
@@ -390,19 +416,19 @@ void drawRadial(const Frame &f, int kind)
 
 void drawBlinds(const Frame &f, int kind, int dir)
 {
-    f.oldAll();
+    QVector<QRect> areas;
     auto slats = [&](int d, int count, auto localProgress) {
         const int len = alongLength(f, d), across = acrossLength(f, d);
         for (int k = 0; k < count; ++k) {
             const int a0 = edge(k, count, len), a1 = edge(k + 1, count, len);
             const int open = lr(localProgress(k, count) * (a1 - a0));
             if (open > 0)
-                f.neu(band(f, d, a0, a0 + open, 0, across));
+                areas << band(f, d, a0, a0 + open, 0, across);
         }
     };
     auto together = [&](int, int) { return f.t; };
     switch (kind) {
-    case PlainBlind: slats(dir, 12, together); break;
+    case PlainBlind: slats(dir, vertical(dir) ? 12 : 16, together); break;
     case DoubleBlind:
         slats(FromTop, 12, together);
         slats(FromLeft, 16, together);
@@ -411,41 +437,44 @@ void drawBlinds(const Frame &f, int kind, int dir)
         slats(dir, 10, [&](int k, int n) { return clamp01((f.t - 0.5 * k / (n - 1)) / 0.5); });
         break;
     }
+    f.reveal(areas);
 }
 
 void drawInterlace(const Frame &f, int dir)
 {
     // dir FromLeft: rows wiping sideways; FromTop: columns wiping up and down.
-    f.oldAll();
     const int lines = acrossLength(f, dir), len = alongLength(f, dir);
     const int th = lineThickness(lines);
     const int open = lr(f.t * len);
+    QVector<QRect> areas;
     for (int i = 0, b = 0; b < lines; ++i, b += th) {
         const int d = i % 2 == 0 ? dir : (dir == FromLeft ? FromRight : FromBottom);
-        f.neu(band(f, d, 0, open, b, std::min(lines, b + th)));
+        areas << band(f, d, 0, open, b, std::min(lines, b + th));
     }
+    f.reveal(areas);
 }
 
 void drawLinePasses(const Frame &f, int reverse, int dir)
 {
-    f.oldAll();
     const int lines = acrossLength(f, dir), len = alongLength(f, dir);
     const int th = lineThickness(lines);
+    QVector<QRect> areas;
     const bool second = f.t > 0.5;
     const int open = lr((second ? 2 * f.t - 1 : 2 * f.t) * len);
     const int back = dir == FromLeft ? FromRight : FromBottom;
     for (int i = 0, b = 0; b < lines; ++i, b += th) {
         const int b1 = std::min(lines, b + th);
         if (i % 2 == 0)
-            f.neu(band(f, dir, 0, second ? len : open, b, b1));
+            areas << band(f, dir, 0, second ? len : open, b, b1);
         else if (second)
-            f.neu(band(f, reverse ? back : dir, 0, open, b, b1));
+            areas << band(f, reverse ? back : dir, 0, open, b, b1);
     }
+    f.reveal(areas);
 }
 
 void drawBlockPasses(const Frame &f, int kind, int dir)
 {
-    f.oldAll();
+    QVector<QRect> areas;
     const Grid g = squareGrid(f, 12);
     const bool second = f.t > 0.5;
     const QVector<QRect> sweep = sweepRects(kind, dir, second ? 2 * f.t - 1 : 2 * f.t, f.bounds());
@@ -454,19 +483,23 @@ void drawBlockPasses(const Frame &f, int kind, int dir)
             const bool firstPass = (c + r) % 2 == 0;
             const QRect cell = g.cell(c, r);
             if (firstPass && second) {
-                f.neu(cell);
+                areas << cell;
             } else if (firstPass == !second) {
-                for (const QRect &s : sweep)
-                    f.neu(cell.intersected(s));
+                for (const QRect &s : sweep) {
+                    const QRect part = cell.intersected(s);
+                    if (!part.isEmpty())
+                        areas << part;
+                }
             }
         }
     }
+    f.reveal(areas);
 }
 
 void drawCheckerboard(const Frame &f)
 {
     // Every other square wipes in from its left side, then the rest.
-    f.oldAll();
+    QVector<QRect> areas;
     const Grid g = squareGrid(f, 8);
     const bool second = f.t > 0.5;
     const double s = second ? 2 * f.t - 1 : 2 * f.t;
@@ -478,14 +511,15 @@ void drawCheckerboard(const Frame &f)
                 cell.setWidth(lr(s * cell.width()));
             else if (!firstPass)
                 continue;
-            f.neu(cell);
+            if (!cell.isEmpty())
+                areas << cell;
         }
     }
+    f.reveal(areas);
 }
 
 void drawBlocks(const Frame &f, int kind, int dir)
 {
-    f.oldAll();
     const int cols = kind == Sparkle ? 96 : kind == RandomBlock ? 32 : kind == RowOrder ? 8 : 16;
     const Grid g = squareGrid(f, cols);
     const int n = g.cols * g.rows;
@@ -535,14 +569,14 @@ void drawBlocks(const Frame &f, int kind, int dir)
         break;
     }
     }
-    drawCells(f, g, [&](int c, int r) { return at(c, r) < f.t; });
+    f.reveal(shownCells(g, [&](int c, int r) { return at(c, r) < f.t; }));
 }
 
 void drawRandomLines(const Frame &f)
 {
-    f.oldAll();
     const int th = lineThickness(f.h);
     const int n = (f.h + th - 1) / th;
+    QVector<QRect> areas;
     const std::vector<double> time = shuffledTimes(f, n, 33);
     int start = -1;
     for (int i = 0; i <= n; ++i) {
@@ -550,23 +584,26 @@ void drawRandomLines(const Frame &f)
         if (on && start < 0)
             start = i;
         if (!on && start >= 0) {
-            f.neu(QRect(0, start * th, f.w, (i - start) * th));
+            areas << QRect(0, start * th, f.w, (i - start) * th);
             start = -1;
         }
     }
+    f.reveal(areas);
 }
 
 void drawBars(const Frame &f, int kind, int dir)
 {
-    f.oldAll();
     const int len = alongLength(f, dir), across = acrossLength(f, dir);
+    QVector<QRect> areas;
     if (kind == RandomBars) {
         constexpr int bars = 24;
         for (int k = 0; k < bars; ++k) {
             const double start = 0.5 * f.chance(quint32(k));
             const int open = lr(clamp01((f.t - start) / 0.5) * len);
-            f.neu(band(f, dir, 0, open, edge(k, bars, across), edge(k + 1, bars, across)));
+            if (open > 0)
+                areas << band(f, dir, 0, open, edge(k, bars, across), edge(k + 1, bars, across));
         }
+        f.reveal(areas);
         return;
     }
     // Drip: thin columns run down at speeds that drift smoothly from column
@@ -580,36 +617,39 @@ void drawBars(const Frame &f, int kind, int dir)
         const double smooth = a + (b - a) * (3 * u * u - 2 * u * u * u);
         const double speed = 1.0 + 1.4 * smooth + 0.35 * f.chance(quint32(k) + 5000);
         const int open = lr(std::min(1.0, f.t * speed) * len);
-        f.neu(band(f, dir, 0, open, edge(k, cols, across), edge(k + 1, cols, across)));
+        if (open > 0)
+            areas << band(f, dir, 0, open, edge(k, cols, across), edge(k + 1, cols, across));
     }
+    f.reveal(areas);
 }
 
 void drawSlide(const Frame &f, int kind, int dir)
 {
-    f.oldAll();
+    // Pieces of the new picture: where each lands and what of it shows there.
+    QVector<QPair<QPoint, QRect>> pieces;
     const double u = 1.0 - f.t;
     switch (kind) {
     case SingleSlide: {
         const int dx = dir == FromLeft ? -1 : dir == FromRight ? 1 : 0;
         const int dy = dir == FromTop ? -1 : dir == FromBottom ? 1 : 0;
-        f.moved(f.to, QPoint(lr(u * dx * f.w), lr(u * dy * f.h)), f.bounds());
+        pieces.append({QPoint(lr(u * dx * f.w), lr(u * dy * f.h)), f.bounds()});
         break;
     }
     case DiagonalSlide: {
         const int dx = (dir == TopLeft || dir == BottomLeft) ? -1 : 1;
         const int dy = (dir == TopLeft || dir == TopRight) ? -1 : 1;
-        f.moved(f.to, QPoint(lr(u * dx * f.w), lr(u * dy * f.h)), f.bounds());
+        pieces.append({QPoint(lr(u * dx * f.w), lr(u * dy * f.h)), f.bounds()});
         break;
     }
     case DoubleSlide:
         if (dir == FromLeft) {
             const int half = f.h / 2, off = lr(u * f.w);
-            f.moved(f.to, QPoint(-off, 0), QRect(0, 0, f.w, half));
-            f.moved(f.to, QPoint(off, half), QRect(0, half, f.w, f.h - half));
+            pieces.append({QPoint(-off, 0), QRect(0, 0, f.w, half)});
+            pieces.append({QPoint(off, half), QRect(0, half, f.w, f.h - half)});
         } else {
             const int half = f.w / 2, off = lr(u * f.h);
-            f.moved(f.to, QPoint(0, -off), QRect(0, 0, half, f.h));
-            f.moved(f.to, QPoint(half, off), QRect(half, 0, f.w - half, f.h));
+            pieces.append({QPoint(0, -off), QRect(0, 0, half, f.h)});
+            pieces.append({QPoint(half, off), QRect(half, 0, f.w - half, f.h)});
         }
         break;
     case InterlaceSlide: {
@@ -619,13 +659,19 @@ void drawSlide(const Frame &f, int kind, int dir)
         for (int i = 0, b = 0; b < lines; ++i, b += th) {
             const int b1 = std::min(lines, b + th), s = i % 2 ? off : -off;
             if (dir == FromLeft)
-                f.moved(f.to, QPoint(s, b), QRect(0, b, f.w, b1 - b));
+                pieces.append({QPoint(s, b), QRect(0, b, f.w, b1 - b)});
             else
-                f.moved(f.to, QPoint(b, s), QRect(b, 0, b1 - b, f.h));
+                pieces.append({QPoint(b, s), QRect(b, 0, b1 - b, f.h)});
         }
         break;
     }
     }
+    QVector<QRect> landed;
+    for (const auto &[at, src] : pieces)
+        landed << QRect(at, src.size()).intersected(f.bounds());
+    f.oldOutside(landed);
+    for (const auto &[at, src] : pieces)
+        f.moved(f.to, at, src);
 }
 
 void drawPush(const Frame &f, int dir)
@@ -689,12 +735,13 @@ void drawRoll(const Frame &f, int dir)
 {
     // The new picture unrolls from the start edge; the roll itself shows the
     // next stretch of the picture squeezed to half size, shaded as a cylinder.
-    f.oldAll();
     const int len = alongLength(f, dir), across = acrossLength(f, dir);
     const int roll = std::max(2, len / 8);
     const int edgePos = lr(f.t * (len + roll)) - roll;
     if (edgePos > 0)
-        f.neu(band(f, dir, 0, edgePos, 0, across));
+        f.reveal({band(f, dir, 0, edgePos, 0, across)});
+    else
+        f.oldAll();
     const int srcEnd = std::min(len, edgePos + 2 * roll);
     const int srcStart = std::max(0, edgePos);
     if (srcEnd <= srcStart)

@@ -44,6 +44,10 @@ struct Frame {
     void oldAll() const { old(bounds()); }
     void neuAll() const { neu(bounds()); }
     void neuRects(const QVector<QRect> &areas) const;
+    // The new picture over `areas` and the old one everywhere else; an opaque
+    // new picture lets the old one be copied only where it stays visible.
+    void reveal(const QVector<QRect> &areas) const;
+    void oldOutside(const QVector<QRect> &areas) const;
     // `src` of a picture placed with its top-left at `dst`, clipped to the frame.
     void moved(const QImage &img, QPoint dst, const QRect &src) const;
     void scaled(const QImage &img, const QRectF &dst, const QRectF &src) const;
