@@ -15,13 +15,13 @@ using F = TransitionFamily;
 namespace {
 
 // Course lengths in pace units, one per pace group of the effect table, so
-// that every effect takes 1.5 s at the default pace (see docs/EFFECTS.md).
-constexpr int kUnitsWipe = 75;      // 1-12, 22, 23, 26, 76-81, 110, 111
-constexpr int kUnitsBlind = 250;    // 33-36, 56-59
-constexpr int kUnitsDouble = 75;    // 40-49, 94-97, 102-109
-constexpr int kUnitsDiagonal = 1500; // 13-21, 24, 25, 27-32, 52-55, 98-101
-constexpr int kUnitsBlocks = 1125;  // 37-39, 50, 60-67, 90-93
-constexpr int kUnitsOther = 750;    // 68-75, 82-89, 112, 113
+// that every effect takes 1.2 s at the default pace (see docs/EFFECTS.md).
+constexpr int kUnitsWipe = 60;      // 1-12, 22, 23, 26, 76-81, 110, 111
+constexpr int kUnitsBlind = 200;    // 33-36, 56-59
+constexpr int kUnitsDouble = 60;    // 40-49, 94-97, 102-109
+constexpr int kUnitsDiagonal = 1200; // 13-21, 24, 25, 27-32, 52-55, 98-101
+constexpr int kUnitsBlocks = 900;  // 37-39, 50, 60-67, 90-93
+constexpr int kUnitsOther = 600;    // 68-75, 82-89, 112, 113
 
 struct Row {
     int number;

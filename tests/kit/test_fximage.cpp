@@ -66,7 +66,7 @@ protected:
     {
         fx.setMEffect(1);
         fx.setMDelay(5);
-        fx.setMGrain(3); // 1500 ms
+        fx.setMGrain(3); // 1200 ms
         fx.setEffectSwitch(true);
         fx.setPlaySwitch(true);
         fx.setPicture(std::move(next));
@@ -112,11 +112,11 @@ TEST_F(FxImageTest, TransitionRunsOnElapsedTimeAndReportsItsEndOnce)
     Reports reports(fx);
     playLeftToRight(flat(Qt::blue));
     ASSERT_TRUE(fx.isTransitionRunning());
-    clock.advance(750);
+    clock.advance(600);
     EXPECT_DOUBLE_EQ(fx.transitionProgress(), 0.5);
     EXPECT_EQ(QColor(pixelAt(0.2, 0.5)), QColor(Qt::blue));
     EXPECT_EQ(QColor(pixelAt(0.8, 0.5)), QColor(Qt::red));
-    clock.advance(750);
+    clock.advance(600);
     waitForFinish(reports, 1);
     EXPECT_EQ(reports.finished, 1);
     EXPECT_FALSE(fx.isTransitionRunning());

@@ -152,14 +152,14 @@ TEST(Transition, ChanceComesFromTheSeedAlone)
 
 TEST(Transition, DurationFollowsGrainAndDelayNotScreenSize)
 {
-    // Left To Right has a course of 75 units: 25 steps of 3 units, 60 ms each.
-    EXPECT_EQ(transitionDurationMs(1, 5, 3), 1500);
-    EXPECT_EQ(transitionDurationMs(1, 10, 1), 75 * 110);
+    // Left To Right has a course of 60 units: 20 steps of 3 units, 60 ms each.
+    EXPECT_EQ(transitionDurationMs(1, 5, 3), 1200);
+    EXPECT_EQ(transitionDurationMs(1, 10, 1), 60 * 110);
     EXPECT_EQ(transitionDurationMs(0, 5, 3), 0);
     EXPECT_EQ(transitionDurationMs(51, 5, 3), 0);
     // Damaged values from a record never stall the show.
-    EXPECT_EQ(transitionDurationMs(1, -4, 3), 25 * kStepBaseMs);
-    EXPECT_EQ(transitionDurationMs(1, 0, 0), 75 * kStepBaseMs);
+    EXPECT_EQ(transitionDurationMs(1, -4, 3), 20 * kStepBaseMs);
+    EXPECT_EQ(transitionDurationMs(1, 0, 0), 60 * kStepBaseMs);
     EXPECT_EQ(transitionDurationMs(1, 32767, 1), kMaxTransitionMs);
 }
 

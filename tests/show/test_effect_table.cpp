@@ -64,7 +64,7 @@ TEST(EffectTable, EveryEffectTakesOneAndAHalfSecondsAtTheDefaultPace)
             continue;
         const auto pace = effectPace(n, 2);
         ASSERT_TRUE(pace) << n;
-        EXPECT_EQ(transitionDurationMs(n, pace->delay, pace->grain), 1500) << effectName(n).toStdString();
+        EXPECT_EQ(transitionDurationMs(n, pace->delay, pace->grain), 1200) << effectName(n).toStdString();
     }
 }
 
