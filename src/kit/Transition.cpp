@@ -188,7 +188,12 @@ void drawTransition(QPainter &painter, const QRect &rect, int effect, double pro
     const double t = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 1.0;
     const TransitionSpec &s = transitionSpec(effect);
     painter.save();
-    painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    // A clip costs on every drawing call; a frame that fills its whole target
+    // needs none, since the target itself cuts off whatever lies outside.
+    const bool wholeTarget = !painter.hasClipping() && painter.device()
+        && rect == QRect(QPoint(0, 0), QSize(painter.device()->width(), painter.device()->height()));
+    if (!wholeTarget)
+        painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.translate(rect.topLeft());
     painter.setPen(Qt::NoPen);
     const Frame f{painter, rect.width(), rect.height(), from, to, t, seed};
