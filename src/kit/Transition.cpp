@@ -25,7 +25,7 @@ constexpr int kUnitsOther = 600;    // 68-75, 82-89, 112, 113
 
 struct Row {
     int number;
-    TransitionSpec spec;
+    TransitionSpec look;
 };
 
 constexpr Row kRows[] = {
@@ -160,8 +160,8 @@ static_assert(rowsInOrder(), "the catalogue is indexed by effect number");
 const TransitionSpec &transitionSpec(int effect)
 {
     if (effect < 0 || effect >= kEffectCount)
-        return kRows[0].spec;
-    return kRows[effect].spec;
+        return kRows[0].look;
+    return kRows[effect].look;
 }
 
 bool isInstantEffect(int effect)

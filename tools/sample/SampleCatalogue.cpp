@@ -92,27 +92,27 @@ struct Adder
     void picture(int id, int collection, const QString &title, const QString &model, Keep keep,
                  const QString &baseName, std::function<QImage()> paint)
     {
-        PictureSpec spec;
-        spec.row = {id, collection, {}, {}, title, Studio, model};
-        variety.apply(spec.row);
-        spec.encode = encoder(std::move(paint), keep);
+        PictureSpec entry;
+        entry.row = {id, collection, {}, {}, title, Studio, model};
+        variety.apply(entry.row);
+        entry.encode = encoder(std::move(paint), keep);
         if (!isStored(keep)) {
-            spec.relativeFile = QStringLiteral("Pictures/") + baseName + extension(keep);
-            spec.row.fileName = dataDir + QLatin1Char('/') + spec.relativeFile;
+            entry.relativeFile = QStringLiteral("Pictures/") + baseName + extension(keep);
+            entry.row.fileName = dataDir + QLatin1Char('/') + entry.relativeFile;
         }
-        cat.pictures.append(spec);
+        cat.pictures.append(entry);
     }
 
     void vector(int id, int collection, const QString &title, const QString &model, const QString &baseName,
                 std::function<QByteArray()> encode)
     {
-        PictureSpec spec;
-        spec.row = {id, collection, {}, {}, title, Studio, model};
-        variety.apply(spec.row);
-        spec.relativeFile = QStringLiteral("Pictures/") + baseName + QStringLiteral(".wmf");
-        spec.row.fileName = dataDir + QLatin1Char('/') + spec.relativeFile;
-        spec.encode = std::move(encode);
-        cat.pictures.append(spec);
+        PictureSpec entry;
+        entry.row = {id, collection, {}, {}, title, Studio, model};
+        variety.apply(entry.row);
+        entry.relativeFile = QStringLiteral("Pictures/") + baseName + QStringLiteral(".wmf");
+        entry.row.fileName = dataDir + QLatin1Char('/') + entry.relativeFile;
+        entry.encode = std::move(encode);
+        cat.pictures.append(entry);
     }
 };
 
@@ -356,11 +356,11 @@ Catalogue sampleCatalogue(const QString &dataDir, const QStringList &photos)
     addPatterns(add);
     int id = 301;
     for (const QString &photo : photos) {
-        PictureSpec spec;
-        spec.row = {id++, NatureID, photo, {}, photoTitle(photo), QStringLiteral("MATE desktop artwork"),
+        PictureSpec entry;
+        entry.row = {id++, NatureID, photo, {}, photoTitle(photo), QStringLiteral("MATE desktop artwork"),
                     QStringLiteral("Photograph")};
-        add.variety.apply(spec.row);
-        cat.pictures.append(spec);
+        add.variety.apply(entry.row);
+        cat.pictures.append(entry);
     }
     addPrivate(add);
 
