@@ -194,6 +194,12 @@ void ApplyColourCount(AppContext &ctx)
         ctx.settings.GreyScale = true;
 }
 
+bool EndsAtOnce(const QString &commandLine)
+{
+    const QString upper = commandLine.toUpper();
+    return !upper.contains(QLatin1Char('A')) && upper.contains(QLatin1Char('P'));
+}
+
 int Main(AppContext &ctx, const QString &commandLine, const ModeLaunchers &launchers)
 {
     const QString upper = commandLine.toUpper();

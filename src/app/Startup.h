@@ -33,6 +33,11 @@ enum MainOutcome : int {
 // working directory current, seeding the random numbers.
 int Main(AppContext &context, const QString &commandLine, const ModeLaunchers &launchers);
 
+// True for a command line that ends the program at once (a preview request:
+// a "P" and no "A"). The entry answers it before it opens the window system,
+// so it also ends cleanly where there is no display.
+bool EndsAtOnce(const QString &commandLine);
+
 // True when the file is a regular file that can be opened for reading.
 // Folders, devices and pipes count as missing: opening a pipe would wait.
 bool FileExists(const QString &path);

@@ -17,6 +17,12 @@
 
 int main(int argc, char *argv[])
 {
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    if (EndsAtOnce(words.join(QLatin1Char(' '))))
+        return 0;
+
     QApplication app(argc, argv);
     // Settings and locks are Orvane's whatever the executable is called.
     QApplication::setApplicationName(QStringLiteral("Orvane"));

@@ -118,6 +118,8 @@ TEST_P(CommandLineTest, LettersFirstThenShowOrConfiguration)
     EXPECT_EQ(m_outcome, windowUp ? RunEventLoop : EndProgram);
     EXPECT_TRUE(prompter.boxes().isEmpty());
     EXPECT_EQ(ctx.showMode, GetParam().mode == Mode::Show);
+    // Only the preview request is answered before the window system opens.
+    EXPECT_EQ(EndsAtOnce(GetParam().line), GetParam().mode == Mode::End);
 }
 
 INSTANTIATE_TEST_SUITE_P(
