@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QSaveFile>
 
@@ -165,13 +167,40 @@ bool IniDocument::isValidKeyName(const QString &name)
         && !hasLineBreakOrNul(name);
 }
 
+// Waits up to 10 s for the file's write lock. A lock left by a writer that
+// died holds its process number and QLockFile sees it is stale; but a writer
+// killed between creating the lock and naming itself in it leaves an empty
+// lock that would block every later write until the lock's age ran out. Such
+// a nameless lock, older than any live writer would leave it, is removed.
+static bool takeWriteLock(QLockFile &lock, const QString &lockPath)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryLock(100)) {
+        if (lock.error() != QLockFile::LockFailedError)
+            return false;
+        qint64 pid = 0;
+        QString host, app;
+        const QFileInfo held(lockPath);
+        if (!lock.getLockInfo(&pid, &host, &app) && held.exists()
+            && held.lastModified().msecsTo(QDateTime::currentDateTime()) > 2000
+            && lock.removeStaleLockFile()) {
+            continue;
+        }
+        if (waited.elapsed() > 10000)
+            return false;
+    }
+    return true;
+}
+
 bool updateIniFile(const QString &path, const std::function<bool(IniDocument &)> &change)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return false;
-    QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(10000))
+    const QString lockPath = path + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (!takeWriteLock(lock, lockPath))
         return false;
 
     QByteArray bytes;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -141,6 +143,26 @@ TEST(SettingsFile, TwoProcessesWritingDifferentKeysLoseNeither)
         EXPECT_EQ(store.value("Settings", "child" + QString::number(i)), QString::number(i));
         EXPECT_EQ(store.value("Settings", "parent" + QString::number(i)), QString::number(i));
     }
+}
+
+// A writer killed right after creating its lock leaves it empty, naming no
+// process; that must not block every later write.
+TEST(SettingsFile, EmptyLockLeftByAKilledWriterDoesNotBlockWrites)
+{
+    TestEnv env;
+    SettingsFile store;
+    ASSERT_TRUE(store.setValue("Settings", "Delay", "60"));
+    QFile lock(store.path() + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    lock.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime);
+    lock.close();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(store.setValue("Settings", "Delay", "90"));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(store.value("Settings", "Delay").value_or(""), "90");
 }
 
 TEST(SettingsFile, KillDuringWritesNeverLeavesADamagedFile)
