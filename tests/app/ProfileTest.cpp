@@ -10,18 +10,6 @@
 #include <QFile>
 #include <QPoint>
 
-namespace {
-
-void writeText(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-} // namespace
-
 TEST(ReadINI, EmptySectionOrKeyReadsAndWritesNothing)
 {
     TestEnv env;
@@ -51,7 +39,7 @@ TEST(ReadINI, StoreGivesStoredTextOrTheDefaultAsText)
 TEST(ReadINI, ProfileFileFollowsTheDefaultsType)
 {
     TestEnv env;
-    writeText(env.windowsDir() + "/ORVANE.INI",
+    writeFile(env.windowsDir() + "/ORVANE.INI",
               "[Settings]\n"
               "DATABASE=/data/ORV.MDB   \n"
               "B1=Yes\nB2=On\nB3=True\nB4=yes\nB5=1\nB6=Online\n"
@@ -97,7 +85,7 @@ TEST(SaverSettings, SaveWritesAllKeysAsTextAndLoadsBackTheSameRecord)
 {
     TestEnv env;
     QDir().mkpath(env.configDir() + "/orvane");
-    writeText(env.configDir() + "/orvane/Desktop.ini", "[Desktop]\nScreenSaveUsePassword=1\n");
+    writeFile(env.configDir() + "/orvane/Desktop.ini", "[Desktop]\nScreenSaveUsePassword=1\n");
     SaverSettings s;
     s.Backgrounds = false;
     s.Music = true;

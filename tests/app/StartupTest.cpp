@@ -28,14 +28,6 @@ namespace {
 const QString kAskDatabase = "Unable to find the database\r\nPlease enter a path/name below...";
 const QString kAskWorkingPath = "Unable to find the working directory\r\nPlease enter a path below...";
 
-void writeText(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
 enum class Mode { End, Password, Config, Show };
 
 class StartupTest : public ::testing::Test
@@ -61,7 +53,7 @@ protected:
     QString makeDatabase(const QString &name = "ORV.MDB")
     {
         const QString path = env.path("pics/" + name);
-        writeText(path, QByteArray());
+        writeFile(path, QByteArray());
         return path;
     }
 
@@ -162,13 +154,13 @@ TEST_F(StartupTest, DatabaseComesFromTheStoreThenControlIniThenOrvaneIni)
     const QString inStore = makeDatabase("store/ORV.MDB");
     const QString inControl = makeDatabase("control/ORV.MDB");
     const QString inOrvane = makeDatabase("orvane/ORV.MDB");
-    writeText(env.windowsDir() + "/orvane.ini", "[Settings]\nDATABASE=" + inOrvane.toUtf8() + "   \n");
+    writeFile(env.windowsDir() + "/orvane.ini", "[Settings]\nDATABASE=" + inOrvane.toUtf8() + "   \n");
     EXPECT_EQ(run("/c"), Mode::Config);
     EXPECT_EQ(ctx.databaseName, inOrvane);
     EXPECT_EQ(ReadINI("Settings", "DATABASE", QString()), QVariant(inOrvane));  // written back
 
     WriteINI("Settings", "DATABASE", "");
-    writeText(env.windowsDir() + "/CONTROL.INI", "[settings]\ndatabase=" + inControl.toUtf8() + "\n");
+    writeFile(env.windowsDir() + "/CONTROL.INI", "[settings]\ndatabase=" + inControl.toUtf8() + "\n");
     run("/c");
     EXPECT_EQ(ctx.databaseName, inControl);
 
@@ -223,7 +215,7 @@ TEST_F(StartupTest, AFileThatIsNotOurDatabaseGivesTheErrorBoxAndStaysUnchanged)
     for (int i = 0; i < 4096; ++i)
         noise += char((i * 131 + 7) % 251);
     const QString path = env.path("pics/ORV.MDB");
-    writeText(path, noise);
+    writeFile(path, noise);
     WriteINI("Settings", "DATABASE", path);
     EXPECT_EQ(run("/S"), Mode::End);
     ASSERT_EQ(prompter.boxes().size(), 1);
@@ -269,12 +261,12 @@ TEST_F(StartupTest, StoredWorkingPathWinsAndAMissingOneGetsTheErrorBox)
 TEST_F(StartupTest, DamagedStoreStartsWithTheDefaults)
 {
     const QString db = makeDatabase();
-    writeText(env.windowsDir() + "/ORVANE.INI", "[Settings]\nDATABASE=" + db.toUtf8() + "\n");
+    writeFile(env.windowsDir() + "/ORVANE.INI", "[Settings]\nDATABASE=" + db.toUtf8() + "\n");
     QByteArray garbage;
     for (int i = 0; i < 3000; ++i)
         garbage += char((i * 7919) % 256);
     for (const QByteArray &store : {QByteArray(), QByteArray("[Settings]\nDel"), garbage}) {
-        writeText(env.configDir() + "/orvane/Orvane.ini", store);
+        writeFile(env.configDir() + "/orvane/Orvane.ini", store);
         ctx.settings = SaverSettings();
         EXPECT_EQ(run("/c"), Mode::Config);
         EXPECT_EQ(ctx.settings, SaverSettings::defaults());
@@ -385,8 +377,8 @@ TEST(StartShow, RemembersTheCursorHidesItAndShowsTheWindow)
 TEST(FileExists, OnlyReadableRegularFiles)
 {
     TestEnv env;
-    writeText(env.path("file.mdb"), "x");
-    writeText(env.path("empty.mdb"), "");
+    writeFile(env.path("file.mdb"), "x");
+    writeFile(env.path("empty.mdb"), "");
     ASSERT_EQ(mkfifo(env.path("pipe").toLocal8Bit().constData(), 0600), 0);
     QFile::link(env.path("file.mdb"), env.path("link.mdb"));
     struct Case {

@@ -2,6 +2,10 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
 #include <QList>
 #include <QPair>
 
@@ -42,3 +46,11 @@ TestEnv::~TestEnv()
 QString TestEnv::configDir() const { return m_dir.filePath("config"); }
 QString TestEnv::dataDir() const { return m_dir.filePath("data"); }
 QString TestEnv::windowsDir() const { return m_dir.filePath("windows"); }
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,3 +28,6 @@ private:
     struct Saved;
     std::unique_ptr<Saved> m_saved;
 };
+
+// Writes a fixture file, making its folder first; fails the test if it cannot.
+void writeFile(const QString &path, const QByteArray &bytes);

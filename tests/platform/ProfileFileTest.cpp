@@ -10,22 +10,10 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-void writeText(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-} // namespace
-
 TEST(ProfileFile, ReadsValuesAsTheProfileFunctionsDo)
 {
     TestEnv env;
-    writeText(env.windowsDir() + "/Orvane.ini",
+    writeFile(env.windowsDir() + "/Orvane.ini",
               "[settings]\r\n"
               "DATABASE =  /pics/ORV.MDB   \r\n"
               "Quoted=\"  inner  \"\r\n"
@@ -53,7 +41,7 @@ TEST(ProfileFile, ReadsValuesAsTheProfileFunctionsDo)
 TEST(ProfileFile, BareNamesLiveInTheWindowsFolderAnyCase)
 {
     TestEnv env;
-    writeText(env.windowsDir() + "/control.ini", "[Settings]\nDATABASE=/x\n");
+    writeFile(env.windowsDir() + "/control.ini", "[Settings]\nDATABASE=/x\n");
     EXPECT_EQ(resolveProfilePath("CONTROL.INI"), env.windowsDir() + "/control.ini");
     EXPECT_EQ(resolveProfilePath("NEW.INI"), env.windowsDir() + "/NEW.INI");
     EXPECT_EQ(resolveProfilePath("/abs/path.ini"), QString("/abs/path.ini"));
@@ -63,7 +51,7 @@ TEST(ProfileFile, BareNamesLiveInTheWindowsFolderAnyCase)
 TEST(ProfileFile, ReadsLeadingNumbers)
 {
     TestEnv env;
-    writeText(env.windowsDir() + "/n.ini",
+    writeFile(env.windowsDir() + "/n.ini",
               "[N]\na=42\nb= -7 \nc=12abc\nd=abc\ne=\nf=99999999999\n");
     struct Case {
         const char *key;
@@ -102,7 +90,7 @@ TEST(DesktopFlags, PasswordFlagIsOnOnlyForANonZeroNumber)
         {QByteArray("\x00\xff\x13", 3), false},
     };
     for (const Case &c : cases) {
-        writeText(Paths::desktopFlagsFile(), c.text);
+        writeFile(Paths::desktopFlagsFile(), c.text);
         EXPECT_EQ(screenSaveUsePassword(), c.on) << c.text.constData();
     }
 }

@@ -19,14 +19,6 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 QByteArray readBytes(const QString &path)
 {
     QFile f(path);
@@ -111,7 +103,7 @@ TEST(SettingsFile, DamagedFilesReadWhatParsesAndStayWritable)
     TestEnv env;
     SettingsFile store;
     for (const QByteArray &bytes : {cases[0], cases[1], cases[2], cases[3], garbage}) {
-        writeBytes(store.path(), bytes);
+        writeFile(store.path(), bytes);
         const auto delay = store.value("Settings", "Delay");
         if (bytes.contains("Delay=45\n")) {
             EXPECT_EQ(delay, QString("45"));
