@@ -1,28 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WaveWriter.h"
 
-#include <QtEndian>
+#include "LittleEndian.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-void putU32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
-void putU16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-} // namespace
 
 QByteArray encodeWave(const std::vector<float> &samples, int sampleRate, float peak)
 {

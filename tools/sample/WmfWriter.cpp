@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WmfWriter.h"
 
-#include <QtEndian>
+#include "LittleEndian.h"
 
 #include <algorithm>
 
@@ -25,20 +25,6 @@ enum : quint16 {
     META_RECTANGLE = 0x041B,
     META_TEXTOUT = 0x0521,
 };
-
-void putU16(QByteArray &out, quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void putU32(QByteArray &out, quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
 
 quint32 colorRef(const QColor &c)
 {

@@ -26,11 +26,13 @@ namespace {
 
 int g_out = -1; // the reply channel; fd 1 itself goes to stderr so no library can write into it
 
-bool readAll(void *buf, size_t len)
+// Moves exactly len bytes through read() or write(), riding out short
+// transfers and interrupted calls; false when the pipe closes or fails.
+template <typename Buffer, typename Transfer>
+bool transferAll(Buffer *p, size_t len, Transfer transfer)
 {
-    auto *p = static_cast<char *>(buf);
     while (len > 0) {
-        const ssize_t n = ::read(STDIN_FILENO, p, len);
+        const ssize_t n = transfer(p, len);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -41,19 +43,16 @@ bool readAll(void *buf, size_t len)
     return true;
 }
 
+bool readAll(void *buf, size_t len)
+{
+    return transferAll(static_cast<char *>(buf), len,
+                       [](char *p, size_t n) { return ::read(STDIN_FILENO, p, n); });
+}
+
 bool writeAll(const void *buf, size_t len)
 {
-    const auto *p = static_cast<const char *>(buf);
-    while (len > 0) {
-        const ssize_t n = ::write(g_out, p, len);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        len -= size_t(n);
-    }
-    return true;
+    return transferAll(static_cast<const char *>(buf), len,
+                       [](const char *p, size_t n) { return ::write(g_out, p, n); });
 }
 
 QString tr(const char *text) { return QCoreApplication::translate("orvane-decoder", text); }
