@@ -22,7 +22,9 @@ PACKAGES=(
   # fuzzing (clang's libFuzzer runtime)
   clang libclang-rt-14-dev
   # end-to-end checks under a real X server
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
+  # peers and hosts for measurements and desktop checks
+  feh xscreensaver xss-lock chromium lintian python3
   # real camera photographs for the sample "Nature" collection
   mate-backgrounds
 )
