@@ -3,6 +3,7 @@
 
 #include "kit/SoundControl.h"
 #include "platform/Clock.h"
+#include "slide/SlideLogic.h"
 
 #include <QPointer>
 
@@ -13,14 +14,10 @@ constexpr int TickMs = 1000;
 }
 
 ShowController::ShowController(const ShowServices &services, const SaverSettings &settings, QObject *parent)
-    : QObject(parent), m_s(services), m_settings(settings)
+    : QObject(parent), m_s(services), m_settings(settings), m_change(*services.stage, *services.pictures)
 {
-    m_guard.setSingleShot(true);
-    m_guard.setInterval(20000);
-    connect(&m_guard, &QTimer::timeout, this, &ShowController::stepTimedOut);
     connect(m_s.ticker, &Ticker::timeout, this, &ShowController::tick);
-    connect(m_s.stage, &SlideStage::transitionFinished, this, &ShowController::transitionFinished);
-    connect(m_s.pictures, &PictureSource::finished, this, &ShowController::pictureLoaded);
+    connect(&m_change, &slide::SlideChange::finished, this, &ShowController::slideComplete);
     connect(m_s.sound, &SoundControl::playbackFinished, this, &ShowController::playbackFinished);
 }
 
@@ -30,8 +27,7 @@ void ShowController::activate()
         return;
     m_s.ticker->setInterval(0);
     m_s.sound->setCommand(SoundControl::Close);
-    m_s.stage->setBackground(QImage());
-    m_backgroundSet = false;
+    m_change.clearStage();
 
     m_s.pics->refresh();
     m_s.backs->refresh();
@@ -96,11 +92,7 @@ void ShowController::EndShow()
     m_paletteOrderDone = false;
     m_s.ticker->setInterval(0);
     m_s.sound->setCommand(SoundControl::Close);
-    m_guard.stop();
-    if (m_pendingLoad)
-        m_s.pictures->cancel(m_pendingLoad);
-    m_pendingLoad = 0;
-    m_step = Step::Idle;
+    m_change.cancel();
     Q_EMIT showEnded();
 }
 
@@ -127,12 +119,6 @@ void ShowController::playbackFinished()
     }
 }
 
-QSize ShowController::pictureRoom() const
-{
-    const QSize screen = m_s.stage->screenSize();
-    return QSize(screen.width(), std::max(1, screen.height() - m_s.stage->marqueeHeight()));
-}
-
 void ShowController::ShowSlide()
 {
     if (m_ended)
@@ -142,113 +128,35 @@ void ShowController::ShowSlide()
         m_s.stage->stackBackground(m_settings.Backgrounds && m_settings.Flashing);
     m_paletteOrderDone = true;
 
-    const EffectOptions options{m_settings.Effects, m_settings.BackSequence, m_settings.BackEffect,
-                                m_settings.EffectSequence};
-    const EffectChoice effects = chooseEffects(options, m_s.pics->field(QStringLiteral("Effect")),
-                                               *m_s.memory, *m_s.random);
-    m_s.stage->setEffect(Layer::Back, effects.back);
-    if (effects.picture)
-        m_s.stage->setEffect(Layer::Picture, *effects.picture);
-
-    m_s.stage->hidePicture();
-    waitFor(Step::BackOut);
-    // Redrawing the plain black start picture changes nothing on screen, so
-    // the first slide of a show goes straight on.
-    if (!m_backgroundSet)
-        return advance();
-    m_s.stage->play(Layer::Back);
+    const slide::EffectOptions options{m_settings.Effects, m_settings.BackSequence, m_settings.BackEffect,
+                                       m_settings.EffectSequence};
+    const slide::EffectChoice effects = slide::chooseEffects(options, m_s.pics->field(QStringLiteral("Effect")),
+                                                             m_s.memory->LastRandomEffect, *m_s.random);
+    slide::Slide next;
+    next.backEffect = effects.back;
+    next.pictureEffect = effects.picture;
+    next.frameNum = m_settings.Frames ? m_s.pics->field(QStringLiteral("FrameNum")) : QVariant(0);
+    next.backgrounds = m_settings.Backgrounds;
+    if (m_settings.Backgrounds)
+        next.background = m_s.backs->blob(QStringLiteral("Background"));
+    const QVariant fileName = m_s.pics->field(QStringLiteral("FileName"));
+    if (fileName.isNull() || fileName.toString().isEmpty())
+        next.pictureBytes = m_s.pics->blob(QStringLiteral("Image"));
+    else
+        next.pictureFile = fileName.toString();
+    next.caption = slide::captionText(m_s.pics->field(QStringLiteral("Title")),
+                                      m_s.pics->field(QStringLiteral("Artist")),
+                                      m_s.pics->field(QStringLiteral("Model")));
+    m_change.start(next);
 }
 
-void ShowController::waitFor(Step step)
+void ShowController::slideComplete()
 {
-    m_step = step;
-    m_guard.start();
-}
-
-void ShowController::transitionFinished(Layer layer)
-{
-    const bool awaited = (layer == Layer::Back && (m_step == Step::BackOut || m_step == Step::BackIn))
-        || (layer == Layer::Picture && m_step == Step::PictureIn);
-    if (awaited && !m_ended)
-        advance();
-}
-
-void ShowController::pictureLoaded(quint64 id, const QImage &image)
-{
-    if (m_ended || id != m_pendingLoad || (m_step != Step::LoadBack && m_step != Step::LoadPicture))
+    if (m_ended)
         return;
-    m_pendingLoad = 0;
-    advance(image);
-}
-
-void ShowController::stepTimedOut()
-{
-    if (m_ended || m_step == Step::Idle)
-        return;
-    if (m_pendingLoad) {
-        m_s.pictures->cancel(m_pendingLoad);
-        m_pendingLoad = 0;
-    }
-    advance();
-}
-
-// Runs the steps after the one that has just reported, up to the next one
-// that must wait.
-void ShowController::advance(const QImage &loaded)
-{
-    m_guard.stop();
-    switch (m_step) {
-    case Step::Idle:
-        return;
-    case Step::BackOut: {
-        m_s.stage->applyPictureFrame(m_settings.Frames ? m_s.pics->field(QStringLiteral("FrameNum"))
-                                                       : QVariant(0));
-        const QByteArray bytes = m_settings.Backgrounds ? m_s.backs->blob(QStringLiteral("Background"))
-                                                        : QByteArray();
-        if (!bytes.isEmpty()) {
-            waitFor(Step::LoadBack);
-            m_pendingLoad = m_s.pictures->requestBytes(bytes, m_s.stage->screenSize());
-            return;
-        }
-        m_step = Step::LoadBack;
-        return advance();
-    }
-    case Step::LoadBack:
-        m_s.stage->setBackground(loaded);
-        m_backgroundSet = true;
-        waitFor(Step::BackIn);
-        m_s.stage->play(Layer::Back);
-        return;
-    case Step::BackIn: {
-        const QVariant fileName = m_s.pics->field(QStringLiteral("FileName"));
-        const bool stored = fileName.isNull() || fileName.toString().isEmpty();
-        const QByteArray bytes = stored ? m_s.pics->blob(QStringLiteral("Image")) : QByteArray();
-        if (!stored || !bytes.isEmpty()) {
-            waitFor(Step::LoadPicture);
-            m_pendingLoad = stored ? m_s.pictures->requestBytes(bytes, pictureRoom())
-                                   : m_s.pictures->requestFile(fileName.toString(), pictureRoom());
-            return;
-        }
-        m_step = Step::LoadPicture;
-        return advance();
-    }
-    case Step::LoadPicture:
-        m_s.stage->setPicture(loaded, PlacePicture(loaded.size(), m_s.stage->screenSize(),
-                                                   m_s.stage->marqueeHeight()));
-        waitFor(Step::PictureIn);
-        m_s.stage->play(Layer::Picture);
-        return;
-    case Step::PictureIn:
-        m_step = Step::Idle;
-        m_s.stage->setCaption(captionText(m_s.pics->field(QStringLiteral("Title")),
-                                          m_s.pics->field(QStringLiteral("Artist")),
-                                          m_s.pics->field(QStringLiteral("Model"))));
-        m_s.stage->pictureSwitchOff();
-        ++m_slidesShown;
-        m_s.ticker->setInterval(TickMs);
-        Q_EMIT slideShown();
-        return;
-    }
+    ++m_slidesShown;
+    m_s.ticker->setInterval(TickMs);
+    Q_EMIT slideShown();
 }
 
 } // namespace show

@@ -4,13 +4,12 @@
 #include "ShowLock.h"
 #include "ShowLogic.h"
 #include "ShowMemory.h"
-#include "SlideStage.h"
 
 #include "app/SaverSettings.h"
+#include "slide/SlideChange.h"
 
 #include <QObject>
 #include <QPoint>
-#include <QTimer>
 
 #include <functional>
 
@@ -22,14 +21,14 @@ namespace show {
 
 // Everything the show is handed rather than reaching for.
 struct ShowServices {
-    SlideStage *stage = nullptr;
+    slide::SlideStage *stage = nullptr;
     Records *pics = nullptr;
     Records *backs = nullptr;
     Records *songs = nullptr;
     SoundControl *sound = nullptr;
     Ticker *ticker = nullptr;
     RandomSource *random = nullptr;
-    PictureSource *pictures = nullptr;
+    slide::PictureSource *pictures = nullptr;
     ShowMemory *memory = nullptr;
     std::function<QPoint()> cursorPos;
     QPoint *lastAccepted = nullptr;
@@ -40,10 +39,10 @@ struct ShowServices {
     qint64 colourCount = 1 << 24;
 };
 
-// Runs the show: activation, the one-second clock, the slide change as a
-// sequence of steps that goes on when a transition or a picture load
-// reports back, the music, and the end. Ending cancels whatever step is
-// pending, so nothing reaches the window after it has closed.
+// Runs the show: activation, the one-second clock, which record comes next,
+// the music, and the end. Each slide change is a slide::SlideChange; ending
+// cancels whatever step of it is pending, so nothing reaches the window after
+// it has closed.
 class ShowController : public QObject
 {
     Q_OBJECT
@@ -55,14 +54,14 @@ public:
     void keyPressed();
     void playbackFinished();
 
-    bool isChangingSlide() const { return m_step != Step::Idle; }
+    bool isChangingSlide() const { return m_change.isRunning(); }
     bool hasEnded() const { return m_ended; }
     int slidesShown() const { return m_slidesShown; }
     int lastImageIndex() const { return m_lastImageIndex; }
 
     // How long one transition or picture load may keep the slide change
     // waiting before it goes on regardless.
-    void setStepTimeout(int ms) { m_guard.setInterval(ms); }
+    void setStepTimeout(int ms) { m_change.setStepTimeout(ms); }
 
 Q_SIGNALS:
     // A slide is complete: background, picture and caption are on screen.
@@ -71,28 +70,18 @@ Q_SIGNALS:
     void showEnded();
 
 private:
-    enum class Step { Idle, BackOut, LoadBack, BackIn, LoadPicture, PictureIn };
-
     void tick();
     void ShowSlide();
     void EndShow();
     void startPlayNextSong();
-    void waitFor(Step step);
-    void transitionFinished(Layer layer);
-    void pictureLoaded(quint64 id, const QImage &image);
-    void stepTimedOut();
-    void advance(const QImage &loaded = {});
-    QSize pictureRoom() const;
+    void slideComplete();
 
     ShowServices m_s;
     SaverSettings m_settings;
-    Step m_step = Step::Idle;
-    quint64 m_pendingLoad = 0;
-    QTimer m_guard;
+    slide::SlideChange m_change;
     int m_lastImageIndex = -1;
     int m_lastSongIndex = -1;
     bool m_paletteOrderDone = false;
-    bool m_backgroundSet = false;
     bool m_asking = false;
     bool m_ended = false;
     int m_slidesShown = 0;

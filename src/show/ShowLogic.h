@@ -43,38 +43,6 @@ void MoveToNextImage(Records &pics, Records &backs, int displaySequence, int las
 // is due (and the count starts again).
 bool tickBringsSlide(ShowMemory &memory, int delay, bool mouseMoved);
 
-// --- How the slide comes in -----------------------------------------------
-
-struct EffectOptions {
-    bool Effects = true;
-    int BackSequence = 1;
-    qint32 BackEffect = 36;
-    int EffectSequence = 1;
-};
-
-struct EffectChoice {
-    int back = 0;
-    // No value: the picture keeps the effect settings of the previous slide
-    // (an image without a stored effect in the custom sequence).
-    std::optional<int> picture;
-};
-
-int drawEffect(ShowMemory &memory, RandomSource &random);
-EffectChoice chooseEffects(const EffectOptions &options, const QVariant &imageEffect, ShowMemory &memory,
-                           RandomSource &random);
-
-// Size factor for the picture by the screen's width in device pixels.
-double sizeFactor(int screenWidth);
-
-// Where the slide picture goes on a screen of `screen` device pixels, raised
-// by half the caption's height when the caption is shown (marqueeHeight > 0).
-// A picture that would not fit (above the caption) is scaled down instead,
-// keeping its proportions, so a large photo is seen whole.
-QRect PlacePicture(QSize natural, QSize screen, int marqueeHeight);
-
-// The caption: title, then "Artist - ", then "Model - ", joined by "  ***  ".
-QString captionText(const QVariant &title, const QVariant &artist, const QVariant &model);
-
 // --- Music --------------------------------------------------------------
 
 struct MusicOptions {

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmSAVER.h"
 
-#include "EffectTable.h"
-#include "FrameStyles.h"
+#include "SaverStage.h"
 
 #include "app/AppContext.h"
 #include "app/Password.h"
 #include "kit/FxImage.h"
 #include "kit/FxLabel.h"
 #include "kit/FxSnd.h"
-#include "kit/PictureLoader.h"
 #include "platform/Clock.h"
 #include "platform/CursorControl.h"
 #include "platform/Display.h"
 #include "platform/Prompter.h"
+#include "slide/FrameStyles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,28 +26,7 @@
 #include <QWindow>
 
 namespace show {
-
 namespace {
-
-// Decodes through the shared loader, off the user-interface thread.
-class LoaderPictures final : public PictureSource
-{
-public:
-    explicit LoaderPictures(QObject *parent = nullptr) : PictureSource(parent)
-    {
-        connect(&PictureLoader::shared(), &PictureLoader::finished, this,
-                [this](quint64 id, const QImage &image, const QString &) { Q_EMIT finished(id, image); });
-    }
-    quint64 requestFile(const QString &path, QSize bounding) override
-    {
-        return PictureLoader::shared().request(path, bounding);
-    }
-    quint64 requestBytes(const QByteArray &bytes, QSize bounding) override
-    {
-        return PictureLoader::shared().requestBytes(bytes, bounding);
-    }
-    void cancel(quint64 id) override { PictureLoader::shared().cancel(id); }
-};
 
 class StoredPassword final : public PasswordKeeper
 {
@@ -63,89 +41,7 @@ public:
     bool matches(const QString &entry) const override { return PasswordMatches(entry); }
 };
 
-QImage blackPicture()
-{
-    QImage black(32, 32, QImage::Format_RGB32);
-    black.fill(Qt::black);
-    return black;
-}
-
 } // namespace
-
-// The window's controls as the slide sequence drives them.
-class SaverStage final : public SlideStage
-{
-public:
-    SaverStage(frmSAVER &window, const SaverSettings &settings)
-        : SlideStage(&window), m_w(window), m_settings(settings)
-    {
-        for (FxImage *fx : {m_w.fxBACK, m_w.fxPIC}) {
-            connect(fx, &FxImage::transitionFinished, this, [this, fx] {
-                fx->setEffectSwitch(false);
-                fx->setPlaySwitch(false);
-                Q_EMIT transitionFinished(fx == m_w.fxBACK ? Layer::Back : Layer::Picture);
-            });
-        }
-    }
-
-    QSize screenSize() const override { return m_w.fxBACK->size() * m_w.devicePixelRatioF(); }
-    int marqueeHeight() const override
-    {
-        return m_settings.Marquee ? int(m_w.fxMarquee->height() * m_w.devicePixelRatioF()) : 0;
-    }
-    bool isShown() const override { return m_w.isVisible(); }
-    void raiseShow() override
-    {
-        if (QApplication::activeWindow() != &m_w) {
-            m_w.raise();
-            m_w.activateWindow();
-        }
-    }
-    void stackBackground(bool toBack) override
-    {
-        if (toBack)
-            m_w.fxBACK->lower();
-        else
-            m_w.fxBACK->raise();
-    }
-    void setEffect(Layer layer, int effect) override { SetEffect(*control(layer), effect, m_settings.EffectFactor); }
-    void hidePicture() override
-    {
-        m_w.fxPIC->setPlaySwitch(false);
-        m_w.fxPIC->hide();
-    }
-    void play(Layer layer) override
-    {
-        FxImage *fx = control(layer);
-        fx->setEffectSwitch(true);
-        fx->setPlaySwitch(true);
-        if (layer == Layer::Picture && fx->isHidden())
-            fx->show(); // appearing plays the transition
-        else
-            fx->run();
-    }
-    void applyPictureFrame(const QVariant &frameNum) override { ApplyFrameStyle(*m_w.fxPIC, frameNum); }
-    void setBackground(const QImage &image) override
-    {
-        m_w.fxBACK->setPicture(m_settings.Backgrounds ? image : blackPicture());
-    }
-    void setPicture(const QImage &image, const QRect &place) override
-    {
-        m_w.fxPIC->setPicture(image);
-        const qreal dpr = m_w.devicePixelRatioF();
-        m_w.fxPIC->setGeometry(QRectF(place.x() / dpr, place.y() / dpr, place.width() / dpr,
-                                      place.height() / dpr).toRect());
-    }
-    void setCaption(const QString &text) override { m_w.fxMarquee->setText(text); }
-    void pictureSwitchOff() override { m_w.fxPIC->setPlaySwitch(false); }
-
-private:
-    FxImage *control(Layer layer) const { return layer == Layer::Back ? m_w.fxBACK : m_w.fxPIC; }
-
-    frmSAVER &m_w;
-    const SaverSettings &m_settings;
-};
-
 } // namespace show
 
 using namespace show;

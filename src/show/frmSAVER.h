@@ -22,6 +22,9 @@ class Ticker;
 namespace show {
 class SaverStage;
 }
+namespace slide {
+class PictureSource;
+}
 
 // The full-screen show window. It covers every screen in black and shows the
 // slides on the primary one; a key press or a mouse movement anywhere asks
@@ -34,7 +37,7 @@ public:
     // What a test or a benchmark may hand in instead of the real parts.
     struct Parts {
         Ticker *ticker = nullptr;
-        show::PictureSource *pictures = nullptr;
+        slide::PictureSource *pictures = nullptr;
         SoundControl *sound = nullptr;
     };
 
@@ -77,7 +80,7 @@ private:
     show::StoreRecords m_songs{dbSongs};
     std::unique_ptr<Ticker> m_ownTicker;
     Ticker *m_ticker = nullptr;
-    std::unique_ptr<show::PictureSource> m_ownPictures;
+    std::unique_ptr<slide::PictureSource> m_ownPictures;
     std::unique_ptr<SoundControl> m_ownSound;
     std::unique_ptr<show::PasswordKeeper> m_keeper;
     show::SaverStage *m_stage = nullptr;

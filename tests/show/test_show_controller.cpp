@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace show;
+using slide::Layer;
 
 namespace {
 

@@ -4,8 +4,8 @@
 // so every effect can be looked at without running a show.
 #include "kit/Border.h"
 #include "kit/Transition.h"
-#include "show/EffectTable.h"
-#include "show/FrameStyles.h"
+#include "slide/EffectTable.h"
+#include "slide/FrameStyles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "show/FrameStyles.h"
+#include "slide/FrameStyles.h"
 
 #include "kit/FxImage.h"
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace show {
+namespace slide {
 
 enum class Layer { Back, Picture };
 
@@ -44,7 +44,7 @@ public:
     virtual void pictureSwitchOff() = 0;
 
 Q_SIGNALS:
-    void transitionFinished(show::Layer layer);
+    void transitionFinished(slide::Layer layer);
 };
 
 // Picture decoding as the show asks for it; finished() is reported once per
@@ -62,4 +62,4 @@ Q_SIGNALS:
     void finished(quint64 id, const QImage &image);
 };
 
-} // namespace show
+} // namespace slide

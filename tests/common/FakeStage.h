@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kit/SoundControl.h"
-#include "show/SlideStage.h"
+#include "slide/SlideStage.h"
 
 #include <QStringList>
 
@@ -10,7 +10,7 @@
 
 // Records what the show does to its controls; transitions finish when the
 // test settles them.
-class FakeStage : public show::SlideStage
+class FakeStage : public slide::SlideStage
 {
 public:
     QSize screenSize() const override { return screen; }
@@ -18,12 +18,12 @@ public:
     bool isShown() const override { return shown; }
     void raiseShow() override {}
     void stackBackground(bool toBack) override { log << (toBack ? "stack:back" : "stack:front"); }
-    void setEffect(show::Layer layer, int effect) override
+    void setEffect(slide::Layer layer, int effect) override
     {
         log << QStringLiteral("effect:%1=%2").arg(name(layer)).arg(effect);
     }
     void hidePicture() override { log << "hidePicture"; }
-    void play(show::Layer layer) override
+    void play(slide::Layer layer) override
     {
         log << QStringLiteral("play:%1").arg(name(layer));
         playing.push_back(layer);
@@ -49,13 +49,13 @@ public:
     {
         if (playing.empty())
             return false;
-        const show::Layer layer = playing.front();
+        const slide::Layer layer = playing.front();
         playing.pop_front();
         Q_EMIT transitionFinished(layer);
         return true;
     }
 
-    static QString name(show::Layer l) { return l == show::Layer::Back ? "back" : "pic"; }
+    static QString name(slide::Layer l) { return l == slide::Layer::Back ? "back" : "pic"; }
 
     QSize screen{1024, 768};
     int marquee = 0;
@@ -63,12 +63,12 @@ public:
     QStringList log;
     QString caption;
     QRect lastPlace;
-    std::deque<show::Layer> playing;
+    std::deque<slide::Layer> playing;
 };
 
 // Hands back a picture of the size written in the request (a file named
 // "400x300", or bytes "400x300"); anything else fails with a null picture.
-class FakePictures : public show::PictureSource
+class FakePictures : public slide::PictureSource
 {
 public:
     quint64 requestFile(const QString &path, QSize) override { return queue(path); }

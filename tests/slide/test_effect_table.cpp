@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "show/EffectTable.h"
+#include "slide/EffectTable.h"
 
 #include "kit/FxImage.h"
 #include "kit/Transition.h"

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/SaverSettings.h"
+#include "slide/SlideStage.h"
+
+class frmSAVER;
+class FxImage;
+
+namespace show {
+
+// Decodes through the shared loader, off the user-interface thread.
+class LoaderPictures final : public slide::PictureSource
+{
+public:
+    explicit LoaderPictures(QObject *parent = nullptr);
+    quint64 requestFile(const QString &path, QSize bounding) override;
+    quint64 requestBytes(const QByteArray &bytes, QSize bounding) override;
+    void cancel(quint64 id) override;
+};
+
+// The show window's controls as the slide change drives them.
+class SaverStage final : public slide::SlideStage
+{
+public:
+    SaverStage(frmSAVER &window, const SaverSettings &settings);
+
+    QSize screenSize() const override;
+    int marqueeHeight() const override;
+    bool isShown() const override;
+    void raiseShow() override;
+    void stackBackground(bool toBack) override;
+    void setEffect(slide::Layer layer, int effect) override;
+    void hidePicture() override;
+    void play(slide::Layer layer) override;
+    void applyPictureFrame(const QVariant &frameNum) override;
+    void setBackground(const QImage &image) override;
+    void setPicture(const QImage &image, const QRect &place) override;
+    void setCaption(const QString &text) override;
+    void pictureSwitchOff() override;
+
+private:
+    FxImage *control(slide::Layer layer) const;
+
+    frmSAVER &m_w;
+    const SaverSettings &m_settings;
+};
+
+} // namespace show

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "SlideStage.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+#include <optional>
+
+namespace slide {
+
+// One slide as it is to come onto a stage, with every choice already made.
+struct Slide {
+    int backEffect = 0;
+    // No value: the picture keeps the effect settings it had.
+    std::optional<int> pictureEffect;
+    // The frame style number; 0 for no frame.
+    QVariant frameNum = 0;
+    // False: the background is plain black.
+    bool backgrounds = true;
+    // The stored background picture; empty gives an empty background.
+    QByteArray background;
+    // A picture file, or else the picture stored in the record.
+    QString pictureFile;
+    QByteArray pictureBytes;
+    QString caption;
+};
+
+// The steps of one slide change, run against a SlideStage: the background
+// clears the old picture with its effect, the new background comes in, the
+// picture comes in, the caption is written. A step that waits for a
+// transition or a picture load goes on when that report arrives; a guard
+// keeps a silent control from stalling the change, and cancel() stops it so
+// no late report touches the stage.
+class SlideChange : public QObject
+{
+    Q_OBJECT
+public:
+    SlideChange(SlideStage &stage, PictureSource &pictures, QObject *parent = nullptr);
+
+    // The stage goes back to a black background without a picture; the next
+    // change has no old picture to clear.
+    void clearStage();
+    void start(const Slide &slide);
+    void cancel();
+    bool isRunning() const { return m_step != Step::Idle; }
+
+    // How long one transition or picture load may keep the change waiting
+    // before it goes on regardless.
+    void setStepTimeout(int ms) { m_guard.setInterval(ms); }
+
+Q_SIGNALS:
+    // Background, picture and caption are on the stage.
+    void finished();
+
+private:
+    enum class Step { Idle, BackOut, LoadBack, BackIn, LoadPicture, PictureIn };
+
+    void waitFor(Step step);
+    void transitionFinished(Layer layer);
+    void pictureLoaded(quint64 id, const QImage &image);
+    void stepTimedOut();
+    void advance(const QImage &loaded = {});
+    QSize pictureRoom() const;
+
+    SlideStage &m_stage;
+    PictureSource &m_pictures;
+    Slide m_slide;
+    Step m_step = Step::Idle;
+    quint64 m_pendingLoad = 0;
+    QTimer m_guard;
+    bool m_backgroundSet = false;
+};
+
+} // namespace slide
