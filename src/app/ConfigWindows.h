@@ -8,11 +8,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <climits>
 #include <functional>
+#include <memory>
 
 struct AppContext;
 class QMenu;
 class QWidget;
+namespace help { class HelpViewer; }
 
 // What the configuration windows share: which of them are loaded, moving
 // between them, the popup menus with their "Windows" and "Help" submenus,
@@ -37,6 +40,21 @@ public:
     virtual void help(HelpWindow window, int command, const QVariant &data = {}) = 0;
 };
 
+// The help service of the program: our help viewer (platform/HelpViewer)
+// reading the pages from the help folder.
+class ViewerHelpService final : public HelpService
+{
+public:
+    // An empty folder means the folder the program finds beside itself.
+    explicit ViewerHelpService(const QString &folder = {});
+    ~ViewerHelpService() override;
+    void help(HelpWindow window, int command, const QVariant &data = {}) override;
+    help::HelpViewer &viewer() { return *m_viewer; }
+
+private:
+    std::unique_ptr<help::HelpViewer> m_viewer;
+};
+
 // The configuration windows in load order. A window is a top-level widget;
 // the registry never owns it.
 class WindowRegistry : public QObject
@@ -46,6 +64,10 @@ public:
     using QObject::QObject;
 
     void registerWindow(WindowId id, QWidget *window);
+    // A window outside the "Windows" menu (the system information, the
+    // image file chooser, the marquee editor): Test hides it, Unload
+    // closes it.
+    void registerOther(QWidget *window);
     QWidget *window(WindowId id) const;
     // Every registered window (also modal helpers registered by name), in
     // the order they were loaded.
@@ -67,20 +89,41 @@ public:
     void chooseWindowsEntry(WindowId from, int entry);
     // An editor was closed: the dialog comes back when no editor is visible.
     void editorClosed();
+    // Closes every loaded window except the dialog, the last loaded first
+    // (the dialog's Unload).
+    void closeOthers();
 
 private:
-    QList<QPair<WindowId, QPointer<QWidget>>> m_windows;
+    struct Entry {
+        int id;  // a WindowId, or -1 for a window outside the "Windows" menu
+        QPointer<QWidget> window;
+    };
+    QList<Entry> m_windows;
     bool m_dialogHidden = false;  // minimised by the hide fallback
 };
 
 // The kinds of popup menu; each gives its window's texts.
 enum class MenuKind { Main, Edit, Back, Orv, Time, Marquee, Select };
 
-// What a popup's own entries do (Reset, Apply, Test, Close, Edit Marquee,
-// Add All, Remove All ...): text (with accelerator) and action, in order.
+// A popup menu's layout, in order: the window's own entries (Reset, Apply,
+// Test, Close, Edit Marquee, a "Collections" submenu with Add All and Remove
+// All ...), separators, and the two places where the shared "Windows"
+// submenu and the "Help" entries go.
 struct MenuEntry {
-    QString text;
+    enum class Kind { Command, Separator, WindowsSlot, HelpSlot };
+    Kind kind = Kind::Command;
+    QString text;            // with accelerator
     std::function<void()> run;
+    QString objectName;      // mnuTest, mnuExit ...
+    QList<MenuEntry> children;  // non-empty: a submenu
+
+    static MenuEntry command(const QString &text, std::function<void()> run,
+                             const QString &objectName = {});
+    static MenuEntry submenu(const QString &text, const QList<MenuEntry> &children,
+                             const QString &objectName = {});
+    static MenuEntry separator();
+    static MenuEntry windowsSlot();
+    static MenuEntry helpSlot();
 };
 
 // Context shared by the help handling of all configuration windows.
@@ -92,20 +135,39 @@ struct HelpContext {
     qint32 whatsThisContext = 0;
 };
 
-// Builds a window's popup menu: its own entries, the "Windows" submenu
-// (where the kind has one, with the window's own entry disabled) and the
-// "Help" entries. `whatsThis` runs the window's own "What's This ?" rule.
+// Builds a window's popup menu from `ownEntries`: the windows slot becomes
+// the "Windows" submenu (its entry for `self` disabled; entries named
+// mnuWindow(i) or, in MNU_EDIT and MNU_ORV, mnuWin(i)), the help slot the
+// "Help" submenu with mnuHow(0) to mnuHow(3) (in MNU_MARQUEE and
+// MNU_SELECT the four entries stand directly in the popup). Help entries:
+// "Table of Contents" (command 15), "About this Form"/"Help on this Form"
+// (`windowTopic` in the Main window), "What's This ?" (`whatsThis`, the
+// window's own rule), "How Do I?"/"How do I?" (keyword "How Do I").
 // The menu is parented to `owner`.
 QMenu *buildPopupMenu(MenuKind kind, QWidget *owner, HelpContext &ctx, WindowId self,
                       int windowTopic, const QList<MenuEntry> &ownEntries,
                       std::function<void()> whatsThis);
 
+// The right click records nothing (frmTime's background).
+constexpr qint32 kKeepTopic = INT_MIN;
+
 // Right clicks on `window`'s background and on the controls of `topics`
-// record the topic in ctx.whatsThisContext (a control without an entry
-// records `backgroundTopic`; std::nullopt-like value INT_MIN records
-// nothing) and then pop `menu` up at the mouse position.
+// record the topic in ctx.whatsThisContext and then pop `menu` up at the
+// mouse position. A click on a widget inside a listed control (a list's
+// viewport, a combo's button) counts for that control; a click elsewhere
+// records `backgroundTopic` (kKeepTopic: records nothing). Call it once the
+// window's controls exist: it watches the widgets there at that moment.
 void installRightClick(QWidget *window, QMenu *menu, HelpContext &ctx, qint32 backgroundTopic,
                        const QHash<QWidget *, qint32> &topics);
+
+// The help topic a control gives to F1 and to "What's This ?" when nothing
+// was right-clicked: kept on the widget, found on it or its nearest parent
+// that has one (0: none).
+void setHelpTopic(QWidget *control, qint32 topic);
+qint32 helpTopicOf(const QWidget *control);
+
+// F1 anywhere in `window` runs `onF1`.
+void installF1(QWidget *window, std::function<void()> onF1);
 
 // How the configuration mode gets the windows of the other folders; main()
 // fills it, so the dialog never links the editor folders. Each factory

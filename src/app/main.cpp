@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppContext.h"
+#include "ConfigWindows.h"
 #include "Startup.h"
 
 #include "platform/Clock.h"
@@ -9,11 +10,65 @@
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QSet>
 #include <QStringList>
+#include <QWidget>
 
 // PLUG-IN POINT (includes): the show window's header from show/ and the
 // settings dialog's header from dialogs/ go here.
 #include "show/ShowLauncher.h"
+
+namespace {
+
+// Runs the show for the settings dialog's Test through the show's own
+// launcher and calls `ended` once the show window it opened has closed.
+bool runTestShow(AppContext &context, std::function<void()> ended)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    const QSet<QWidget *> known(before.cbegin(), before.cend());
+    if (!startShowWindow(context))
+        return false;
+    QPointer<QWidget> show;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!known.contains(w) && w->isVisible()) {
+            show = w;
+            break;
+        }
+    }
+    if (!show) {
+        if (ended)
+            ended();
+        return false;
+    }
+    // The show closes its window when it ends (and may delete it): whichever
+    // comes first reports the end, once.
+    struct Watch final : QObject {
+        std::function<void()> ended;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Close || e->type() == QEvent::Hide)
+                fire();
+            return false;
+        }
+        void fire()
+        {
+            if (!ended)
+                return;
+            auto f = std::move(ended);
+            ended = nullptr;
+            f();
+            deleteLater();
+        }
+    };
+    auto *watch = new Watch;
+    watch->ended = std::move(ended);
+    show->installEventFilter(watch);
+    QObject::connect(show, &QObject::destroyed, watch, [watch] { watch->fire(); });
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -48,6 +103,16 @@ int main(int argc, char *argv[])
     // Until then those modes end cleanly after their start-up steps.
     ModeLaunchers launchers;
     launchers.startShow = startShowWindow;
+
+    // The configuration windows share one registry and one help viewer.
+    config::WindowRegistry windows;
+    config::ViewerHelpService help;
+    config::HelpContext helpContext{&windows, &help, 0};
+    // PLUG-IN POINT (editors): makeEdit, makeTime and makePlay load the
+    // editors of library/ and sequence/ hidden and register them.
+    config::ConfigFactories factories;
+    factories.runTestShow = runTestShow;
+    Q_UNUSED(helpContext);
 
     // Only the text after the program name counts, as one line.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 std::optional<QString> QtPrompter::inputBox(const QString &title, const QString &prompt,
                                             const QString &defaultText, bool password)
@@ -35,6 +36,29 @@ void QtPrompter::infoBox(const QString &title, const QString &text)
     box.exec();
 }
 
+bool QtPrompter::yesNoBox(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, displayText(text),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool QtPrompter::errorHelpBox(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, displayText(text),
+                    QMessageBox::Ok | QMessageBox::Help);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    // The Help button gives its role back; F1 presses it as it says in the
+    // box's text.
+    if (QAbstractButton *help = box.button(QMessageBox::Help))
+        help->setShortcut(QKeySequence(Qt::Key_F1));
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Help);
+}
+
 QString QtPrompter::displayText(const QString &text)
 {
     QString out = text;
@@ -63,4 +87,25 @@ void ScriptedPrompter::criticalBox(const QString &title, const QString &text)
 void ScriptedPrompter::infoBox(const QString &title, const QString &text)
 {
     m_boxes.append({Kind::Info, title, text, {}, false});
+}
+
+bool ScriptedPrompter::nextChoice()
+{
+    if (m_choices.empty())
+        return false;
+    const bool choice = m_choices.front();
+    m_choices.pop_front();
+    return choice;
+}
+
+bool ScriptedPrompter::yesNoBox(const QString &title, const QString &text)
+{
+    m_boxes.append({Kind::YesNo, title, text, {}, false});
+    return nextChoice();
+}
+
+bool ScriptedPrompter::errorHelpBox(const QString &title, const QString &text)
+{
+    m_boxes.append({Kind::ErrorHelp, title, text, {}, false});
+    return nextChoice();
 }

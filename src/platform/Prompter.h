@@ -22,6 +22,11 @@ public:
     virtual void criticalBox(const QString &title, const QString &text) = 0;
     // Information icon, OK only.
     virtual void infoBox(const QString &title, const QString &text) = 0;
+    // A question with Yes and No and no icon; true for Yes. Closing the box
+    // counts as No.
+    virtual bool yesNoBox(const QString &title, const QString &text) = 0;
+    // Critical icon with OK and Help; true when Help was pressed.
+    virtual bool errorHelpBox(const QString &title, const QString &text) = 0;
 };
 
 class QtPrompter final : public Prompter
@@ -31,6 +36,8 @@ public:
                                     const QString &defaultText, bool password = false) override;
     void criticalBox(const QString &title, const QString &text) override;
     void infoBox(const QString &title, const QString &text) override;
+    bool yesNoBox(const QString &title, const QString &text) override;
+    bool errorHelpBox(const QString &title, const QString &text) override;
 
     // CR LF and lone CR become '\n', which Qt's labels break on.
     static QString displayText(const QString &text);
@@ -40,7 +47,7 @@ public:
 class ScriptedPrompter final : public Prompter
 {
 public:
-    enum class Kind { Input, Critical, Info };
+    enum class Kind { Input, Critical, Info, YesNo, ErrorHelp };
     struct Box {
         Kind kind;
         QString title;
@@ -51,15 +58,23 @@ public:
 
     void answer(const QString &text) { m_answers.emplace_back(text); }
     void cancel() { m_answers.emplace_back(std::nullopt); }
+    // The next Yes/No or OK/Help box answers Yes (Help) when true; with no
+    // choice queued a box answers No (OK).
+    void choose(bool yesOrHelp) { m_choices.push_back(yesOrHelp); }
 
     std::optional<QString> inputBox(const QString &title, const QString &prompt,
                                     const QString &defaultText, bool password = false) override;
     void criticalBox(const QString &title, const QString &text) override;
     void infoBox(const QString &title, const QString &text) override;
+    bool yesNoBox(const QString &title, const QString &text) override;
+    bool errorHelpBox(const QString &title, const QString &text) override;
 
     const QList<Box> &boxes() const { return m_boxes; }
 
 private:
+    bool nextChoice();
+
     std::deque<std::optional<QString>> m_answers;
+    std::deque<bool> m_choices;
     QList<Box> m_boxes;
 };

@@ -1,0 +1,17 @@
+# Mirrors the help pages into the build folder: copies what is new or
+# changed and removes pages that no longer exist in the sources.
+if(NOT EXISTS "${SRC}")
+  file(MAKE_DIRECTORY "${DST}")
+  return()
+endif()
+file(GLOB_RECURSE _src RELATIVE "${SRC}" "${SRC}/*")
+file(GLOB_RECURSE _dst RELATIVE "${DST}" "${DST}/*")
+foreach(_f ${_dst})
+  if(NOT EXISTS "${SRC}/${_f}")
+    file(REMOVE "${DST}/${_f}")
+  endif()
+endforeach()
+foreach(_f ${_src})
+  get_filename_component(_d "${DST}/${_f}" DIRECTORY)
+  file(COPY "${SRC}/${_f}" DESTINATION "${_d}")
+endforeach()
