@@ -243,6 +243,65 @@ Status executeDirect(const QString &databasePath, const QString &sql, int *chang
     return Status::Ok;
 }
 
+namespace {
+
+Status runOne(sqlite3 *db, const QString &sql, int *changes)
+{
+    const QByteArray text = translateSql(sql).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const char *tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, &tail);
+    if (rc != SQLITE_OK)
+        return detail::statusFromSqlite(rc);
+    if (!st || !detail::onlyTrailingBlanks(tail)) {
+        sqlite3_finalize(st);
+        return Status::InvalidArgument;
+    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return detail::statusFromSqlite(rc);
+    if (changes)
+        *changes += sqlite3_changes(db);
+    return Status::Ok;
+}
+
+} // namespace
+
+Status executeDirectAll(const QString &databasePath, const QStringList &statements, int *changes)
+{
+    if (changes)
+        *changes = 0;
+    detail::Closer c;
+    Status s = detail::openConnection(databasePath, &c.db);
+    if (!ok(s))
+        return s;
+    // IMMEDIATE takes the write lock at once, so a busy file fails before
+    // anything ran rather than in the middle.
+    int rc = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return detail::statusFromSqlite(rc);
+    int total = 0;
+    for (const QString &sql : statements) {
+        s = runOne(c.db, sql, &total);
+        if (!ok(s))
+            break;
+    }
+    if (ok(s)) {
+        rc = sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            s = detail::statusFromSqlite(rc);
+    }
+    if (!ok(s)) {
+        sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return s;
+    }
+    if (changes)
+        *changes = total;
+    return Status::Ok;
+}
+
 QString translateSql(const QString &sql)
 {
     // Jet allowed a column list in DELETE; SQLite reads none.

@@ -4,6 +4,7 @@
 #include "Status.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,6 +36,11 @@ Status ensureSchema(const QString &path);
 // Several statements in one text are refused. `changes` receives the number
 // of rows the statement changed.
 Status executeDirect(const QString &databasePath, const QString &sql, int *changes = nullptr);
+
+// Runs several statements, each one command, on a separate connection in one
+// transaction: either all of them take effect or none does. `changes`
+// receives the rows changed by all of them together.
+Status executeDirectAll(const QString &databasePath, const QStringList &statements, int *changes = nullptr);
 
 // The one place where a Jet SQL text becomes one SQLite reads: "DELETE * from"
 // becomes "DELETE from". Everything else SQLite reads as written.
