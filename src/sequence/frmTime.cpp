@@ -1,0 +1,375 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frmTime.h"
+
+#include "app/AppContext.h"
+#include "app/ConfigWindows.h"
+#include "app/WindowPlacement.h"
+#include "kit/FxImage.h"
+#include "kit/FxLabel.h"
+#include "kit/PictureLoader.h"
+#include "store/BoundListModel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sequence {
+
+void CollectionList::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (FxImage::dragSource(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CollectionList::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (FxImage::dragSource(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CollectionList::dropEvent(QDropEvent *event)
+{
+    const auto source = FxImage::dragSource(event->mimeData());
+    if (!source) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT pictureDropped(source->name, source->index);
+}
+
+} // namespace sequence
+
+namespace {
+
+constexpr int kTimelineTopic = 1075;
+const QSize kSlotSize(96, 72);
+
+FxImage *makeSlot(const QString &name, int index, QWidget *parent)
+{
+    auto *slot = new FxImage(parent);
+    slot->setObjectName(name);
+    slot->setIndex(index);
+    slot->setDragMode(true);
+    slot->setFixedSize(kSlotSize);
+    // A sunken frame, so an empty slot still reads as a place to drop on.
+    BorderStyle border;
+    border.outerStyle = 2;
+    border.outerWidth = 2;
+    border.outerColor1 = 0xFFFFFF;
+    border.outerColor2 = 0x808080;
+    slot->setBorderStyle(border);
+    return slot;
+}
+
+QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+frmTime::frmTime(AppContext &context, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_context(context),
+      m_timeline(*this)
+{
+    setObjectName(QStringLiteral("frmTime"));
+    setWindowTitle(tr("Timeline Editor"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(9.75);
+    setFont(f);
+
+    const QString headings[] = {tr("Timeline"), tr("Collections"), tr("Available Images")};
+    for (int i = 0; i < 3; ++i) {
+        m_lblMisc[i] = new FxLabel(headings[i], this);
+        m_lblMisc[i]->setObjectName(QStringLiteral("lblMisc(%1)").arg(i));
+    }
+    m_cmdHelp = makeButton(tr("&Help"), QStringLiteral("cmdHelp"), this);
+    m_cmdExit = makeButton(tr("&Close"), QStringLiteral("cmdExit"), this);
+    m_cmdAdd = makeButton(tr("Add All"), QStringLiteral("cmdAdd"), this);
+    m_cmdRemove = makeButton(tr("Remove All"), QStringLiteral("cmdRemove"), this);
+    for (int n = 0; n < 6; ++n)
+        m_fxPic[size_t(n)] = makeSlot(QStringLiteral("fxPic"), n, this);
+    for (int n = 0; n < 3; ++n)
+        m_fxAvail[size_t(n)] = makeSlot(QStringLiteral("fxAvail"), n, this);
+    for (int r = 0; r < 2; ++r) {
+        m_hsb[size_t(r)] = new QScrollBar(Qt::Horizontal, this);
+        m_hsb[size_t(r)]->setObjectName(QStringLiteral("hsbTimeline(%1)").arg(r));
+        m_hsb[size_t(r)]->setRange(0, 1);
+        m_hsb[size_t(r)]->setPageStep(1);
+    }
+    m_collections = new sequence::CollectionList(this);
+    m_collections->setObjectName(QStringLiteral("dblCollections"));
+    m_collections->setAcceptDrops(true);
+    m_collections->setDropIndicatorShown(false);
+    m_collectionModel = new store::BoundListModel(&m_timeline.collections(), this);
+    m_collections->setModel(m_collectionModel);
+    m_collections->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_collections->setFixedHeight(112);
+
+    // Layout: the timeline across the top, the collections below left, the
+    // available pictures below right.
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_lblMisc[0], 1);
+    top->addWidget(m_cmdHelp);
+    top->addWidget(m_cmdExit);
+    auto *strip = new QHBoxLayout;
+    strip->setSpacing(8);
+    for (FxImage *s : m_fxPic)
+        strip->addWidget(s);
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_lblMisc[1]);
+    left->addWidget(m_collections);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_cmdAdd);
+    buttons->addWidget(m_cmdRemove);
+    left->addLayout(buttons);
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_lblMisc[2]);
+    auto *avail = new QHBoxLayout;
+    avail->setSpacing(8);
+    for (FxImage *s : m_fxAvail)
+        avail->addWidget(s);
+    right->addLayout(avail);
+    right->addWidget(m_hsb[1]);
+    right->addStretch(1);
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(16);
+    bottom->addLayout(left, 1);
+    bottom->addLayout(right);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 10, 12, 12);
+    outer->addLayout(top);
+    outer->addLayout(strip);
+    outer->addWidget(m_hsb[0]);
+    outer->addSpacing(8);
+    outer->addLayout(bottom);
+    setFixedSize(sizeHint());
+
+    for (int r = 0; r < 2; ++r)
+        connect(m_hsb[size_t(r)], &QScrollBar::valueChanged, this, [this, r] { m_timeline.sliderChanged(r); });
+    for (int n = 0; n < 6; ++n) {
+        FxImage *target = m_fxPic[size_t(n)];
+        connect(target, &FxImage::dropped, this, [this, n, target](const QString &name, int index, QPoint pos) {
+            m_timeline.dropOnTimeline(n, name, index, pos.x(), target->width());
+        });
+    }
+    for (FxImage *target : m_fxAvail)
+        connect(target, &FxImage::dropped, this,
+                [this](const QString &name, int index, QPoint) { m_timeline.dropOnAvailable(name, index); });
+    connect(m_collections, &sequence::CollectionList::pictureDropped, this,
+            [this](const QString &name, int index) { m_timeline.dropOnCollections(name, index); });
+    connect(m_collections, &QListView::clicked, this, &frmTime::collectionClicked);
+    connect(m_cmdAdd, &QPushButton::clicked, this, &frmTime::addAll);
+    connect(m_cmdRemove, &QPushButton::clicked, this, &frmTime::removeAll);
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmTime::closeEditor);
+    connect(m_cmdHelp, &QPushButton::clicked, this, [this] {
+        if (m_help && m_help->help)
+            m_help->help->help(config::HelpWindow::Main, config::ShowTopic, kTimelineTopic);
+    });
+    connect(&PictureLoader::shared(), &PictureLoader::finished, this,
+            [this](quint64 id, const QImage &image, const QString &) { pictureLoaded(id, image); });
+}
+
+frmTime::~frmTime()
+{
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        PictureLoader::shared().cancel(it.key());
+}
+
+void frmTime::load()
+{
+    // A stored folder that no longer exists must not cost the editor its
+    // data: go on from the working folder.
+    if (!LoadPlacement(this, QStringLiteral("frmTime"), m_context.workingPath))
+        QDir::setCurrent(m_context.workingPath);
+    const store::Status s = m_timeline.load(m_context.databaseName);
+    if (!store::ok(s))
+        m_context.mainError(store::code(s), store::statusText(s));
+    m_collectionModel->reload();
+}
+
+bool frmTime::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+        // Showing and activation often come together: one refresh does.
+        scheduleActivate();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void frmTime::scheduleActivate()
+{
+    if (m_activatePending)
+        return;
+    m_activatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_activatePending = false;
+        if (isVisible())
+            activate();
+    });
+}
+
+void frmTime::activate()
+{
+    update();
+    setFocus();
+    m_collectionModel->reload();
+    const int chosen = m_collectionModel->currentRow();
+    m_collections->setCurrentIndex(chosen >= 0 ? m_collectionModel->index(chosen) : QModelIndex());
+    m_timeline.activate();
+}
+
+void frmTime::closeEditor()
+{
+    hide();
+    Q_EMIT editorClosed();
+}
+
+void frmTime::closeEvent(QCloseEvent *event)
+{
+    // Closing is the program's end for this window (Close only hides it).
+    UnloadPlacement(this, QStringLiteral("frmTime"));
+    event->accept();
+}
+
+void frmTime::addAll()
+{
+    m_timeline.addAll(m_collectionModel->boundValue());
+}
+
+void frmTime::removeAll()
+{
+    m_timeline.removeAll(m_collectionModel->boundValue());
+}
+
+void frmTime::collectionClicked(const QModelIndex &index)
+{
+    m_collectionModel->setCurrentRow(index.row());
+    m_timeline.chooseCollection(m_collectionModel->boundValue());
+}
+
+FxImage *frmTime::slot(int row, int n) const
+{
+    return row == sequence::TimelineRow ? m_fxPic[size_t(n)] : m_fxAvail[size_t(n)];
+}
+
+QSize frmTime::slotDeviceSize(int row, int n) const
+{
+    const FxImage *s = slot(row, n);
+    return s->pictureRect().size() * s->devicePixelRatioF();
+}
+
+void frmTime::cancelLoad(int row, int n)
+{
+    if (const quint64 id = m_request[row][n]) {
+        PictureLoader::shared().cancel(id);
+        m_pending.remove(id);
+        m_request[row][n] = 0;
+    }
+}
+
+void frmTime::track(int row, int n, quint64 request)
+{
+    m_request[row][n] = request;
+    m_pending.insert(request, {row, n});
+}
+
+void frmTime::showSlotFile(int row, int n, const QString &path)
+{
+    cancelLoad(row, n);
+    slot(row, n)->clearPicture();
+    track(row, n, PictureLoader::shared().request(path, slotDeviceSize(row, n)));
+}
+
+void frmTime::showSlotBytes(int row, int n, const QByteArray &bytes)
+{
+    cancelLoad(row, n);
+    slot(row, n)->clearPicture();
+    track(row, n, PictureLoader::shared().requestBytes(bytes, slotDeviceSize(row, n)));
+}
+
+void frmTime::clearSlot(int row, int n)
+{
+    cancelLoad(row, n);
+    slot(row, n)->clearPicture();
+}
+
+void frmTime::copySlot(int row, int from, int to)
+{
+    cancelLoad(row, to);
+    const QImage picture = slot(row, from)->picture();
+    if (picture.isNull())
+        slot(row, to)->clearPicture();
+    else
+        slot(row, to)->setPicture(picture);
+    // A picture still on its way goes where its record went.
+    if (const quint64 id = m_request[row][from]) {
+        m_request[row][from] = 0;
+        track(row, to, id);
+    }
+}
+
+void frmTime::pictureLoaded(quint64 request, const QImage &image)
+{
+    const auto it = m_pending.constFind(request);
+    if (it == m_pending.cend())
+        return;
+    const auto [row, n] = *it;
+    m_pending.erase(it);
+    m_request[row][n] = 0;
+    if (image.isNull())
+        slot(row, n)->clearPicture();
+    else
+        slot(row, n)->setPicture(image);
+}
+
+int frmTime::sliderPosition(int row) const
+{
+    return m_hsb[size_t(row)]->value();
+}
+
+void frmTime::setSliderMaximum(int row, int maximum)
+{
+    m_hsb[size_t(row)]->setMaximum(maximum);
+    m_hsb[size_t(row)]->update();
+}
+
+void frmTime::setSliderPosition(int row, int position)
+{
+    m_hsb[size_t(row)]->setValue(position);
+    m_hsb[size_t(row)]->update();
+}
+
+void frmTime::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
