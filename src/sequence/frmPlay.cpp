@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frmPlay.h"
+
+#include "app/AppContext.h"
+#include "app/ConfigWindows.h"
+#include "app/WindowPlacement.h"
+#include "kit/FxLabel.h"
+#include "kit/FxSnd.h"
+#include "platform/Prompter.h"
+#include "store/BoundListModel.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sequence {
+
+FolderList::FolderList(QWidget *parent) : QListWidget(parent)
+{
+    connect(this, &QListWidget::itemActivated, this, &FolderList::open);
+}
+
+void FolderList::setPath(const QString &path)
+{
+    const QDir dir(path);
+    const QString clean = dir.absolutePath();
+    clear();
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    if (!dir.isRoot()) {
+        auto *up = new QListWidgetItem(folderIcon, QStringLiteral(".."), this);
+        up->setData(Qt::UserRole, QDir::cleanPath(clean + QStringLiteral("/..")));
+    }
+    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : folders) {
+        auto *item = new QListWidgetItem(folderIcon, name, this);
+        item->setData(Qt::UserRole, dir.absoluteFilePath(name));
+    }
+    if (clean != m_path) {
+        m_path = clean;
+        Q_EMIT pathChanged(m_path);
+    }
+}
+
+void FolderList::open(QListWidgetItem *item)
+{
+    if (item)
+        setPath(item->data(Qt::UserRole).toString());
+}
+
+SoundFileList::SoundFileList(QWidget *parent) : QListWidget(parent) {}
+
+void SoundFileList::setPath(const QString &path)
+{
+    m_path = QDir(path).absolutePath();
+    clear();
+    QDir dir(m_path);
+    dir.setNameFilters({QStringLiteral("*.mid"), QStringLiteral("*.wav")});
+    // Name filters ignore letter case: TUNE.MID counts too.
+    dir.setFilter(QDir::Files | QDir::Readable);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    addItems(dir.entryList());
+}
+
+QString SoundFileList::fileName() const
+{
+    const QListWidgetItem *item = currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+} // namespace sequence
+
+namespace {
+
+constexpr int kPlayTopic = 1060;
+
+// The transport pictures: an embossed triangle, two bars and a square on the
+// window's light grey.
+QIcon transportIcon(sequence::Playlists::Button which)
+{
+    QPixmap pm(32, 32);
+    pm.setDevicePixelRatio(2.0);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    switch (which) {
+    case sequence::Playlists::Play:
+        shape.moveTo(4, 3);
+        shape.lineTo(13, 8);
+        shape.lineTo(4, 13);
+        shape.closeSubpath();
+        break;
+    case sequence::Playlists::Pause:
+        shape.addRect(4, 3, 3, 10);
+        shape.addRect(9, 3, 3, 10);
+        break;
+    case sequence::Playlists::Stop:
+        shape.addRect(4, 4, 8, 8);
+        break;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(shape.translated(1, 1));
+    p.setBrush(QColor(0x40, 0x40, 0x40));
+    p.drawPath(shape);
+    return QIcon(pm);
+}
+
+QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_context(context)
+{
+    if (!sound) {
+        m_ownSound = std::make_unique<FxSnd>();
+        sound = m_ownSound.get();
+    }
+    m_sound = sound;
+    sequence::PlaylistPrompts prompts;
+    prompts.input = [this](const QString &title, const QString &prompt, const QString &proposed) {
+        return m_context.prompter ? m_context.prompter->inputBox(title, prompt, proposed) : std::nullopt;
+    };
+    prompts.yesNo = [this](const QString &title, const QString &text) {
+        return QMessageBox::question(this, title, QtPrompter::displayText(text), QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    prompts.info = [this](const QString &title, const QString &text) {
+        if (m_context.prompter)
+            m_context.prompter->infoBox(title, text);
+    };
+    m_playlists = std::make_unique<sequence::Playlists>(*m_sound, prompts);
+
+    setObjectName(QStringLiteral("frmPlay"));
+    setWindowTitle(tr("Playlist Editor"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(9.75);
+    setFont(f);
+
+    m_fxLabel1 = new FxLabel(tr("Playlists"), this);
+    m_fxLabel1->setObjectName(QStringLiteral("FXLabel1"));
+    m_fxLabel2 = new FxLabel(tr("Sound Files"), this);
+    m_fxLabel2->setObjectName(QStringLiteral("FXLabel2"));
+    m_dbcPlaylists = new QComboBox(this);
+    m_dbcPlaylists->setObjectName(QStringLiteral("dbcPlaylists"));
+    m_dbcPlaylists->setModel(&m_playlists->playlistList());
+    m_cmdNew = makeButton(tr("New"), QStringLiteral("cmdNew"), this);
+    m_cmdDelete = makeButton(tr("Delete"), QStringLiteral("cmdDelete"), this);
+    m_cmdRename = makeButton(tr("Rename"), QStringLiteral("cmdRename"), this);
+    m_dblSongs = new QListView(this);
+    m_dblSongs->setObjectName(QStringLiteral("dblSongs"));
+    m_dblSongs->setModel(&m_playlists->songList());
+    m_dblSongs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dblSongs->setTextElideMode(Qt::ElideLeft);  // the file name is the end of the path
+    m_cmdAddSong = makeButton(QString(), QStringLiteral("cmdAddSong"), this);
+    m_cmdAddSong->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    m_cmdAddSong->setToolTip(tr("Add the chosen file to the playlist"));
+    m_cmdAddSong->setEnabled(false);
+    m_cmdDelSong = makeButton(QString(), QStringLiteral("cmdDelSong"), this);
+    m_cmdDelSong->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    m_cmdDelSong->setToolTip(tr("Remove the chosen song from the playlist"));
+    m_cmdDelSong->setEnabled(false);
+    m_drvMidi = new QComboBox(this);
+    m_drvMidi->setObjectName(QStringLiteral("drvMidi"));
+    m_dirMidi = new sequence::FolderList(this);
+    m_dirMidi->setObjectName(QStringLiteral("DirMidi"));
+    m_filMidi = new sequence::SoundFileList(this);
+    m_filMidi->setObjectName(QStringLiteral("filMidi"));
+    m_cmdHelp = makeButton(tr("&Help"), QStringLiteral("cmdHelp"), this);
+    m_cmdExit = makeButton(tr("&Close"), QStringLiteral("cmdExit"), this);
+
+    const char *names[] = {"btnPlay", "btnPause", "btnStop"};
+    QHBoxLayout *transportRows[2];
+    for (int set = 0; set < 2; ++set) {
+        transportRows[set] = new QHBoxLayout;
+        transportRows[set]->setSpacing(2);
+        for (int b = 0; b < 3; ++b) {
+            auto *button = new QToolButton(this);
+            button->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(names[b])).arg(set));
+            button->setCheckable(true);
+            button->setAutoRaise(false);
+            button->setIcon(transportIcon(sequence::Playlists::Button(b)));
+            button->setIconSize(QSize(16, 16));
+            button->setFixedSize(28, 24);
+            m_transport[size_t(set)][size_t(b)] = button;
+            transportRows[set]->addWidget(button);
+            // The buttons only mirror the transport: a press goes to it, and
+            // it tells which buttons are down.
+            connect(button, &QToolButton::clicked, this, [this, set, b] {
+                m_playlists->press(set, sequence::Playlists::Button(b));
+                syncTransport(set);
+            });
+        }
+        transportRows[set]->addStretch(1);
+        syncTransport(set);
+    }
+
+    m_dblSongs->setFixedSize(260, 200);
+    m_filMidi->setFixedSize(220, 120);
+    m_dirMidi->setFixedSize(220, 110);
+    m_drvMidi->setFixedWidth(220);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_fxLabel1);
+    left->addWidget(m_dbcPlaylists);
+    auto *listButtons = new QHBoxLayout;
+    listButtons->addWidget(m_cmdNew);
+    listButtons->addWidget(m_cmdDelete);
+    listButtons->addWidget(m_cmdRename);
+    left->addLayout(listButtons);
+    left->addWidget(m_dblSongs);
+    left->addLayout(transportRows[0]);
+    left->addStretch(1);
+    auto *middle = new QVBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(m_cmdAddSong);
+    middle->addWidget(m_cmdDelSong);
+    middle->addStretch(1);
+    auto *right = new QVBoxLayout;
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_fxLabel2, 1);
+    top->addWidget(m_cmdHelp);
+    top->addWidget(m_cmdExit);
+    right->addLayout(top);
+    right->addWidget(m_drvMidi);
+    right->addWidget(m_dirMidi);
+    right->addWidget(m_filMidi);
+    right->addLayout(transportRows[1]);
+    right->addStretch(1);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(12, 10, 12, 12);
+    outer->setSpacing(10);
+    outer->addLayout(left);
+    outer->addLayout(middle);
+    outer->addLayout(right);
+    setFixedSize(sizeHint());
+
+    store::BoundListModel &lists = m_playlists->playlistList();
+    store::BoundListModel &songs = m_playlists->songList();
+    connect(m_dbcPlaylists, &QComboBox::activated, this, [&lists](int row) { lists.setCurrentRow(row); });
+    connect(&lists, &store::BoundListModel::boundValueChanged, this, &frmPlay::syncPlaylistChoice);
+    connect(&lists, &QAbstractItemModel::modelReset, this, &frmPlay::syncPlaylistChoice);
+    connect(&songs, &store::BoundListModel::boundValueChanged, this, &frmPlay::syncSongChoice);
+    connect(&songs, &QAbstractItemModel::modelReset, this, &frmPlay::syncSongChoice);
+    connect(m_dblSongs, &QListView::clicked, this, [this, &songs](const QModelIndex &index) {
+        songs.setCurrentRow(index.row());
+        m_playlists->chooseSong();
+    });
+    connect(m_dblSongs, &QListView::doubleClicked, this, [this, &songs](const QModelIndex &index) {
+        songs.setCurrentRow(index.row());
+        m_playlists->removeSong();
+    });
+    connect(m_cmdNew, &QPushButton::clicked, m_playlists.get(), &sequence::Playlists::newPlaylist);
+    connect(m_cmdRename, &QPushButton::clicked, m_playlists.get(), &sequence::Playlists::renamePlaylist);
+    connect(m_cmdDelete, &QPushButton::clicked, m_playlists.get(), &sequence::Playlists::deletePlaylist);
+    connect(m_cmdAddSong, &QPushButton::clicked, m_playlists.get(), &sequence::Playlists::addSong);
+    connect(m_cmdDelSong, &QPushButton::clicked, m_playlists.get(), &sequence::Playlists::removeSong);
+    connect(m_playlists.get(), &sequence::Playlists::songButtonsEnabledChanged, this, [this](bool on) {
+        m_cmdAddSong->setEnabled(on);
+        m_cmdDelSong->setEnabled(on);
+    });
+    connect(m_playlists.get(), &sequence::Playlists::transportChanged, this, &frmPlay::syncTransport);
+    connect(m_sound, &SoundControl::playbackFinished, m_playlists.get(), &sequence::Playlists::playbackFinished);
+
+    connect(m_drvMidi, &QComboBox::activated, this, &frmPlay::driveChanged);
+    connect(m_dirMidi, &sequence::FolderList::pathChanged, this, [this](const QString &path) {
+        m_filMidi->setPath(path);
+        fileSelectionChanged();
+    });
+    connect(m_filMidi, &QListWidget::itemSelectionChanged, this, &frmPlay::fileSelectionChanged);
+    connect(m_filMidi, &QListWidget::itemClicked, this, [this] {
+        fileSelectionChanged();
+        m_playlists->chooseFile();
+    });
+    connect(m_filMidi, &QListWidget::itemDoubleClicked, this, [this] {
+        fileSelectionChanged();
+        m_playlists->addSong();
+    });
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmPlay::closeEditor);
+    connect(m_cmdHelp, &QPushButton::clicked, this, [this] {
+        if (m_help && m_help->help)
+            m_help->help->help(config::HelpWindow::Main, config::ShowTopic, kPlayTopic);
+    });
+}
+
+frmPlay::~frmPlay()
+{
+    // The sound control may outlive the logic that listens to it.
+    if (m_sound)
+        disconnect(m_sound, nullptr, this, nullptr);
+    if (m_sound)
+        disconnect(m_sound, nullptr, m_playlists.get(), nullptr);
+}
+
+void frmPlay::load()
+{
+    LoadPlacement(this, QStringLiteral("frmPlay"), m_context.workingPath);
+    m_soundFolder = QDir::currentPath();
+    m_drvMidi->clear();
+    int current = -1;
+    int longest = -1;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady())
+            continue;
+        const QString root = volume.rootPath();
+        m_drvMidi->addItem(root, root);
+        // The drive of a folder is the volume with the longest root it lies in.
+        if ((m_soundFolder == root || m_soundFolder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')))
+            && root.size() > longest) {
+            longest = int(root.size());
+            current = m_drvMidi->count() - 1;
+        }
+    }
+    m_drvMidi->setCurrentIndex(current);
+    m_dirMidi->setPath(m_soundFolder);
+    m_filMidi->setPath(m_soundFolder);
+    fileSelectionChanged();
+    m_playlists->load(m_context.databaseName);
+}
+
+void frmPlay::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        activate();
+}
+
+void frmPlay::activate()
+{
+    update();
+    if (m_soundFolder.isEmpty())
+        m_soundFolder = QDir::currentPath();
+    if (QDir::currentPath() != m_soundFolder)
+        QDir::setCurrent(m_soundFolder);
+}
+
+void frmPlay::closeEditor()
+{
+    // The music plays on.
+    hide();
+    Q_EMIT editorClosed();
+}
+
+void frmPlay::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        m_playlists->unload();
+        // The file browser's folder, so it opens there next time.
+        UnloadPlacement(this, QStringLiteral("frmPlay"), m_filMidi->path());
+    }
+    event->accept();
+}
+
+void frmPlay::driveChanged(int index)
+{
+    const QString root = m_drvMidi->itemData(index).toString();
+    if (root.isEmpty())
+        return;
+    QDir::setCurrent(root);
+    m_dirMidi->setPath(QDir::currentPath());
+}
+
+void frmPlay::fileSelectionChanged()
+{
+    m_playlists->setFileSelection(m_filMidi->path(), m_filMidi->fileName());
+}
+
+void frmPlay::syncPlaylistChoice()
+{
+    const QSignalBlocker block(m_dbcPlaylists);
+    m_dbcPlaylists->setCurrentIndex(m_playlists->playlistList().currentRow());
+}
+
+void frmPlay::syncSongChoice()
+{
+    const int row = m_playlists->songList().currentRow();
+    m_dblSongs->setCurrentIndex(row >= 0 ? m_playlists->songList().index(row) : QModelIndex());
+}
+
+void frmPlay::syncTransport(int set)
+{
+    const sequence::Playlists::Transport &t = m_playlists->transport(set);
+    const bool down[] = {t.play, t.pause, t.stop};
+    for (int b = 0; b < 3; ++b) {
+        QToolButton *button = m_transport[size_t(set)][size_t(b)];
+        const QSignalBlocker block(button);
+        button->setChecked(down[b]);
+        button->setEnabled(t.enabled);
+    }
+}

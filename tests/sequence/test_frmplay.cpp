@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Playlist Editor's real window, offscreen, with a sound control that
+// logs what it is told: the file browser, adding a file, the transports.
+#include "../store/StoreFixture.h"
+#include "app/AppContext.h"
+#include "app/Profile.h"
+#include "kit/SoundControl.h"
+#include "platform/Prompter.h"
+#include "sequence/frmPlay.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QListView>
+#include <QPushButton>
+#include <QToolButton>
+
+using sequence::Playlists;
+
+namespace {
+
+class LoggingSound final : public SoundControl
+{
+public:
+    QStringList log;
+    void setKind(int kind) override { log << QStringLiteral("kind %1").arg(kind); }
+    int kind() const override { return 0; }
+    void setFileName(const QString &name) override { log << QStringLiteral("play ") + name; }
+    QString fileName() const override { return {}; }
+    void setCommand(int command) override { log << QStringLiteral("command %1").arg(command); }
+    bool isPlaying() const override { return false; }
+    void finish() { Q_EMIT playbackFinished(); }
+    std::string take()
+    {
+        const std::string out = log.join(QStringLiteral(", ")).toStdString();
+        log.clear();
+        return out;
+    }
+};
+
+QStringList items(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+class FrmPlayTest : public StoreTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        music = env.path(QStringLiteral("music"));
+        writeFile(music + QStringLiteral("/b.WAV"), "RIFF");
+        writeFile(music + QStringLiteral("/a.mid"), "MThd");
+        writeFile(music + QStringLiteral("/notes.txt"), "x");
+        QDir().mkpath(music + QStringLiteral("/more"));
+        WriteINI(QStringLiteral("frmPlay"), QStringLiteral("PATH"), music);
+        context.databaseName = db;
+        context.workingPath = env.root();
+        context.prompter = &prompter;
+    }
+
+    void clickFile(frmPlay &w, const QString &name)
+    {
+        const auto found = w.filMidi()->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        w.filMidi()->setCurrentItem(found.first());
+        Q_EMIT w.filMidi()->itemClicked(found.first());
+    }
+
+    QString music;
+    ScriptedPrompter prompter;
+    AppContext context;
+    LoggingSound sound;
+};
+
+} // namespace
+
+TEST_F(FrmPlayTest, BrowsesSoundFilesAddsThemAndPlaysThePlaylist)
+{
+    frmPlay w(context, &sound);
+    w.load();
+    w.show();
+    EXPECT_EQ(QDir(w.soundFolder()).canonicalPath(), QDir(music).canonicalPath());
+    EXPECT_EQ(items(w.filMidi()), QStringList({"a.mid", "b.WAV"}));
+    EXPECT_TRUE(items(w.dirMidi()).contains(QStringLiteral("more")));
+    EXPECT_FALSE(w.cmdAddSong()->isEnabled());
+    EXPECT_EQ(w.dbcPlaylists()->count(), 2);
+    EXPECT_EQ(w.dbcPlaylists()->currentIndex(), -1);
+
+    // A new playlist is chosen at once, and the song buttons wake up.
+    prompter.answer(QStringLiteral("Evening"));
+    w.cmdNew()->click();
+    EXPECT_EQ(w.dbcPlaylists()->currentText(), "Evening");
+    EXPECT_TRUE(w.cmdAddSong()->isEnabled());
+
+    clickFile(w, QStringLiteral("a.mid"));
+    w.cmdAddSong()->click();
+    clickFile(w, QStringLiteral("b.WAV"));
+    Q_EMIT w.filMidi()->itemDoubleClicked(w.filMidi()->currentItem());
+    const QString dir = QDir(music).absolutePath();
+    ASSERT_EQ(w.dblSongs()->model()->rowCount(), 2);
+    EXPECT_EQ(w.dblSongs()->model()->index(0, 0).data().toString(), dir + "/a.mid");
+    EXPECT_EQ(w.dblSongs()->model()->index(1, 0).data().toString(), dir + "/b.WAV");
+
+    // Preview the file: Stop went down when it was chosen.
+    EXPECT_TRUE(w.button(1, Playlists::Stop)->isChecked());
+    sound.take();
+    w.button(1, Playlists::Play)->click();
+    EXPECT_EQ(sound.take(), "kind 0, play " + (dir + "/b.WAV").toStdString());
+    EXPECT_TRUE(w.button(1, Playlists::Play)->isChecked());
+    EXPECT_FALSE(w.button(1, Playlists::Stop)->isChecked());
+    sound.finish();
+    EXPECT_TRUE(w.button(1, Playlists::Stop)->isChecked());
+    sound.take();
+
+    // The playlist from its first song; the end of a song plays the next,
+    // and the list shows which.
+    const QModelIndex first = w.dblSongs()->model()->index(0, 0);
+    w.dblSongs()->setCurrentIndex(first);
+    Q_EMIT w.dblSongs()->clicked(first);
+    EXPECT_TRUE(w.button(0, Playlists::Play)->isEnabled());
+    w.button(0, Playlists::Play)->click();
+    EXPECT_EQ(sound.take(), "kind 1, play " + (dir + "/a.mid").toStdString());
+    w.closeEditor();  // hidden: the music goes on
+    sound.finish();
+    EXPECT_EQ(sound.take(), "command 11, kind 0, play " + (dir + "/b.WAV").toStdString());
+    EXPECT_EQ(w.dblSongs()->currentIndex().row(), 1);
+    EXPECT_TRUE(w.button(0, Playlists::Play)->isChecked());
+
+    w.button(0, Playlists::Pause)->click();
+    EXPECT_TRUE(w.button(0, Playlists::Pause)->isChecked());
+    sound.finish();
+    w.button(0, Playlists::Stop)->click();
+    EXPECT_EQ(sound.take(), "command 6, command 11");
+
+    // Program end: the sound closes, the file browser's folder is kept.
+    w.dirMidi()->setPath(music + QStringLiteral("/more"));
+    w.close();
+    EXPECT_EQ(sound.take(), "command 1");
+    EXPECT_EQ(ReadINI(QStringLiteral("frmPlay"), QStringLiteral("PATH"), QString()).toString(),
+              QDir(music + QStringLiteral("/more")).absolutePath());
+}
+
+TEST_F(FrmPlayTest, OpeningAFolderShowsItsFilesAndForgetsTheChosenOne)
+{
+    frmPlay w(context, &sound);
+    w.load();
+    clickFile(w, QStringLiteral("a.mid"));
+    const auto more = w.dirMidi()->findItems(QStringLiteral("more"), Qt::MatchExactly);
+    ASSERT_EQ(more.size(), 1);
+    Q_EMIT w.dirMidi()->itemActivated(more.first());
+    EXPECT_EQ(w.filMidi()->path(), QDir(music + QStringLiteral("/more")).absolutePath());
+    EXPECT_EQ(w.filMidi()->count(), 0);
+    EXPECT_EQ(w.playlists().fileFolder(), w.filMidi()->path());
+    // Nothing chosen now: adding stores nothing.
+    w.dbcPlaylists()->setCurrentIndex(0);
+    Q_EMIT w.dbcPlaylists()->activated(0);
+    w.cmdAddSong()->click();
+    EXPECT_EQ(w.dblSongs()->model()->rowCount(), 2);
+}
