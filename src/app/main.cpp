@@ -18,6 +18,7 @@
 // PLUG-IN POINT (includes): the show window's header from show/ and the
 // settings dialog's header from dialogs/ go here.
 #include "show/ShowLauncher.h"
+#include "sequence/SequenceWindows.h"
 
 namespace {
 
@@ -112,6 +113,8 @@ int main(int argc, char *argv[])
     // editors of library/ and sequence/ hidden and register them.
     config::ConfigFactories factories;
     factories.runTestShow = runTestShow;
+    factories.makeTime = createTimelineEditor;
+    factories.makePlay = createPlaylistEditor;
     Q_UNUSED(helpContext);
 
     // Only the text after the program name counts, as one line.

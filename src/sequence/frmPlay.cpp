@@ -3,6 +3,7 @@
 
 #include "app/AppContext.h"
 #include "app/ConfigWindows.h"
+#include "app/Resources.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxLabel.h"
 #include "kit/FxSnd.h"
@@ -15,9 +16,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QListView>
-#include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStorageInfo>
@@ -85,39 +83,6 @@ namespace {
 
 constexpr int kPlayTopic = 1060;
 
-// The transport pictures: an embossed triangle, two bars and a square on the
-// window's light grey.
-QIcon transportIcon(sequence::Playlists::Button which)
-{
-    QPixmap pm(32, 32);
-    pm.setDevicePixelRatio(2.0);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    switch (which) {
-    case sequence::Playlists::Play:
-        shape.moveTo(4, 3);
-        shape.lineTo(13, 8);
-        shape.lineTo(4, 13);
-        shape.closeSubpath();
-        break;
-    case sequence::Playlists::Pause:
-        shape.addRect(4, 3, 3, 10);
-        shape.addRect(9, 3, 3, 10);
-        break;
-    case sequence::Playlists::Stop:
-        shape.addRect(4, 4, 8, 8);
-        break;
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawPath(shape.translated(1, 1));
-    p.setBrush(QColor(0x40, 0x40, 0x40));
-    p.drawPath(shape);
-    return QIcon(pm);
-}
-
 QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -140,8 +105,7 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
         return m_context.prompter ? m_context.prompter->inputBox(title, prompt, proposed) : std::nullopt;
     };
     prompts.yesNo = [this](const QString &title, const QString &text) {
-        return QMessageBox::question(this, title, QtPrompter::displayText(text), QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
+        return m_context.prompter && m_context.prompter->yesNoBox(title, text);
     };
     prompts.info = [this](const QString &title, const QString &text) {
         if (m_context.prompter)
@@ -193,6 +157,7 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
     m_cmdExit = makeButton(tr("&Close"), QStringLiteral("cmdExit"), this);
 
     const char *names[] = {"btnPlay", "btnPause", "btnStop"};
+    const char *pictures[] = {"playbtn", "pausebtn", "stopbtn"};
     QHBoxLayout *transportRows[2];
     for (int set = 0; set < 2; ++set) {
         transportRows[set] = new QHBoxLayout;
@@ -202,7 +167,7 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
             button->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(names[b])).arg(set));
             button->setCheckable(true);
             button->setAutoRaise(false);
-            button->setIcon(transportIcon(sequence::Playlists::Button(b)));
+            button->setIcon(resources::icon(QLatin1String(pictures[b])));
             button->setIconSize(QSize(16, 16));
             button->setFixedSize(28, 24);
             m_transport[size_t(set)][size_t(b)] = button;
