@@ -4,6 +4,7 @@
 #include "SampleCatalogue.h"
 #include "SampleDatabase.h"
 #include "SampleTexts.h"
+#include "SampleWeb.h"
 #include "platform/ProfileFile.h"
 
 #include <QDir>
@@ -84,7 +85,9 @@ bool generate(const QString &work, const QString &dataDir, const QStringList &ph
         pool.start([&, i] { backgrounds[i] = cat.backgrounds[i].encode(); });
     for (const SongSpec &s : cat.songs)
         pool.start([&s, &writer] { writer.write(s.relativeFile, s.encode()); });
-    writer.write(QStringLiteral("WEB/ORVANE.HTM"), webPage());
+    const QList<WebFile> web = webPageFiles(cat);
+    for (const WebFile &f : web)
+        pool.start([&f, &writer] { writer.write(f.relativePath, f.make()); });
     writer.write(QStringLiteral("THEMEPK.TXT"), themePackCatalogue());
     pool.waitForDone();
 

@@ -95,6 +95,7 @@ struct Adder
         PictureSpec entry;
         entry.row = {id, collection, {}, {}, title, Studio, model};
         variety.apply(entry.row);
+        entry.paint = paint;
         entry.encode = encoder(std::move(paint), keep);
         if (!isStored(keep)) {
             entry.relativeFile = QStringLiteral("Pictures/") + baseName + extension(keep);
@@ -370,7 +371,8 @@ Catalogue sampleCatalogue(const QString &dataDir, const QStringList &photos)
     int bg = 1;
     for (Texture t : textures) {
         const int seed = bg * 101;
-        cat.backgrounds.append({bg++, [t, seed] { return encodeWith(paintBackground(t, {1920, 1080}, uint32_t(seed)), "jpg", 82); }});
+        auto paint = [t, seed] { return paintBackground(t, {1920, 1080}, uint32_t(seed)); };
+        cat.backgrounds.append({bg++, [paint] { return encodeWith(paint(), "jpg", 82); }, paint});
     }
 
     cat.playlists = {{1, QStringLiteral("Classical Favourites")}, {2, QStringLiteral("Evening Calm")}};

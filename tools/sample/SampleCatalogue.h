@@ -4,6 +4,7 @@
 #include "SampleDatabase.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -21,12 +22,14 @@ struct PictureSpec
     ImageRow row;
     QString relativeFile;
     std::function<QByteArray()> encode;
+    std::function<QImage()> paint;   // raster pictures drawn by code; empty otherwise
 };
 
 struct BackgroundSpec
 {
     int id;
     std::function<QByteArray()> encode;
+    std::function<QImage()> paint;
 };
 
 struct SongSpec
