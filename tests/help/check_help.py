@@ -32,9 +32,11 @@ HOWTO_RANGE = range(3000, 3100)
 HOWTO_KEYWORD = "How Do I"
 
 # A number the code hands to the help viewer: on a line that talks about help
-# topics, a whole number in the ranges the topics use.
+# topics, a whole number in the ranges the topics use; or the number of a
+# {control, topic} pair of a topic table.
 CODE_TOPIC_LINE = re.compile(r"topic|whatsthis|helpcontext|showtopic", re.IGNORECASE)
 CODE_TOPIC_NUMBER = re.compile(r"(?<![\w.])(10\d\d|20\d\d|30\d\d|50\d\d)(?![\w.])")
+CODE_TOPIC_PAIR = re.compile(r"\{\s*[A-Za-z_][\w\[\]().>-]*\s*,\s*(10\d\d|20\d\d|30\d\d|50\d\d)\s*\}")
 
 errors = []
 
@@ -200,9 +202,9 @@ def main():
             path = os.path.join(folder, name)
             with open(path, encoding="utf-8", errors="replace") as f:
                 for i, line in enumerate(f, 1):
-                    if not CODE_TOPIC_LINE.search(line):
-                        continue
-                    for m in CODE_TOPIC_NUMBER.finditer(line):
+                    found = CODE_TOPIC_NUMBER.finditer(line) if CODE_TOPIC_LINE.search(line) \
+                        else CODE_TOPIC_PAIR.finditer(line)
+                    for m in found:
                         if int(m.group(1)) not in pages:
                             fail(f"{path}:{i}: help topic {m.group(1)} has no page")
 
