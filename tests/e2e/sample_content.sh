@@ -127,4 +127,20 @@ before=$(stat -c %Y.%s "$db")
 "$gen" --if-missing --data "$data" --windir "$win" >/dev/null || fail "--if-missing with a database failed"
 if "$gen" --data "$data" --windir "$win" 2>/dev/null; then fail "a plain run replaced the database"; fi
 expect "database after later runs" "$before" "$(stat -c %Y.%s "$db")"
+
+# An out-of-date web page is brought up to date by --if-missing, with its
+# pictures; the user's own files beside it and the database stay as they are.
+echo "old page" >"$data/WEB/ORVANE.HTM"
+rm "$data/WEB/images/hero.jpg"
+echo mine >"$data/WEB/notes.txt"
+"$gen" --if-missing --data "$data" --windir "$win" | grep -q "web page brought up to date" || fail "web page not refreshed"
+grep -q "<title>" "$data/WEB/ORVANE.HTM" || fail "refreshed page has no title"
+[ -s "$data/WEB/images/hero.jpg" ] || fail "refresh did not write the pictures"
+expect "user's file in WEB" mine "$(cat "$data/WEB/notes.txt")"
+expect "database after the web refresh" "$before" "$(stat -c %Y.%s "$db")"
+page_stamp=$(stat -c %Y.%s "$data/WEB/ORVANE.HTM")
+sleep 1
+"$gen" --if-missing --data "$data" --windir "$win" | grep -q "nothing to do" || fail "an up-to-date page was written again"
+expect "up-to-date page" "$page_stamp" "$(stat -c %Y.%s "$data/WEB/ORVANE.HTM")"
+[ -z "$(find "$data" -maxdepth 1 -name '.sample-*')" ] || fail "work folder left behind by the refresh"
 echo "sample content ok"

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <optional>
 
@@ -124,6 +126,46 @@ bool moveInto(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// An earlier generator's web page is brought up to date (its pictures and
+// help copy with it) when the page differs from this generator's; nothing
+// else of the data folder is touched. Runs under the generator lock.
+bool refreshWebPage(const QString &dataDir, const QStringList &photos, QString *message)
+{
+    QFile current(dataDir + QStringLiteral("/WEB/ORVANE.HTM"));
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == webPageText())
+        return true;
+    current.close();
+    removeStaleWorkFolders(dataDir);
+    QTemporaryDir work(dataDir + QStringLiteral("/.sample-XXXXXX"));
+    if (!work.isValid()) {
+        *message = QStringLiteral("cannot create a work folder in ") + dataDir;
+        return false;
+    }
+    const Catalogue cat = sampleCatalogue(dataDir, photos);
+    const QList<WebFile> web = webPageFiles(cat);
+    Writer writer(work.path());
+    QThreadPool pool;
+    for (const WebFile &f : web)
+        pool.start([&f, &writer] { writer.write(f.relativePath, f.make()); });
+    pool.waitForDone();
+    if (!writer.errors().isEmpty()) {
+        *message = writer.errors().join(QLatin1String("; "));
+        return false;
+    }
+    // The page last, so an interrupted refresh is done again next time.
+    QList<WebFile> order = web;
+    std::stable_partition(order.begin(), order.end(),
+                          [](const WebFile &f) { return f.relativePath != QLatin1String("WEB/ORVANE.HTM"); });
+    for (const WebFile &f : order) {
+        if (!moveInto(work.filePath(f.relativePath), dataDir + QLatin1Char('/') + f.relativePath)) {
+            *message = QStringLiteral("cannot move ") + f.relativePath + QStringLiteral(" into ") + dataDir;
+            return false;
+        }
+    }
+    *message += QStringLiteral("; web page brought up to date");
+    return true;
+}
+
 } // namespace
 
 SampleResult buildSample(const SampleOptions &options, QString *message)
@@ -145,8 +187,11 @@ SampleResult buildSample(const SampleOptions &options, QString *message)
         }
         return std::nullopt;
     };
-    if (auto r = present())
-        return *r;
+    // --if-missing goes on to the lock: a present database may have an
+    // out-of-date web page beside it.
+    if (!options.ifMissing)
+        if (auto r = present())
+            return *r;
 
     if (!QDir().mkpath(dataDir)) {
         *message = QStringLiteral("cannot create ") + dataDir;
@@ -160,8 +205,11 @@ SampleResult buildSample(const SampleOptions &options, QString *message)
         *message = QStringLiteral("another generator holds ") + lock.fileName();
         return SampleResult::Failed;
     }
-    if (auto r = present())
+    if (auto r = present()) {
+        if (*r == SampleResult::AlreadyPresent && !refreshWebPage(dataDir, options.photos, message))
+            return SampleResult::Failed;
         return *r;
+    }
     removeStaleWorkFolders(dataDir);
 
     QTemporaryDir work(dataDir + QStringLiteral("/.sample-XXXXXX"));

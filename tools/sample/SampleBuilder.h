@@ -19,5 +19,6 @@ enum class SampleResult { Built, AlreadyPresent, Refused, Failed };
 // temporary folder beside it first and moved into place file by file; the
 // database comes last, so a folder without ORV.MDB is one an interrupted run
 // left and the next run builds it again. Files of the data folder that the
-// generator does not make are left alone.
+// generator does not make are left alone. With `ifMissing` and a database
+// present, only an out-of-date web page (WEB/) is written again.
 SampleResult buildSample(const SampleOptions &options, QString *message);

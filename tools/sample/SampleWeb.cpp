@@ -305,7 +305,7 @@ QImage emblem(const Catalogue &cat)
     return img;
 }
 
-QByteArray page()
+QByteArray pageText()
 {
     QByteArray html = resource(QStringLiteral(":/web/ORVANE.HTM"));
     const QByteArray contents = resource(QStringLiteral(":/help/contents.html"));
@@ -324,11 +324,16 @@ QByteArray page()
 
 } // namespace
 
+QByteArray webPageText()
+{
+    return pageText();
+}
+
 QList<WebFile> webPageFiles(const Catalogue &cat)
 {
     const Catalogue *c = &cat;
     QList<WebFile> files{
-        {QStringLiteral("WEB/ORVANE.HTM"), page},
+        {QStringLiteral("WEB/ORVANE.HTM"), pageText},
         {QStringLiteral("WEB/orvane.css"), [] { return resource(QStringLiteral(":/web/orvane.css")); }},
         {QStringLiteral("WEB/images/hero.jpg"),
          [c] { return jpeg(slide(background(*c, TwilightBackground), picture(*c, EveningCoast), {1200, 560}, goldFrame())); }},

@@ -19,6 +19,9 @@ struct WebFile
     std::function<QByteArray()> make;
 };
 
+// The text of WEB/ORVANE.HTM this generator writes.
+QByteArray webPageText();
+
 // WEB/ORVANE.HTM and everything it refers to. The catalogue must outlive the
 // returned jobs.
 QList<WebFile> webPageFiles(const Catalogue &catalogue);
