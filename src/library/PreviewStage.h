@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "slide/SlideStage.h"
+
+#include <QImage>
+
+class FxImage;
+class FxLabel;
+
+namespace library {
+
+// Decodes through the shared picture loader, off the user-interface thread.
+class LoaderPictures final : public slide::PictureSource
+{
+    Q_OBJECT
+public:
+    explicit LoaderPictures(QObject *parent = nullptr);
+    quint64 requestFile(const QString &path, QSize bounding) override;
+    quint64 requestBytes(const QByteArray &bytes, QSize bounding) override;
+    void cancel(quint64 id) override;
+};
+
+// The Collection Editor's preview as the slide steps drive it. It differs
+// from the show's screen where the editor's preview does: both transitions
+// run slower, the background plays once (when its new picture is in
+// place), the picture is fitted by FitPreviewPicture, and the caption is a
+// line below the preview.
+class PreviewStage final : public slide::SlideStage
+{
+    Q_OBJECT
+public:
+    PreviewStage(FxImage &back, FxImage &picture, FxLabel &caption, QWidget &window, int effectFactor,
+                 QObject *parent = nullptr);
+
+    QSize screenSize() const override;
+    int marqueeHeight() const override { return 0; }
+    bool isShown() const override;
+    void raiseShow() override {}
+    void stackBackground(bool toBack) override;
+    void setEffect(slide::Layer layer, int effect) override;
+    void hidePicture() override;
+    void play(slide::Layer layer) override;
+    void applyPictureFrame(const QVariant &frameNum) override;
+    void setBackground(const QImage &image) override;
+    void setPicture(const QImage &image, const QRect &place) override;
+    void setCaption(const QString &text) override;
+    void pictureSwitchOff() override;
+
+    // The Background Browser's try-out: a background comes in at once with
+    // the preview's background effect; nothing is stored.
+    void showBackground(const QImage &image);
+    // Where the picture stands (logical pixels, inside the background).
+    QRect pictureGeometry() const;
+    void setEffectFactor(int factor) { m_effectFactor = factor; }
+
+private:
+    FxImage &control(slide::Layer layer) const;
+    void answerLater(slide::Layer layer);
+
+    FxImage &m_back;
+    FxImage &m_picture;
+    FxLabel &m_caption;
+    QWidget &m_window;
+    int m_effectFactor = 0;
+    bool m_backChanged = false;
+    bool m_playing = false;
+};
+
+} // namespace library

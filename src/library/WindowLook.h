@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/ConfigWindows.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class QAbstractButton;
+
+namespace library {
+
+// The editors' common look: light grey, Arial 9.75 point.
+void applyEditorLook(QWidget *window);
+
+// A modal helper's frame: a fixed dialog border without a close box or
+// minimise and maximise buttons, kept out of the task bar.
+void setFixedDialogFrame(QWidget *window);
+
+// Help for a window: "Help" buttons and F1 open the window's topic in the
+// help file's Main window.
+void showWindowTopic(config::HelpContext &help, int topic);
+
+// "What's This ?" of the Collection Editor, the marquee editor and the file
+// chooser: the topic of the last right click, else the focused control's.
+void whatsThisByContext(config::HelpContext &help, QWidget *window, const QHash<QWidget *, qint32> &topics);
+
+// The settings dialog's Test button, run from an editor's "Test" entry.
+void runDialogTest(config::HelpContext &help);
+
+// The popup menu and the right-click topics of one window.
+void installWindowMenu(config::MenuKind kind, QWidget *window, config::HelpContext &help,
+                       config::WindowId self, int windowTopic, qint32 backgroundTopic,
+                       const QHash<QWidget *, qint32> &topics, const QList<config::MenuEntry> &ownEntries,
+                       std::function<void()> whatsThis);
+
+} // namespace library

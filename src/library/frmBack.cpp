@@ -1,0 +1,425 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frmBack.h"
+
+#include "CollectionRules.h"
+#include "ImageEdits.h"
+#include "WindowLook.h"
+#include "frmEdit.h"
+#include "frmSelect.h"
+
+#include "app/AppContext.h"
+#include "app/WindowPlacement.h"
+#include "kit/FxImage.h"
+#include "kit/PictureLoader.h"
+#include "platform/Display.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using library::ThumbStrip;
+
+namespace {
+// 960 × 780 twips.
+constexpr QSize kThumbSize(64, 52);
+const QString kThumbName = QStringLiteral("fxBack");
+
+BorderStyle selectedBorder()
+{
+    BorderStyle b;
+    b.borderWidth = 2;
+    b.borderColor = 0x00000000;
+    return b;
+}
+} // namespace
+
+frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool),
+      m_ctx(context), m_help(help), m_editor(editor)
+{
+    setObjectName(QStringLiteral("frmBack"));
+    setWindowTitle(tr("Backgrounds"));
+    library::applyEditorLook(this);
+    dbBACKGROUNDS.setDatabaseName(context.databaseName);
+    dbBACKGROUNDS.setRecordSource(QStringLiteral("Backgrounds"));
+
+    auto *thumbs = new QGridLayout;
+    for (int i = 0; i < ThumbStrip::Count; ++i) {
+        FxImage *fx = new FxImage(this);
+        fx->setObjectName(kThumbName);
+        fx->setIndex(i);
+        fx->setFixedSize(kThumbSize);
+        fx->setDragMode(true);
+        fx->setAcceptDrops(true);
+        fx->setPicture(QImage());
+        fxBack[i] = fx;
+        thumbs->addWidget(fx, i / 2, i % 2);
+        connect(fx, &FxImage::dropped, this, [this, i](const QString &source, int, QPoint) {
+            if (source == kThumbName)
+                thumbDropped(i);
+        });
+    }
+    hsbBack = new QScrollBar(Qt::Horizontal, this);
+    hsbBack->setObjectName(QStringLiteral("hsbBack"));
+    hsbBack->setRange(0, 1);
+    hsbBack->setPageStep(1);
+    cmdAddBack = new QPushButton(tr("Add"), this);
+    cmdAddBack->setObjectName(QStringLiteral("cmdAddBack"));
+    cmdReplaceBack = new QPushButton(tr("Replace"), this);
+    cmdReplaceBack->setObjectName(QStringLiteral("cmdReplaceBack"));
+    cmdReset = new QPushButton(tr("Reset"), this);
+    cmdReset->setObjectName(QStringLiteral("cmdReset"));
+    cmdApply = new QPushButton(tr("Apply"), this);
+    cmdApply->setObjectName(QStringLiteral("cmdApply"));
+    cmdHelp = new QPushButton(tr("Help"), this);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdExit = new QPushButton(tr("&Close"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+
+    auto *left = new QVBoxLayout;
+    left->addLayout(thumbs);
+    left->addWidget(hsbBack);
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {cmdAddBack, cmdReplaceBack, cmdReset, cmdApply, cmdHelp, cmdExit})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto *all = new QHBoxLayout(this);
+    all->addLayout(left);
+    all->addLayout(buttons);
+    all->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(hsbBack, &QScrollBar::valueChanged, this, &frmBack::sliderMoved);
+    connect(cmdApply, &QPushButton::clicked, this, &frmBack::Apply);
+    connect(cmdReset, &QPushButton::clicked, this, &frmBack::Reset);
+    connect(cmdAddBack, &QPushButton::clicked, this, [this] { AddBackground(); });
+    connect(cmdReplaceBack, &QPushButton::clicked, this, [this] { ReplaceBackground(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { library::showWindowTopic(m_help, WindowTopic); });
+    auto close = [this] {
+        hide();
+        if (m_help.windows)
+            m_help.windows->editorClosed();
+    };
+    connect(cmdExit, &QPushButton::clicked, this, close);
+    connect(&PictureLoader::shared(), &PictureLoader::finished, this,
+            [this](quint64 id, const QImage &image, const QString &) { thumbLoaded(id, image); });
+
+    QHash<QWidget *, qint32> topics{{cmdAddBack, 1043}, {cmdReplaceBack, 1044}, {cmdReset, 1045},
+                                    {cmdApply, 1046},   {cmdHelp, 1047},        {cmdExit, 1048}};
+    for (FxImage *fx : fxBack)
+        topics.insert(fx, 1040);
+    // "What's This ?" here names this window's thumbnail topic after a right
+    // click, else the focused control's topic.
+    library::installWindowMenu(
+        config::MenuKind::Back, this, m_help, config::WindowId::Back, WindowTopic, -1, topics,
+        {{tr("Reset"), [this] { Reset(); }},
+         {tr("Apply"), [this] { Apply(); }},
+         {tr("Test"), [this] { library::runDialogTest(m_help); }},
+         {tr("Close"), close}},
+        [this, topics] {
+            if (!m_help.help)
+                return;
+            if (m_help.whatsThisContext > 0) {
+                m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, 1041);
+                return;
+            }
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && topics.contains(focus))
+                m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, topics.value(focus));
+        });
+}
+
+frmBack::~frmBack()
+{
+    for (quint64 id : m_requests) {
+        if (id)
+            PictureLoader::shared().cancel(id);
+    }
+    if (m_placed)
+        UnloadPlacement(this, objectName());
+}
+
+void frmBack::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        LoadPlacement(this, objectName(), m_ctx.workingPath);
+    }
+    QWidget::showEvent(event);
+    activate();
+}
+
+void frmBack::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        activate();
+}
+
+void frmBack::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        cmdHelp->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmBack::activate()
+{
+    if (m_activating)
+        return;
+    m_activating = true;
+    dbBACKGROUNDS.refresh();
+    const int count = dbBACKGROUNDS.recordset().recordCount();
+    hsbBack->setMaximum(ThumbStrip::sliderMaximumFor(count));
+    m_lastSliderValue = hsbBack->value();
+    fetch(m_strip.fill(dbBACKGROUNDS.recordset(), hsbBack->value()));
+    showSelection();
+    m_activating = false;
+}
+
+void frmBack::sliderMoved(int value)
+{
+    if (m_activating)
+        return;
+    const int delta = value - m_lastSliderValue;
+    m_lastSliderValue = value;
+    if (delta == 0)
+        return;
+    if (delta == 1 || delta == -1) {
+        const int before = m_strip.first();
+        const QList<int> changed = m_strip.step(dbBACKGROUNDS.recordset(), delta);
+        if (m_strip.first() != before) {
+            // The pictures (and their pending decodes) move with their records.
+            if (delta == 1) {
+                for (int i = 0; i + 1 < ThumbStrip::Count; ++i) {
+                    fxBack[i]->setPicture(fxBack[i + 1]->picture());
+                    m_requests[i] = m_requests[i + 1];
+                }
+                m_requests[ThumbStrip::Count - 1] = 0;
+                fxBack[ThumbStrip::Count - 1]->setPicture(QImage());
+            } else {
+                for (int i = ThumbStrip::Count - 1; i > 0; --i) {
+                    fxBack[i]->setPicture(fxBack[i - 1]->picture());
+                    m_requests[i] = m_requests[i - 1];
+                }
+                m_requests[0] = 0;
+                fxBack[0]->setPicture(QImage());
+            }
+        }
+        fetch(changed);
+    } else {
+        fetch(m_strip.fill(dbBACKGROUNDS.recordset(), value));
+    }
+    showSelection();
+}
+
+void frmBack::fetch(const QList<int> &thumbs)
+{
+    auto &rs = dbBACKGROUNDS.recordset();
+    for (int i = 0; i < ThumbStrip::Count; ++i) {
+        if (m_strip.isEmpty(i)) {
+            if (m_requests[i])
+                PictureLoader::shared().cancel(m_requests[i]);
+            m_requests[i] = 0;
+            fxBack[i]->setPicture(QImage());
+        }
+    }
+    for (int i : thumbs) {
+        if (m_requests[i])
+            PictureLoader::shared().cancel(m_requests[i]);
+        m_requests[i] = 0;
+        fxBack[i]->setPicture(QImage());
+        if (!store::ok(rs.findFirst(QStringLiteral("ID = %1").arg(m_strip.idAt(i)))) || rs.noMatch())
+            continue;
+        const QByteArray bytes = rs.blob(QStringLiteral("Background"));
+        if (!bytes.isEmpty())
+            m_requests[i] = PictureLoader::shared().requestBytes(bytes, fxBack[i]->size() * devicePixelRatioF());
+    }
+    if (pendingThumbnails() == 0)
+        Q_EMIT thumbnailsReady();
+}
+
+int frmBack::pendingThumbnails() const
+{
+    return int(std::count_if(m_requests.begin(), m_requests.end(), [](quint64 id) { return id != 0; }));
+}
+
+void frmBack::thumbLoaded(quint64 id, const QImage &image)
+{
+    if (id == 0)
+        return;
+    if (id == m_resetRequest) {
+        m_resetRequest = 0;
+        if (m_editor && m_editor->isVisible())
+            m_editor->tryBackground(image);
+        return;
+    }
+    if (id == m_fileRequest) {
+        m_fileRequest = 0;
+        const QByteArray bytes = library::encodeBackground(image, largestScreen());
+        bool stored = false;
+        if (bytes.isEmpty()) {
+            if (m_ctx.prompter)
+                m_ctx.prompter->criticalBox(QStringLiteral("Error"),
+                                            QStringLiteral("Unable to load the file.\r\nIt may not be a valid image"
+                                                           "\r\nfile."));
+        } else if (m_fileReplace) {
+            stored = store::ok(library::replaceBackground(dbBACKGROUNDS.recordset(), m_fileTarget, bytes));
+            dbBACKGROUNDS.refresh();
+            for (int i = 0; i < ThumbStrip::Count; ++i) {
+                if (m_strip.idAt(i) == m_fileTarget)
+                    fetch({i});
+            }
+        } else {
+            qint64 added = 0;
+            stored = store::ok(library::addBackground(dbBACKGROUNDS.recordset(), bytes, &added));
+            // Recount so the new background can be reached, and show it.
+            dbBACKGROUNDS.refresh();
+            const int count = dbBACKGROUNDS.recordset().recordCount();
+            m_activating = true;
+            hsbBack->setMaximum(ThumbStrip::sliderMaximumFor(count));
+            if (count > ThumbStrip::Count)
+                hsbBack->setValue(hsbBack->maximum());
+            m_lastSliderValue = hsbBack->value();
+            m_activating = false;
+            fetch(m_strip.fill(dbBACKGROUNDS.recordset(), count > ThumbStrip::Count ? hsbBack->value() : 0));
+            showSelection();
+        }
+        if (m_editor)
+            m_editor->backgroundsChanged();
+        for (QPushButton *b : {cmdAddBack, cmdReplaceBack})
+            b->setEnabled(true);
+        Q_EMIT fileStored(stored);
+        return;
+    }
+    for (int i = 0; i < ThumbStrip::Count; ++i) {
+        if (m_requests[i] == id) {
+            m_requests[i] = 0;
+            fxBack[i]->setPicture(image);
+            if (pendingThumbnails() == 0)
+                Q_EMIT thumbnailsReady();
+            return;
+        }
+    }
+}
+
+void frmBack::showSelection()
+{
+    for (int i = 0; i < ThumbStrip::Count; ++i)
+        fxBack[i]->setBorderStyle(i == m_strip.selected() ? selectedBorder() : BorderStyle());
+}
+
+void frmBack::thumbDropped(int i)
+{
+    if (!m_strip.select(i))
+        return;
+    showSelection();
+    if (m_editor && m_editor->isVisible())
+        m_editor->tryBackground(fxBack[i]->picture());
+}
+
+void frmBack::Apply()
+{
+    const auto id = m_strip.selectedId();
+    if (!m_editor || !m_editor->isVisible() || !id || !m_editor->hasCurrentPicture())
+        return;
+    if (store::ok(library::applyBackground(m_editor->dbImages.recordset(), *id)))
+        m_editor->backgroundApplied(*id);
+}
+
+void frmBack::Reset()
+{
+    if (!m_editor || !m_editor->isVisible())
+        return;
+    m_strip.clearSelection();
+    showSelection();
+    auto &rs = dbBACKGROUNDS.recordset();
+    const QVariant own = m_editor->hasCurrentPicture()
+        ? m_editor->dbImages.recordset().field(QStringLiteral("Background")) : QVariant();
+    rs.findFirst(QStringLiteral("ID=%1").arg(own.isNull() ? 0 : own.toLongLong()));
+    if (rs.bof() || rs.eof())
+        rs.moveFirst();
+    if (m_resetRequest)
+        PictureLoader::shared().cancel(m_resetRequest);
+    m_resetRequest = 0;
+    const QByteArray bytes = (rs.bof() || rs.eof()) ? QByteArray() : rs.blob(QStringLiteral("Background"));
+    if (bytes.isEmpty()) {
+        m_editor->tryBackground(QImage());
+        return;
+    }
+    m_resetRequest = PictureLoader::shared().requestBytes(bytes, m_editor->previewDeviceSize());
+}
+
+QString frmBack::choosePath()
+{
+    frmSelect chooser(m_ctx, m_help, this);
+    chooser.setTypeIndex(0);
+    chooser.exec();
+    return chooser.chosenPath();
+}
+
+void frmBack::AddBackground(const QString &path)
+{
+    storeFile(path.isEmpty() ? choosePath() : path, false);
+}
+
+void frmBack::ReplaceBackground(const QString &path)
+{
+    const auto id = m_strip.selectedId();
+    if (!id)
+        return;  // nothing chosen to replace: nothing is written
+    m_fileTarget = *id;
+    storeFile(path.isEmpty() ? choosePath() : path, true);
+}
+
+// The file is decoded first; only a real picture is stored.
+void frmBack::storeFile(const QString &path, bool replace)
+{
+    if (path.isEmpty() || m_fileRequest) {
+        if (m_editor && path.isEmpty())
+            m_editor->backgroundsChanged();
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (m_ctx.prompter)
+            m_ctx.prompter->criticalBox(QStringLiteral("Error"),
+                                        QStringLiteral("The file selected does\r\nnot exist. Please try again."));
+        Q_EMIT fileStored(false);
+        return;
+    }
+    const QString problem = library::pictureFileProblem(path);
+    if (!problem.isEmpty()) {
+        if (m_ctx.prompter)
+            m_ctx.prompter->criticalBox(QStringLiteral("Error"), library::pictureFileMessage(path, problem));
+        Q_EMIT fileStored(false);
+        return;
+    }
+    m_fileReplace = replace;
+    for (QPushButton *b : {cmdAddBack, cmdReplaceBack})
+        b->setEnabled(false);
+    m_fileRequest = PictureLoader::shared().request(path, largestScreen());
+}
+
+QSize frmBack::largestScreen() const
+{
+    QSize largest(1920, 1080);
+    const QList<QRect> screens = m_ctx.display ? m_ctx.display->screenGeometries() : QList<QRect>{};
+    if (!screens.isEmpty()) {
+        largest = QSize();
+        for (const QRect &r : screens)
+            largest = largest.expandedTo(r.size());
+    } else {
+        for (const QScreen *s : QGuiApplication::screens())
+            largest = largest.expandedTo(s->size() * s->devicePixelRatio());
+    }
+    return largest;
+}

@@ -1,0 +1,596 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frmEdit.h"
+
+#include "CollectionRules.h"
+#include "ImageEdits.h"
+#include "PreviewStage.h"
+#include "WindowLook.h"
+#include "frmBack.h"
+#include "frmMarquee.h"
+#include "frmSelect.h"
+
+#include "app/AppContext.h"
+#include "app/WindowPlacement.h"
+#include "kit/FxImage.h"
+#include "kit/FxLabel.h"
+#include "kit/PictureLoader.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "slide/EffectTable.h"
+#include "slide/FrameStyles.h"
+#include "slide/SlideChange.h"
+#include "slide/SlideLogic.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+// 4605 × 3345 twips.
+constexpr QSize kPreviewSize(307, 223);
+
+// The editor's only two message texts of its own: a file that cannot be
+// stored, and a path that does not fit the database's field.
+void refuseFile(AppContext &ctx, const QString &path, const QString &problem)
+{
+    if (ctx.prompter)
+        ctx.prompter->criticalBox(QStringLiteral("Error"), library::pictureFileMessage(path, problem));
+}
+
+// The double click on the caption line opens the marquee editor.
+class DoubleClickFilter final : public QObject
+{
+public:
+    DoubleClickFilter(QObject *parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            m_run();
+        return false;
+    }
+
+private:
+    std::function<void()> m_run;
+};
+} // namespace
+
+frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool),
+      m_ctx(context), m_help(help)
+{
+    setObjectName(QStringLiteral("frmEdit"));
+    setWindowTitle(tr("Collection Editor"));
+    library::applyEditorLook(this);
+
+    for (store::DataSource *db : {&dbImages, &dbBackgrounds, &dbCollections})
+        db->setDatabaseName(context.databaseName);
+    dbImages.setRecordSource(QStringLiteral("Images"));
+    dbBackgrounds.setRecordSource(QStringLiteral("Backgrounds"));
+    dbCollections.setRecordSource(QStringLiteral("Collections"));
+
+    dbcCollections = new QComboBox(this);
+    dbcCollections->setObjectName(QStringLiteral("dbcCollections"));
+    m_collections = new store::BoundListModel(&dbCollections, this);
+    dbcCollections->setModel(m_collections);
+    vsbEditor = new QScrollBar(Qt::Vertical, this);
+    vsbEditor->setObjectName(QStringLiteral("vsbEditor"));
+    vsbEditor->setRange(0, 1);
+    vsbEditor->setPageStep(1);
+    fxBack = new FxImage(this);
+    fxBack->setObjectName(QStringLiteral("fxBack"));
+    fxBack->setFixedSize(kPreviewSize);
+    fxPic = new FxImage(fxBack);
+    fxPic->setObjectName(QStringLiteral("fxPic"));
+    fxPic->hide();
+    fxMarquee = new FxLabel(tr("Marquee"), this);
+    fxMarquee->setObjectName(QStringLiteral("fxMarquee"));
+    fxMarquee->setAlignment(Qt::AlignCenter);
+    fxMarquee->setMinimumHeight(22);
+    for (FxImage *fx : {fxBack, fxPic}) {
+        fx->setRandomSource(context.random);
+        if (context.clock)
+            fx->setClock(context.clock);
+    }
+    cbEffects = new QComboBox(this);
+    cbEffects->setObjectName(QStringLiteral("cbEffects"));
+    cbEffects->addItems(effectNames());
+    cbFrameStyle = new QComboBox(this);
+    cbFrameStyle->setObjectName(QStringLiteral("cbFrameStyle"));
+    cbFrameStyle->addItems(frameStyleNames());
+    FXLabel3 = new FxLabel(tr("Special FX"), this);
+    FXLabel3->setObjectName(QStringLiteral("FXLabel3"));
+    FXLabel3->setBuddy(cbEffects);
+    FXLabel1 = new FxLabel(tr("Frame Style"), this);
+    FXLabel1->setObjectName(QStringLiteral("FXLabel1"));
+    FXLabel1->setBuddy(cbFrameStyle);
+    cmdAddImage = new QPushButton(tr("Add Image"), this);
+    cmdAddImage->setObjectName(QStringLiteral("cmdAddImage"));
+    cmdReplaceImage = new QPushButton(tr("Replace Image"), this);
+    cmdReplaceImage->setObjectName(QStringLiteral("cmdReplaceImage"));
+    cmdBackgrounds = new QPushButton(tr("Backgrounds"), this);
+    cmdBackgrounds->setObjectName(QStringLiteral("cmdBackgrounds"));
+    cmdHelp = new QPushButton(tr("&Help"), this);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdExit = new QPushButton(tr("&Close"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+
+    auto *preview = new QGridLayout;
+    preview->addWidget(dbcCollections, 0, 0, 1, 2);
+    preview->addWidget(fxBack, 1, 0);
+    preview->addWidget(vsbEditor, 1, 1);
+    preview->addWidget(fxMarquee, 2, 0, 1, 2);
+    auto *side = new QVBoxLayout;
+    side->addWidget(FXLabel3);
+    side->addWidget(cbEffects);
+    side->addWidget(FXLabel1);
+    side->addWidget(cbFrameStyle);
+    side->addSpacing(8);
+    for (QPushButton *b : {cmdAddImage, cmdReplaceImage, cmdBackgrounds, cmdHelp, cmdExit})
+        side->addWidget(b);
+    side->addStretch();
+    auto *all = new QHBoxLayout(this);
+    all->addLayout(preview);
+    all->addLayout(side);
+    all->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_pictures = new library::LoaderPictures(this);
+    m_stage = new library::PreviewStage(*fxBack, *fxPic, *fxMarquee, *this, context.settings.EffectFactor, this);
+    m_change = new slide::SlideChange(*m_stage, *m_pictures, this);
+    connect(m_change, &slide::SlideChange::finished, this, &frmEdit::previewFinished);
+    // Slider moves that arrive in one burst start one preview, for the last.
+    m_startTimer = new QTimer(this);
+    m_startTimer->setSingleShot(true);
+    m_startTimer->setInterval(0);
+    connect(m_startTimer, &QTimer::timeout, this, [this] {
+        if (m_queue.running() && m_queue.waiting()) {
+            // The running preview is cancelled; the waiting position follows at once.
+            m_change->cancel();
+            if (const auto next = m_queue.finished())
+                startPreview(*next);
+        }
+    });
+
+    connect(dbcCollections, &QComboBox::activated, this, [this] { collectionChosen(true); });
+    connect(m_collections, &store::BoundListModel::boundValueChanged, this, [this] {
+        if (dbcCollections->currentIndex() != m_collections->currentRow())
+            dbcCollections->setCurrentIndex(m_collections->currentRow());
+        collectionChosen(false);
+    });
+    connect(dbcCollections, &QComboBox::currentIndexChanged, this, [this](int row) {
+        if (row != m_collections->currentRow())
+            m_collections->setCurrentRow(row);
+    });
+    connect(vsbEditor, &QScrollBar::valueChanged, this, &frmEdit::sliderChanged);
+    connect(cbEffects, &QComboBox::activated, this,
+            [this](int index) { listChosen(QStringLiteral("Effect"), index); });
+    connect(cbFrameStyle, &QComboBox::activated, this,
+            [this](int index) { listChosen(QStringLiteral("FrameNum"), index); });
+    connect(cmdAddImage, &QPushButton::clicked, this, &frmEdit::AddImage);
+    connect(cmdReplaceImage, &QPushButton::clicked, this, &frmEdit::ReplaceImage);
+    connect(cmdBackgrounds, &QPushButton::clicked, this, [this] {
+        if (m_help.windows && m_back)
+            m_help.windows->showOrFront(config::WindowId::Back);
+        else if (m_back) {
+            m_back->show();
+            m_back->raise();
+        }
+    });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { library::showWindowTopic(m_help, WindowTopic); });
+    connect(cmdExit, &QPushButton::clicked, this, &frmEdit::closeEditor);
+    fxMarquee->installEventFilter(new DoubleClickFilter(this, [this] { EditMarquee(); }));
+
+    const QHash<QWidget *, qint32> topics{{fxBack, 1027},          {fxPic, 1027},    {fxMarquee, 1028},
+                                          {FXLabel1, 1030},        {cbFrameStyle, 1030}, {FXLabel3, 1031},
+                                          {cbEffects, 1031},       {cmdAddImage, 1032}, {cmdReplaceImage, 1033},
+                                          {cmdBackgrounds, 1034},  {cmdHelp, 1035},  {cmdExit, 1036},
+                                          {vsbEditor, 1037}};
+    library::installWindowMenu(
+        config::MenuKind::Edit, this, m_help, config::WindowId::Edit, WindowTopic, 1026, topics,
+        {{tr("Edit Marquee"), [this] { EditMarquee(); }},
+         {tr("Test"), [this] { library::runDialogTest(m_help); }},
+         {tr("Close"), [this] { closeEditor(); }}},
+        [this, topics] { library::whatsThisByContext(m_help, this, topics); });
+    updateButtons();
+}
+
+frmEdit::~frmEdit()
+{
+    m_change->cancel();
+    delete m_back;  // the browser is a window of its own, loaded with this one
+    if (m_placed)
+        UnloadPlacement(this, objectName());
+}
+
+QSize frmEdit::previewDeviceSize() const { return fxBack->size() * devicePixelRatioF(); }
+
+void frmEdit::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        LoadPlacement(this, objectName(), m_ctx.workingPath);
+    }
+    QWidget::showEvent(event);
+    activate();
+}
+
+void frmEdit::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        activate();
+}
+
+void frmEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        cmdHelp->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+int frmEdit::pictureCount() const
+{
+    return dbImages.recordset().isOpen() ? dbImages.recordset().recordCount() : 0;
+}
+
+bool frmEdit::hasCurrentPicture() const
+{
+    const auto &rs = dbImages.recordset();
+    return rs.isOpen() && !rs.bof() && !rs.eof();
+}
+
+bool frmEdit::previewRunning() const { return m_queue.running(); }
+
+void frmEdit::activate()
+{
+    update();
+    if (SkipNextActivate) {
+        SkipNextActivate = false;
+        return;
+    }
+    if (m_queue.running())
+        return;  // the preview in progress shows the current state already
+    const QString chosen = collectionValue();
+    dbImages.refresh();
+    dbBackgrounds.refresh();
+    dbCollections.refresh();
+    m_collections->reload();
+    const QString main = m_mainSelection ? m_mainSelection() : QString();
+    if (!main.isEmpty() && !TookMainSelection) {
+        TookMainSelection = true;
+        m_collections->setBoundValue(main);
+        return;
+    }
+    if (!chosen.isEmpty()) {
+        m_collections->setBoundValue(chosen);
+        return;
+    }
+    m_sliderBusy = true;
+    vsbEditor->setMaximum(library::sliderMaximumFor(pictureCount()));
+    m_sliderBusy = false;
+    setPosition(vsbEditor->value());
+}
+
+void frmEdit::chooseCollection(const QString &boundValue) { m_collections->setBoundValue(boundValue); }
+
+void frmEdit::collectionChosen(bool)
+{
+    const QString value = collectionValue();
+    if (value.isEmpty())
+        return;
+    const auto sql = store::SqlText(QStringLiteral("SELECT * from Images WHERE [Collection]=")).number(value).text();
+    if (!sql)
+        return;
+    m_change->cancel();
+    m_queue = library::PreviewQueue();
+    dbImages.setRecordSource(*sql);
+    dbImages.refresh();
+    const int count = pictureCount();
+    m_sliderBusy = true;
+    vsbEditor->setMaximum(library::sliderMaximumFor(count));
+    if (count == 0)
+        vsbEditor->setValue(1);
+    m_lastSliderValue = vsbEditor->value();
+    m_sliderBusy = false;
+    updateButtons();
+    setPosition(vsbEditor->value());
+}
+
+void frmEdit::updateButtons()
+{
+    const QString value = collectionValue();
+    cmdAddImage->setEnabled(library::canAddImage(value, pictureCount()));
+    cmdReplaceImage->setEnabled(store::IsPrivateCollection(value));
+}
+
+void frmEdit::sliderChanged(int value)
+{
+    if (m_sliderBusy || value == m_lastSliderValue)
+        return;
+    m_lastSliderValue = value;
+    setPosition(value);
+}
+
+void frmEdit::setPosition(int position)
+{
+    if (m_queue.request(position)) {
+        startPreview(position);
+        return;
+    }
+    // A preview runs: this position waits and is shown next; the running one
+    // is cut short on the next turn of the event loop (so a burst of moves
+    // starts one preview).
+    m_startTimer->start();
+}
+
+void frmEdit::PreviewSlide()
+{
+    const int position = std::max(0, dbImages.recordset().absolutePosition());
+    setPosition(hasCurrentPicture() ? position : vsbEditor->value());
+}
+
+// Moves to the picture at `position` and presents it. The record moves only
+// here, so the preview on screen and the record the lists write to are
+// always the same picture.
+void frmEdit::startPreview(int position)
+{
+    SkipNextActivate = true;
+    auto &rs = dbImages.recordset();
+    store::Status s = rs.moveFirst();
+    if (s == store::Status::ActionCancelled) {
+        dbImages.refresh();
+        rs.moveFirst();
+    }
+    const bool empty = rs.recordCount() == 0;
+    if (!empty) {
+        rs.move(position);
+        if (rs.eof()) {
+            // Past the last picture: nothing new to show.
+            m_queue.finished();
+            if (const auto next = m_queue.current())
+                startPreview(*next);
+            return;
+        }
+    }
+    Q_EMIT previewStarted(position);
+
+    if (m_ctx.colourCount > 0 && m_ctx.colourCount <= 256)
+        m_stage->stackBackground(m_ctx.settings.Flashing);
+
+    slide::Slide s2;
+    s2.backEffect = m_ctx.settings.BackSequence == 1 && m_ctx.random
+        ? int(std::nearbyint(m_ctx.random->uniform() * 112.0 + 1.0))
+        : int(m_ctx.settings.BackEffect);
+    m_settingLists = true;
+    if (empty) {
+        cbEffects->setCurrentIndex(0);
+        cbFrameStyle->setCurrentIndex(0);
+        s2.pictureEffect = 0;
+        s2.frameNum = 0;
+    } else {
+        const QVariant effect = rs.field(QStringLiteral("Effect"));
+        const QVariant frame = rs.field(QStringLiteral("FrameNum"));
+        cbEffects->setCurrentIndex(std::clamp(int(effect.toLongLong()), 0, cbEffects->count() - 1));
+        cbFrameStyle->setCurrentIndex(std::clamp(frameNumber(frame), 0, cbFrameStyle->count() - 1));
+        s2.pictureEffect = effect.isNull() ? 0 : int(effect.toLongLong());
+        s2.frameNum = frame.isNull() ? QVariant(0) : frame;
+    }
+    m_settingLists = false;
+
+    // The background behind the picture; none (or one that matches no row)
+    // is black.
+    const QVariant backgroundId = empty ? QVariant() : rs.field(QStringLiteral("Background"));
+    auto &backs = dbBackgrounds.recordset();
+    if (!backs.isOpen())
+        dbBackgrounds.refresh();
+    if (store::ok(backs.findFirst(QStringLiteral("ID =%1").arg(backgroundId.isNull() ? 0 : backgroundId.toLongLong())))
+        && !backs.noMatch())
+        s2.background = backs.blob(QStringLiteral("Background"));
+    if (!empty) {
+        const QString file = rs.field(QStringLiteral("FileName")).toString();
+        if (file.isEmpty())
+            s2.pictureBytes = rs.blob(QStringLiteral("Image"));
+        else
+            s2.pictureFile = file;
+        s2.caption = slide::captionText(rs.field(QStringLiteral("Title")), rs.field(QStringLiteral("Artist")),
+                                        rs.field(QStringLiteral("Model")));
+    }
+    m_change->start(s2);
+}
+
+void frmEdit::previewFinished()
+{
+    const int shown = m_queue.current().value_or(-1);
+    Q_EMIT previewShown(shown);
+    if (const auto next = m_queue.finished())
+        startPreview(*next);
+}
+
+void frmEdit::listChosen(const QString &field, int position)
+{
+    if (m_settingLists)
+        return;
+    if (library::writeListChoice(dbImages.recordset(), field, position))
+        PreviewSlide();
+}
+
+void frmEdit::closeEditor()
+{
+    hide();
+    if (m_help.windows)
+        m_help.windows->editorClosed();
+}
+
+frmSelect *frmEdit::chooser()
+{
+    if (!m_select)
+        m_select = new frmSelect(m_ctx, m_help, this);
+    return m_select;
+}
+
+frmMarquee *frmEdit::marqueeEditor()
+{
+    if (!m_marquee)
+        m_marquee = new frmMarquee(m_ctx, m_help, this);
+    return m_marquee;
+}
+
+namespace {
+// A chosen file is stored only when it is a plain readable file the picture
+// loader can decode, and its path fits the field.
+bool acceptableFile(AppContext &ctx, const QString &path)
+{
+    const QString problem = library::pictureFileProblem(path);
+    if (!problem.isEmpty()) {
+        refuseFile(ctx, path, problem);
+        return false;
+    }
+    if (path.size() > store::ImageFileNameLength) {
+        refuseFile(ctx, path,
+                   QStringLiteral("Its path is longer than the %1 characters the collection can hold.")
+                       .arg(store::ImageFileNameLength));
+        return false;
+    }
+    if (PictureLoader::shared().loadBlocking(path, QSize(64, 64)).isNull()) {
+        refuseFile(ctx, path, QStringLiteral("It is not a picture that Orvane can show."));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+void frmEdit::AddImage()
+{
+    const QString collection = collectionValue();
+    if (!library::canAddImage(collection, pictureCount()))
+        return;
+    SkipNextActivate = true;
+    frmSelect *select = chooser();
+    select->exec();
+    update();
+    const QString path = select->chosenPath();
+    if (path.isEmpty() || !acceptableFile(m_ctx, path))
+        return;
+
+    SkipNextActivate = true;
+    frmMarquee *marquee = marqueeEditor();
+    marquee->exec();
+    update();
+    const library::Captions captions{marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(),
+                                     marquee->txtMarquee[2]->text()};
+
+    m_change->cancel();
+    m_queue = library::PreviewQueue();
+    dbImages.refresh();
+    qint64 id = 0;
+    SeededRandomSource fallback(1);
+    const store::Status s = library::addImage(dbImages.recordset(), collection, vsbEditor->maximum(), path, captions,
+                                              m_ctx.random ? *m_ctx.random : fallback, &id);
+    dbImages.requery();
+    const int count = pictureCount();
+    m_sliderBusy = true;
+    vsbEditor->setMaximum(library::sliderMaximumFor(count));
+    int position = vsbEditor->maximum();
+    if (store::ok(s)) {
+        auto &rs = dbImages.recordset();
+        rs.findFirst(QStringLiteral("ID = %1").arg(id));
+        if (!rs.noMatch())
+            position = rs.absolutePosition();
+    }
+    vsbEditor->setValue(position);
+    m_lastSliderValue = position;
+    m_sliderBusy = false;
+    updateButtons();
+    setPosition(position);
+}
+
+void frmEdit::ReplaceImage()
+{
+    const QString collection = collectionValue();
+    if (!library::canReplaceImage(collection, hasCurrentPicture()))
+        return;
+    SkipNextActivate = true;
+    frmSelect *select = chooser();
+    select->exec();
+    update();
+    const QString path = select->chosenPath();
+    if (path.isEmpty() || !acceptableFile(m_ctx, path))
+        return;
+
+    frmMarquee *marquee = marqueeEditor();
+    const library::Captions own = library::captionsOf(dbImages.recordset());
+    marquee->txtMarquee[0]->setText(own.artist);
+    marquee->txtMarquee[1]->setText(own.model);
+    marquee->txtMarquee[2]->setText(own.title);
+    SkipNextActivate = true;
+    marquee->exec();
+    update();
+    const library::Captions captions{marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(),
+                                     marquee->txtMarquee[2]->text()};
+    if (store::ok(library::replaceImage(dbImages.recordset(), collection, path, captions)))
+        PreviewSlide();
+}
+
+void frmEdit::EditMarquee()
+{
+    const QString collection = collectionValue();
+    if (!store::IsPrivateCollection(collection) || !hasCurrentPicture())
+        return;
+    frmMarquee *marquee = marqueeEditor();
+    const library::Captions own = library::captionsOf(dbImages.recordset());
+    marquee->txtMarquee[0]->setText(own.artist);
+    marquee->txtMarquee[1]->setText(own.model);
+    marquee->txtMarquee[2]->setText(own.title);
+    SkipNextActivate = true;
+    marquee->exec();
+    update();
+    if (!marquee->MarqueeAccepted)
+        return;
+    const library::Captions captions{marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(),
+                                     marquee->txtMarquee[2]->text()};
+    auto &rs = dbImages.recordset();
+    if (store::ok(library::writeCaptions(rs, collection, captions)))
+        fxMarquee->setText(slide::captionText(rs.field(QStringLiteral("Title")), rs.field(QStringLiteral("Artist")),
+                                              rs.field(QStringLiteral("Model"))));
+}
+
+void frmEdit::tryBackground(const QImage &picture) { m_stage->showBackground(picture); }
+
+void frmEdit::backgroundsChanged() { dbBackgrounds.refresh(); }
+
+void frmEdit::backgroundApplied(qint64 id)
+{
+    dbBackgrounds.refresh();
+    dbBackgrounds.recordset().findFirst(QStringLiteral("ID =%1").arg(id));
+}
+
+QWidget *createCollectionEditor(AppContext &context, config::HelpContext &help)
+{
+    auto *edit = new frmEdit(context, help);
+    auto *back = new frmBack(context, help, edit);
+    edit->setBackgroundBrowser(back);
+    edit->setMainSelection([&help] {
+        QWidget *dialog = help.windows ? help.windows->window(config::WindowId::Main) : nullptr;
+        auto *list = dialog ? dialog->findChild<QAbstractItemView *>(QStringLiteral("dblCollections")) : nullptr;
+        auto *model = list ? qobject_cast<store::BoundListModel *>(list->model()) : nullptr;
+        return model ? model->boundValue() : QString();
+    });
+    if (help.windows) {
+        help.windows->registerWindow(config::WindowId::Edit, edit);
+        help.windows->registerWindow(config::WindowId::Back, back);
+    }
+    return edit;
+}

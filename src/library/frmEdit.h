@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "PreviewQueue.h"
+
+#include "store/BoundListModel.h"
+#include "store/DataSource.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class FxImage;
+class FxLabel;
+class QComboBox;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+struct AppContext;
+class frmBack;
+class frmMarquee;
+class frmSelect;
+namespace config {
+struct HelpContext;
+}
+namespace slide {
+class SlideChange;
+}
+
+namespace library {
+class PreviewStage;
+class LoaderPictures;
+}
+
+// The Collection Editor: browses the pictures of one collection in a live
+// preview that presents each picture as the show does (background, frame,
+// picture, caption, through the show's own slide steps, at a slower pace),
+// sets a picture's effect and frame style, and adds or replaces pictures in
+// the private collections. Closing only hides it.
+class frmEdit : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent = nullptr);
+    ~frmEdit() override;
+
+    store::DataSource dbImages;
+    store::DataSource dbBackgrounds;
+    store::DataSource dbCollections;
+
+    QComboBox *dbcCollections = nullptr;
+    QScrollBar *vsbEditor = nullptr;
+    FxImage *fxBack = nullptr;
+    FxImage *fxPic = nullptr;
+    FxLabel *fxMarquee = nullptr;
+    QComboBox *cbEffects = nullptr;
+    QComboBox *cbFrameStyle = nullptr;
+    FxLabel *FXLabel3 = nullptr;
+    FxLabel *FXLabel1 = nullptr;
+    QPushButton *cmdAddImage = nullptr;
+    QPushButton *cmdReplaceImage = nullptr;
+    QPushButton *cmdBackgrounds = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdExit = nullptr;
+
+    bool SkipNextActivate = false;
+    bool TookMainSelection = false;
+
+    static constexpr int WindowTopic = 1026;
+
+    // The collection chosen in the settings dialog's list, taken over once on
+    // the first activation; the dialog hands it in (empty: none).
+    void setMainSelection(std::function<QString()> boundValue) { m_mainSelection = std::move(boundValue); }
+
+    // Chooses a collection by its ID (the bound value's change).
+    void chooseCollection(const QString &boundValue);
+    // The picture at this position of the collection (the slider's value).
+    void setPosition(int position);
+    // Presents the current picture (queued while a preview runs).
+    void PreviewSlide();
+    bool previewRunning() const;
+    // True while a picture of the chosen collection is current.
+    bool hasCurrentPicture() const;
+    QString collectionValue() const { return m_collections ? m_collections->boundValue() : QString(); }
+
+    // Add Image and Replace Image. The chooser and the marquee editor are
+    // modal; the flows are also callable directly (tests, measurements).
+    void AddImage();
+    void ReplaceImage();
+    void EditMarquee();
+
+    // What the Background Browser uses: try a background behind the preview's
+    // picture (nothing stored), give the preview back the picture's own
+    // background, and note a stored change.
+    void tryBackground(const QImage &picture);
+    void backgroundsChanged();
+    void backgroundApplied(qint64 id);
+
+    frmBack *backgroundBrowser() const { return m_back; }
+    void setBackgroundBrowser(frmBack *back) { m_back = back; }
+    frmSelect *chooser();
+    frmMarquee *marqueeEditor();
+
+    // The size the preview's pictures are decoded at (device pixels).
+    QSize previewDeviceSize() const;
+
+Q_SIGNALS:
+    // A preview has its background, picture and caption in place.
+    void previewShown(int position);
+    // A preview started (the picture at `position` is being presented).
+    void previewStarted(int position);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void activate();
+    void collectionChosen(bool byClick);
+    void sliderChanged(int value);
+    void startPreview(int position);
+    void previewFinished();
+    void listChosen(const QString &field, int position);
+    void closeEditor();
+    void updateButtons();
+    int pictureCount() const;
+
+    AppContext &m_ctx;
+    config::HelpContext &m_help;
+    std::function<QString()> m_mainSelection;
+    store::BoundListModel *m_collections = nullptr;
+    library::PreviewStage *m_stage = nullptr;
+    library::LoaderPictures *m_pictures = nullptr;
+    slide::SlideChange *m_change = nullptr;
+    library::PreviewQueue m_queue;
+    QTimer *m_startTimer = nullptr;
+    QPointer<frmBack> m_back;
+    QPointer<frmSelect> m_select;
+    QPointer<frmMarquee> m_marquee;
+    qint32 m_lastRandomEffect = 0;
+    int m_lastSliderValue = 0;
+    bool m_sliderBusy = false;
+    bool m_settingLists = false;
+    bool m_placed = false;
+};
+
+// Loads the Collection Editor (and its Background Browser) hidden and
+// registers both; the settings dialog's factory for it.
+QWidget *createCollectionEditor(AppContext &context, config::HelpContext &help);

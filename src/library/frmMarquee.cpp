@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frmMarquee.h"
+
+#include "WindowLook.h"
+
+#include "app/AppContext.h"
+#include "app/WindowPlacement.h"
+#include "kit/FxLabel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmMarquee::frmMarquee(AppContext &context, config::HelpContext &help, QWidget *parent)
+    : QDialog(parent), m_ctx(context), m_help(help)
+{
+    setObjectName(QStringLiteral("frmMarquee"));
+    setWindowTitle(tr("Edit Marquee"));
+    library::setFixedDialogFrame(this);
+    library::applyEditorLook(this);
+
+    const QString headings[] = {tr("Enter the Artist's Name"), tr("Enter the Model's Name"),
+                                tr("Enter the Title of the Image")};
+    auto *column = new QVBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        lblMisc[i] = new FxLabel(headings[i], this);
+        lblMisc[i]->setObjectName(QStringLiteral("lblMisc(%1)").arg(i));
+        txtMarquee[i] = new QLineEdit(this);
+        txtMarquee[i]->setObjectName(QStringLiteral("txtMarquee(%1)").arg(i));
+        txtMarquee[i]->setMinimumWidth(320);
+        lblMisc[i]->setBuddy(txtMarquee[i]);
+        column->addWidget(lblMisc[i]);
+        column->addWidget(txtMarquee[i]);
+        column->addSpacing(4);
+    }
+    cmdOK = new QPushButton(tr("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(tr("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdHelp = new QPushButton(tr("Help"), this);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    column->addLayout(buttons);
+    setLayout(column);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { library::showWindowTopic(m_help, WindowTopic); });
+
+    QHash<QWidget *, qint32> topics;
+    for (int i = 0; i < 3; ++i) {
+        topics.insert(txtMarquee[i], 1038);
+        topics.insert(lblMisc[i], 1039);
+    }
+    topics.insert(cmdHelp, 1038);
+    topics.insert(cmdOK, 1039);
+    topics.insert(cmdCancel, 1039);
+    library::installWindowMenu(config::MenuKind::Marquee, this, m_help, config::WindowId::Edit, WindowTopic, 1038,
+                               topics, {}, [this, topics] { library::whatsThisByContext(m_help, this, topics); });
+}
+
+frmMarquee::~frmMarquee()
+{
+    if (m_placed)
+        UnloadPlacement(this, objectName());
+}
+
+void frmMarquee::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        LoadPlacement(this, objectName(), m_ctx.workingPath);
+    }
+    QDialog::showEvent(event);
+}
+
+void frmMarquee::accept()
+{
+    MarqueeAccepted = true;
+    QDialog::accept();
+}
+
+// Escape and the window system's close count as Cancel.
+void frmMarquee::reject()
+{
+    MarqueeAccepted = false;
+    QDialog::reject();
+}
