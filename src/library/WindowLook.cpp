@@ -46,9 +46,39 @@ void whatsThisByContext(config::HelpContext &help, QWidget *window, const QHash<
     help.help->help(config::HelpWindow::Proc, config::ShowTopic, topic);
 }
 
+QWidget *registeredWindow(config::HelpContext &help, config::WindowId id)
+{
+    // PENDING-DIALOG
+    Q_UNUSED(help) Q_UNUSED(id)
+    return nullptr;
+}
+
+void registerWindow(config::HelpContext &help, config::WindowId id, QWidget *window)
+{
+    // PENDING-DIALOG
+    Q_UNUSED(help) Q_UNUSED(id) Q_UNUSED(window)
+}
+
+void showOrFront(config::HelpContext &help, config::WindowId id, QWidget *fallback)
+{
+    // PENDING-DIALOG
+    Q_UNUSED(help) Q_UNUSED(id)
+    if (fallback) {
+        fallback->show();
+        fallback->raise();
+        fallback->activateWindow();
+    }
+}
+
+void editorClosed(config::HelpContext &help)
+{
+    // PENDING-DIALOG
+    Q_UNUSED(help)
+}
+
 void runDialogTest(config::HelpContext &help)
 {
-    QWidget *dialog = help.windows ? help.windows->window(config::WindowId::Main) : nullptr;
+    QWidget *dialog = registeredWindow(help, config::WindowId::Main);
     if (auto *test = dialog ? dialog->findChild<QAbstractButton *>(QStringLiteral("cmdTest")) : nullptr)
         test->click();
 }

@@ -29,6 +29,13 @@ void showWindowTopic(config::HelpContext &help, int topic);
 // chooser: the topic of the last right click, else the focused control's.
 void whatsThisByContext(config::HelpContext &help, QWidget *window, const QHash<QWidget *, qint32> &topics);
 
+// The window registry as the editors use it; each call does nothing
+// without a registry.
+QWidget *registeredWindow(config::HelpContext &help, config::WindowId id);
+void registerWindow(config::HelpContext &help, config::WindowId id, QWidget *window);
+void showOrFront(config::HelpContext &help, config::WindowId id, QWidget *fallback);
+void editorClosed(config::HelpContext &help);
+
 // The settings dialog's Test button, run from an editor's "Test" entry.
 void runDialogTest(config::HelpContext &help);
 

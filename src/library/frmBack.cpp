@@ -103,8 +103,7 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
     connect(cmdHelp, &QPushButton::clicked, this, [this] { library::showWindowTopic(m_help, WindowTopic); });
     auto close = [this] {
         hide();
-        if (m_help.windows)
-            m_help.windows->editorClosed();
+        library::editorClosed(m_help);
     };
     connect(cmdExit, &QPushButton::clicked, this, close);
     connect(&PictureLoader::shared(), &PictureLoader::finished, this,

@@ -33,7 +33,7 @@ public:
     ~frmBack() override;
 
     store::DataSource dbBACKGROUNDS;
-    std::array<FxImage *, ThumbStrip::Count> fxBack{};
+    std::array<FxImage *, library::ThumbStrip::Count> fxBack{};
     QScrollBar *hsbBack = nullptr;
     QPushButton *cmdAddBack = nullptr;
     QPushButton *cmdReplaceBack = nullptr;

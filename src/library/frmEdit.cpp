@@ -169,7 +169,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
         collectionChosen(false);
     });
     connect(dbcCollections, &QComboBox::currentIndexChanged, this, [this](int row) {
-        if (row != m_collections->currentRow())
+        if (!m_reloading && row != m_collections->currentRow())
             m_collections->setCurrentRow(row);
     });
     connect(vsbEditor, &QScrollBar::valueChanged, this, &frmEdit::sliderChanged);
@@ -179,14 +179,8 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
             [this](int index) { listChosen(QStringLiteral("FrameNum"), index); });
     connect(cmdAddImage, &QPushButton::clicked, this, &frmEdit::AddImage);
     connect(cmdReplaceImage, &QPushButton::clicked, this, &frmEdit::ReplaceImage);
-    connect(cmdBackgrounds, &QPushButton::clicked, this, [this] {
-        if (m_help.windows && m_back)
-            m_help.windows->showOrFront(config::WindowId::Back);
-        else if (m_back) {
-            m_back->show();
-            m_back->raise();
-        }
-    });
+    connect(cmdBackgrounds, &QPushButton::clicked, this,
+            [this] { library::showOrFront(m_help, config::WindowId::Back, m_back); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { library::showWindowTopic(m_help, WindowTopic); });
     connect(cmdExit, &QPushButton::clicked, this, &frmEdit::closeEditor);
     fxMarquee->installEventFilter(new DoubleClickFilter(this, [this] { EditMarquee(); }));
@@ -267,7 +261,10 @@ void frmEdit::activate()
     dbImages.refresh();
     dbBackgrounds.refresh();
     dbCollections.refresh();
+    m_reloading = true;
     m_collections->reload();
+    dbcCollections->setCurrentIndex(m_collections->currentRow());
+    m_reloading = false;
     const QString main = m_mainSelection ? m_mainSelection() : QString();
     if (!main.isEmpty() && !TookMainSelection) {
         TookMainSelection = true;
@@ -301,8 +298,13 @@ void frmEdit::collectionChosen(bool)
     const int count = pictureCount();
     m_sliderBusy = true;
     vsbEditor->setMaximum(library::sliderMaximumFor(count));
+    // The position carries over to the new collection where it names a
+    // picture there; otherwise the first picture shows (a position left
+    // past the end would show nothing at all).
     if (count == 0)
         vsbEditor->setValue(1);
+    else if (vsbEditor->value() >= count)
+        vsbEditor->setValue(0);
     m_lastSliderValue = vsbEditor->value();
     m_sliderBusy = false;
     updateButtons();
@@ -358,13 +360,17 @@ void frmEdit::startPreview(int position)
     if (!empty) {
         rs.move(position);
         if (rs.eof()) {
-            // Past the last picture: nothing new to show.
+            // Past the last picture: nothing new to show, and the record
+            // goes back to the picture that is on screen.
+            rs.moveFirst();
+            rs.move(m_shownPosition);
             m_queue.finished();
             if (const auto next = m_queue.current())
                 startPreview(*next);
             return;
         }
     }
+    m_shownPosition = empty ? 0 : position;
     Q_EMIT previewStarted(position);
 
     if (m_ctx.colourCount > 0 && m_ctx.colourCount <= 256)
@@ -430,8 +436,7 @@ void frmEdit::listChosen(const QString &field, int position)
 void frmEdit::closeEditor()
 {
     hide();
-    if (m_help.windows)
-        m_help.windows->editorClosed();
+    library::editorClosed(m_help);
 }
 
 frmSelect *frmEdit::chooser()
@@ -583,14 +588,12 @@ QWidget *createCollectionEditor(AppContext &context, config::HelpContext &help)
     auto *back = new frmBack(context, help, edit);
     edit->setBackgroundBrowser(back);
     edit->setMainSelection([&help] {
-        QWidget *dialog = help.windows ? help.windows->window(config::WindowId::Main) : nullptr;
+        QWidget *dialog = library::registeredWindow(help, config::WindowId::Main);
         auto *list = dialog ? dialog->findChild<QAbstractItemView *>(QStringLiteral("dblCollections")) : nullptr;
         auto *model = list ? qobject_cast<store::BoundListModel *>(list->model()) : nullptr;
         return model ? model->boundValue() : QString();
     });
-    if (help.windows) {
-        help.windows->registerWindow(config::WindowId::Edit, edit);
-        help.windows->registerWindow(config::WindowId::Back, back);
-    }
+    library::registerWindow(help, config::WindowId::Edit, edit);
+    library::registerWindow(help, config::WindowId::Back, back);
     return edit;
 }

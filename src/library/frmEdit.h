@@ -142,8 +142,10 @@ private:
     QPointer<frmMarquee> m_marquee;
     qint32 m_lastRandomEffect = 0;
     int m_lastSliderValue = 0;
+    int m_shownPosition = 0;
     bool m_sliderBusy = false;
     bool m_settingLists = false;
+    bool m_reloading = false;
     bool m_placed = false;
 };
 

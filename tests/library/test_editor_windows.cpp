@@ -1,0 +1,419 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Collection Editor, its modal helpers and the Background Browser on real
+// (offscreen) windows: what they write to the database and what they show.
+#include "LibraryFixture.h"
+
+#include "library/frmBack.h"
+#include "library/frmEdit.h"
+#include "library/frmMarquee.h"
+#include "library/frmSelect.h"
+
+#include "app/AppContext.h"
+#include "app/ConfigWindows.h"
+#include "kit/FxImage.h"
+#include "kit/FxLabel.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs `step` on the modal window that opens next.
+void whenModalOpens(std::function<void(QWidget *)> step)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [step, poll] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            step(modal);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// Chooses `path` in the file chooser (or cancels with an empty path).
+void chooseFile(const QString &path)
+{
+    whenModalOpens([path](QWidget *w) {
+        auto *select = qobject_cast<frmSelect *>(w);
+        ASSERT_NE(select, nullptr);
+        if (path.isEmpty()) {
+            select->cmdCancel->click();
+            return;
+        }
+        select->setFolder(QFileInfo(path).absolutePath());
+        select->txtName->setText(QFileInfo(path).fileName());
+        select->cmdOK->click();
+    });
+}
+
+// Answers the marquee editor with three texts, OK or Cancel.
+void answerMarquee(const QStringList &texts, bool ok, std::function<void()> then = {})
+{
+    whenModalOpens([texts, ok, then](QWidget *w) {
+        auto *marquee = qobject_cast<frmMarquee *>(w);
+        ASSERT_NE(marquee, nullptr);
+        for (int i = 0; i < 3 && i < texts.size(); ++i)
+            marquee->txtMarquee[i]->setText(texts[i]);
+        (ok ? marquee->cmdOK : marquee->cmdCancel)->click();
+        if (then)
+            then();
+    });
+}
+
+QColor centreColour(QWidget *w)
+{
+    const QImage grab = w->grab().toImage();
+    return grab.pixelColor(grab.width() / 2, grab.height() / 2);
+}
+
+} // namespace
+
+class EditorWindows : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        ctx.databaseName = db;
+        ctx.workingPath = env.root();
+        ctx.random = &random;
+        ctx.prompter = &prompter;
+        ctx.settings.BackSequence = 0;
+        ctx.settings.BackEffect = 0;
+        ctx.settings.EffectFactor = 4;
+    }
+    void TearDown() override
+    {
+        delete edit;
+        LibraryTest::TearDown();
+    }
+
+    frmEdit &open(const QString &collection)
+    {
+        edit = new frmEdit(ctx, help);
+        edit->show();
+        QSignalSpy shown(edit, &frmEdit::previewShown);
+        edit->chooseCollection(collection);
+        waitIdle();
+        return *edit;
+    }
+
+    // Until no preview runs any more.
+    void waitIdle(int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while ((edit->previewRunning() || t.elapsed() < 30) && t.elapsed() < ms)
+            QTest::qWait(10);
+        ASSERT_FALSE(edit->previewRunning()) << "preview never finished";
+    }
+
+    // A picture file of one colour.
+    QString picture(const QString &name, QColor colour, QSize size = QSize(80, 60))
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = env.path(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    AppContext ctx;
+    config::HelpContext help;
+    SeededRandomSource random{3};
+    ScriptedPrompter prompter;
+    frmEdit *edit = nullptr;
+};
+
+TEST_F(EditorWindows, EmptyPrivateCollection)
+{
+    frmEdit &w = open(QStringLiteral("65000"));
+    EXPECT_EQ(w.vsbEditor->maximum(), 1);
+    EXPECT_EQ(w.cbEffects->currentIndex(), 0);
+    EXPECT_EQ(w.cbFrameStyle->currentIndex(), 0);
+    EXPECT_TRUE(w.cmdAddImage->isEnabled());
+    EXPECT_FALSE(w.hasCurrentPicture());
+    EXPECT_EQ(w.fxMarquee->text(), QString());
+    // Black where the picture would be: no background, no picture.
+    EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::black));
+}
+
+TEST_F(EditorWindows, OnePictureIsPreviewedWithItsLook)
+{
+    const QString red = picture(QStringLiteral("red.png"), Qt::red);
+    sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Artist, Effect, FrameNum)"
+                       " VALUES (65000, 65000, 65000, 1, '%1', 'Dawn', 'Ann', 0, 7)").arg(red));
+    frmEdit &w = open(QStringLiteral("65000"));
+    EXPECT_EQ(w.vsbEditor->maximum(), 1);
+    EXPECT_EQ(w.cbFrameStyle->currentIndex(), 7);
+    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("Dawn  ***  Artist - Ann"));
+    EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::red));
+    // The small picture is enlarged to 95 % of the preview's tighter side.
+    const QRect place = w.fxPic->geometry();
+    EXPECT_NEAR(place.height(), std::lround(w.fxBack->height() * 0.95), 1);
+    EXPECT_NEAR(place.center().x(), w.fxBack->width() / 2, 1);
+    // Position 1 is past the last picture: the preview stays.
+    w.vsbEditor->setValue(1);
+    waitIdle();
+    EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::red));
+    EXPECT_TRUE(w.hasCurrentPicture());
+}
+
+TEST_F(EditorWindows, OtherCollectionsOnlySetEffectAndFrame)
+{
+    addPictures(1, 1, 3, picture(QStringLiteral("g.png"), Qt::green));
+    frmEdit &w = open(QStringLiteral("1"));
+    EXPECT_FALSE(w.cmdAddImage->isEnabled());
+    EXPECT_FALSE(w.cmdReplaceImage->isEnabled());
+    w.AddImage();  // the handlers check for themselves
+    w.ReplaceImage();
+    w.EditMarquee();
+    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM Images")), QStringLiteral("3"));
+    EXPECT_EQ(query(QStringLiteral("SELECT group_concat(Title) FROM Images")), QStringLiteral("T1,T2,T3"));
+}
+
+TEST_F(EditorWindows, SliderMovesDuringAPreviewEndOnTheLastAndTheListsWriteIt)
+{
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    for (int i = 0; i < 4; ++i) {
+        sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum)"
+                           " VALUES (%1, 1, 1, 1, '%2', 0, 0)")
+                .arg(i + 1)
+                .arg(picture(QStringLiteral("p%1.png").arg(i), colours[i])));
+    }
+    ctx.settings.EffectFactor = 3;  // a transition long enough that the moves land while one runs
+    sql(QStringLiteral("UPDATE Images SET Effect=36"));
+    frmEdit &w = open(QStringLiteral("1"));
+    QSignalSpy started(&w, &frmEdit::previewStarted);
+    w.vsbEditor->setValue(1);
+    w.vsbEditor->setValue(2);
+    QTest::qWait(5);
+    w.vsbEditor->setValue(3);
+    waitIdle();
+    ASSERT_FALSE(started.isEmpty());
+    EXPECT_EQ(started.last().at(0).toInt(), 3);  // the last move is never dropped
+    EXPECT_EQ(w.dbImages.recordset().field(QStringLiteral("ID")).toInt(), 4);
+    EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::yellow));
+
+    // The frame list writes the record on screen, and only a real change.
+    w.cbFrameStyle->setCurrentIndex(5);
+    Q_EMIT w.cbFrameStyle->activated(5);
+    waitIdle();
+    EXPECT_EQ(query(QStringLiteral("SELECT group_concat(FrameNum) FROM Images")), QStringLiteral("0,0,0,5"));
+}
+
+TEST_F(EditorWindows, AddUpToFifteenThenAddIsOff)
+{
+    const QString file = picture(QStringLiteral("mine.png"), Qt::magenta);
+    addPictures(65000, 65000, 13, file);
+    frmEdit &w = open(QStringLiteral("65000"));
+    ASSERT_EQ(w.vsbEditor->maximum(), 12);
+    ASSERT_TRUE(w.cmdAddImage->isEnabled());
+
+    chooseFile(file);
+    answerMarquee({QStringLiteral(" Ann "), QStringLiteral("Bo"), QStringLiteral("Sun")}, false);
+    w.AddImage();  // Cancel in the marquee editor still adds, with the boxes' texts
+    waitIdle();
+    EXPECT_EQ(w.vsbEditor->maximum(), 13);
+    EXPECT_TRUE(w.cmdAddImage->isEnabled());
+    EXPECT_EQ(query(QStringLiteral("SELECT Artist||'/'||Model||'/'||Title||'/'||FrameNum||'/'||Background FROM Images"
+                                   " WHERE ID=65013")),
+              QStringLiteral("Ann/Bo/Sun/0/0"));
+
+    chooseFile(file);
+    answerMarquee({}, true);
+    w.AddImage();
+    waitIdle();
+    EXPECT_EQ(w.vsbEditor->maximum(), 14);
+    EXPECT_FALSE(w.cmdAddImage->isEnabled());
+    EXPECT_EQ(w.dbImages.recordset().field(QStringLiteral("ID")).toInt(), 65014);  // the new one is previewed
+    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM Images")), QStringLiteral("15"));
+}
+
+TEST_F(EditorWindows, CancelAndBadFilesWriteNothing)
+{
+    const QString good = picture(QStringLiteral("good.png"), Qt::cyan);
+    writeFile(env.path(QStringLiteral("fake.png")), "not a picture at all");
+    addPictures(65000, 65000, 1, good);
+    frmEdit &w = open(QStringLiteral("65000"));
+    const QString before = query(QStringLiteral("SELECT group_concat(ID||FileName||Title) FROM Images"));
+
+    chooseFile(QString());
+    w.AddImage();
+    chooseFile(QString());
+    w.ReplaceImage();
+    chooseFile(env.path(QStringLiteral("fake.png")));
+    w.AddImage();
+    answerMarquee({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}, false);
+    w.EditMarquee();
+    EXPECT_EQ(query(QStringLiteral("SELECT group_concat(ID||FileName||Title) FROM Images")), before);
+    ASSERT_EQ(prompter.boxes().size(), 1);
+    EXPECT_EQ(prompter.boxes().first().title, QStringLiteral("Error"));
+    EXPECT_TRUE(prompter.boxes().first().text.contains(QStringLiteral("fake.png")));
+}
+
+TEST_F(EditorWindows, ReplaceKeepsTheLook)
+{
+    const QString first = picture(QStringLiteral("first.png"), Qt::red);
+    const QString second = picture(QStringLiteral("second.png"), Qt::blue);
+    addPictures(65000, 65000, 1, first);
+    frmEdit &w = open(QStringLiteral("65000"));
+    chooseFile(second);
+    answerMarquee({QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("New title")}, false);
+    w.ReplaceImage();
+    waitIdle();
+    EXPECT_EQ(query(QStringLiteral("SELECT FileName||'|'||Title||'|'||Effect||'|'||FrameNum FROM Images")),
+              second + QStringLiteral("|New title|5|3"));
+    EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::blue));
+}
+
+TEST_F(EditorWindows, ChooserHandsBackOnlyExistingFiles)
+{
+    picture(QStringLiteral("A.JPG.png"), Qt::red);
+    writeFile(env.path(QStringLiteral("upper.BMP")), "x");
+    writeFile(env.path(QStringLiteral("lower.bmp")), "x");
+    writeFile(env.path(QStringLiteral("other.txt")), "x");
+    const QString cwd = QDir::currentPath();
+    frmSelect select(ctx, help);
+    ASSERT_TRUE(select.setFolder(env.root()));
+    QSignalSpy loaded(&select, &frmSelect::folderShown);
+    EXPECT_EQ(select.txtName->text(), QStringLiteral("*.bmp"));
+    EXPECT_FALSE(select.cmdOK->isEnabled());  // the pattern is no file
+    ASSERT_TRUE(loaded.wait(5000) || select.folderLoaded());
+    QTest::qWait(50);
+    EXPECT_EQ(select.fileCount(), 2);  // *.bmp matches upper.BMP too
+
+    select.txtName->setText(QStringLiteral("*.txt"));
+    Q_EMIT select.txtName->textEdited(QStringLiteral("*.txt"));
+    QTest::qWait(50);
+    EXPECT_EQ(select.fileCount(), 1);
+
+    select.txtName->setText(QStringLiteral("missing.bmp"));
+    EXPECT_FALSE(select.cmdOK->isEnabled());
+    select.txtName->setText(QStringLiteral("lower.bmp"));
+    EXPECT_TRUE(select.cmdOK->isEnabled());
+    select.show();
+    select.cmdOK->click();
+    EXPECT_EQ(select.chosenPath(), QDir(env.root()).absoluteFilePath(QStringLiteral("lower.bmp")));
+    EXPECT_EQ(QDir::currentPath(), cwd);
+
+    select.show();
+    select.cmdCancel->click();
+    EXPECT_EQ(select.chosenPath(), QString());
+    EXPECT_EQ(select.txtName->text(), QString());
+}
+
+TEST_F(EditorWindows, MarqueeKeepsItsTextsAndAnswer)
+{
+    frmMarquee marquee(ctx, help);
+    for (auto *box : marquee.txtMarquee)
+        EXPECT_TRUE(box->text().isEmpty());
+    answerMarquee({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, true);
+    marquee.exec();
+    EXPECT_TRUE(marquee.MarqueeAccepted);
+    answerMarquee({QStringLiteral("d")}, false);
+    marquee.exec();
+    EXPECT_FALSE(marquee.MarqueeAccepted);
+    EXPECT_EQ(marquee.txtMarquee[0]->text(), QStringLiteral("d"));
+    EXPECT_EQ(marquee.txtMarquee[2]->text(), QStringLiteral("c"));
+}
+
+// The Background Browser with 5 and 10 stored backgrounds: the thumbnails
+// show their own records, and Apply writes the one the user picked, also
+// after an Add.
+class BrowserWindow : public EditorWindows, public ::testing::WithParamInterface<int>
+{
+protected:
+    void storeBackgrounds(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            QImage image(32, 24, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 30 % 360, 255, 200));
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            sql(QStringLiteral("INSERT INTO Backgrounds VALUES (%1, x'%2')").arg(i).arg(QString::fromLatin1(png.toHex())));
+        }
+    }
+};
+
+TEST_P(BrowserWindow, ThumbnailsApplyTheirOwnRecord)
+{
+    const int count = GetParam();
+    addPictures(1, 1, 2, picture(QStringLiteral("p.png"), Qt::white, QSize(20, 20)));
+    storeBackgrounds(count);
+    frmEdit &w = open(QStringLiteral("1"));
+    frmBack back(ctx, help, &w);
+    QSignalSpy ready(&back, &frmBack::thumbnailsReady);
+    back.show();
+    back.hsbBack->setValue(back.hsbBack->maximum());
+    QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
+    EXPECT_EQ(back.hsbBack->maximum(), count > 5 ? count - 6 : 1);
+
+    // Each thumbnail shows the colour of the record it names.
+    for (int i = 0; i < 6; ++i) {
+        const qint64 id = back.strip().idAt(i);
+        const QColor c = centreColour(back.fxBack[i]);
+        if (id == 0)
+            continue;
+        EXPECT_EQ(c.hue() / 10, QColor::fromHsv(id * 30 % 360, 255, 200).hue() / 10) << "thumb " << i;
+    }
+
+    const QString added = picture(QStringLiteral("added.png"), Qt::darkMagenta, QSize(40, 30));
+    QSignalSpy stored(&back, &frmBack::fileStored);
+    back.AddBackground(added);
+    ASSERT_TRUE(stored.wait(8000));
+    EXPECT_TRUE(stored.first().at(0).toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
+    // The new background is in view; pick it and apply it to the editor's picture.
+    int thumb = -1;
+    for (int i = 0; i < 6; ++i) {
+        if (back.strip().idAt(i) == count + 1)
+            thumb = i;
+    }
+    ASSERT_GE(thumb, 0);
+    const QColor addedColour = centreColour(back.fxBack[thumb]);  // stored as JPEG: close, not exact
+    EXPECT_NEAR(addedColour.red(), 128, 6);
+    EXPECT_NEAR(addedColour.green(), 0, 6);
+    EXPECT_NEAR(addedColour.blue(), 128, 6);
+    back.thumbDropped(thumb);
+    back.Apply();
+    EXPECT_EQ(query(QStringLiteral("SELECT Background FROM Images WHERE ID=%1")
+                        .arg(w.dbImages.recordset().field(QStringLiteral("ID")).toInt())),
+              QString::number(count + 1));
+
+    // And an older one, by its thumbnail.
+    back.thumbDropped(0);
+    back.Apply();
+    EXPECT_EQ(query(QStringLiteral("SELECT Background FROM Images WHERE ID=%1")
+                        .arg(w.dbImages.recordset().field(QStringLiteral("ID")).toInt())),
+              QString::number(back.strip().idAt(0)));
+
+    // A file that is no picture stores nothing and wipes nothing.
+    writeFile(env.path(QStringLiteral("fake.png")), "nope");
+    const QString beforeBytes = query(QStringLiteral("SELECT group_concat(length(Background)) FROM Backgrounds"));
+    stored.clear();
+    back.thumbDropped(1);
+    back.ReplaceBackground(env.path(QStringLiteral("fake.png")));
+    ASSERT_TRUE(stored.wait(8000));
+    EXPECT_FALSE(stored.first().at(0).toBool());
+    EXPECT_EQ(query(QStringLiteral("SELECT group_concat(length(Background)) FROM Backgrounds")), beforeBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, BrowserWindow, ::testing::Values(5, 10),
+                         [](const auto &info) { return "backgrounds_" + std::to_string(info.param); });
