@@ -19,6 +19,7 @@
 // settings dialog's header from dialogs/ go here.
 #include "show/ShowLauncher.h"
 #include "sequence/SequenceWindows.h"
+#include "library/frmEdit.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ int main(int argc, char *argv[])
     factories.runTestShow = runTestShow;
     factories.makeTime = createTimelineEditor;
     factories.makePlay = createPlaylistEditor;
+    factories.makeEdit = createCollectionEditor;
     Q_UNUSED(helpContext);
 
     // Only the text after the program name counts, as one line.

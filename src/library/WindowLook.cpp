@@ -32,38 +32,39 @@ void showWindowTopic(config::HelpContext &help, int topic)
         help.help->help(config::HelpWindow::Main, config::ShowTopic, topic);
 }
 
-void whatsThisByContext(config::HelpContext &help, QWidget *window, const QHash<QWidget *, qint32> &topics)
+void whatsThisByContext(config::HelpContext &help)
 {
     if (!help.help)
         return;
     qint32 topic = help.whatsThisContext;
-    if (topic <= 0) {
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus || !window->isAncestorOf(focus) || !topics.contains(focus))
-            return;  // no topic to give: the step is skipped
-        topic = topics.value(focus);
-    }
-    help.help->help(config::HelpWindow::Proc, config::ShowTopic, topic);
+    if (topic <= 0)
+        topic = config::helpTopicOf(QApplication::focusWidget());
+    if (topic != 0)
+        help.help->help(config::HelpWindow::Proc, config::ShowTopic, topic);
 }
 
 QWidget *registeredWindow(config::HelpContext &help, config::WindowId id)
 {
-    // PENDING-DIALOG
-    Q_UNUSED(help) Q_UNUSED(id)
-    return nullptr;
+    return help.windows ? help.windows->window(id) : nullptr;
 }
 
 void registerWindow(config::HelpContext &help, config::WindowId id, QWidget *window)
 {
-    // PENDING-DIALOG
-    Q_UNUSED(help) Q_UNUSED(id) Q_UNUSED(window)
+    if (help.windows)
+        help.windows->registerWindow(id, window);
+}
+
+void registerOther(config::HelpContext &help, QWidget *window)
+{
+    if (help.windows)
+        help.windows->registerOther(window);
 }
 
 void showOrFront(config::HelpContext &help, config::WindowId id, QWidget *fallback)
 {
-    // PENDING-DIALOG
-    Q_UNUSED(help) Q_UNUSED(id)
-    if (fallback) {
+    if (help.windows && help.windows->window(id)) {
+        help.windows->showOrFront(id);
+    } else if (fallback) {
         fallback->show();
         fallback->raise();
         fallback->activateWindow();
@@ -72,8 +73,8 @@ void showOrFront(config::HelpContext &help, config::WindowId id, QWidget *fallba
 
 void editorClosed(config::HelpContext &help)
 {
-    // PENDING-DIALOG
-    Q_UNUSED(help)
+    if (help.windows)
+        help.windows->editorClosed();
 }
 
 void runDialogTest(config::HelpContext &help)
@@ -85,11 +86,15 @@ void runDialogTest(config::HelpContext &help)
 
 void installWindowMenu(config::MenuKind kind, QWidget *window, config::HelpContext &help, config::WindowId self,
                        int windowTopic, qint32 backgroundTopic, const QHash<QWidget *, qint32> &topics,
-                       const QList<config::MenuEntry> &ownEntries, std::function<void()> whatsThis)
+                       const QList<config::MenuEntry> &entries, std::function<void()> whatsThis)
 {
-    // PENDING-DIALOG: wired once the shared menu pieces are on main.
-    Q_UNUSED(kind) Q_UNUSED(window) Q_UNUSED(help) Q_UNUSED(self) Q_UNUSED(windowTopic)
-    Q_UNUSED(backgroundTopic) Q_UNUSED(topics) Q_UNUSED(ownEntries) Q_UNUSED(whatsThis)
+    for (auto it = topics.cbegin(); it != topics.cend(); ++it) {
+        if (it.value() > 0)
+            config::setHelpTopic(it.key(), it.value());
+    }
+    config::setHelpTopic(window, windowTopic);
+    QMenu *menu = config::buildPopupMenu(kind, window, help, self, windowTopic, entries, std::move(whatsThis));
+    config::installRightClick(window, menu, help, backgroundTopic, topics);
 }
 
 } // namespace library

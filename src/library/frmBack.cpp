@@ -117,21 +117,22 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
     // click, else the focused control's topic.
     library::installWindowMenu(
         config::MenuKind::Back, this, m_help, config::WindowId::Back, WindowTopic, -1, topics,
-        {{tr("Reset"), [this] { Reset(); }},
-         {tr("Apply"), [this] { Apply(); }},
-         {tr("Test"), [this] { library::runDialogTest(m_help); }},
-         {tr("Close"), close}},
-        [this, topics] {
+        {config::MenuEntry::windowsSlot(), config::MenuEntry::separator(),
+         config::MenuEntry::command(tr("Reset"), [this] { Reset(); }, QStringLiteral("mnuReset")),
+         config::MenuEntry::command(tr("Apply"), [this] { Apply(); }, QStringLiteral("mnuApply")),
+         config::MenuEntry::command(tr("Test"), [this] { library::runDialogTest(m_help); }, QStringLiteral("mnuTest")),
+         config::MenuEntry::helpSlot(), config::MenuEntry::command(tr("Close"), close, QStringLiteral("mnuExit"))},
+        [this] {
             if (!m_help.help)
                 return;
             if (m_help.whatsThisContext > 0) {
                 m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, 1041);
                 return;
             }
-            QWidget *focus = QApplication::focusWidget();
-            if (focus && topics.contains(focus))
-                m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, topics.value(focus));
+            if (const qint32 topic = config::helpTopicOf(QApplication::focusWidget()))
+                m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, topic);
         });
+    config::installF1(this, [this] { cmdHelp->click(); });
 }
 
 frmBack::~frmBack()
@@ -159,15 +160,6 @@ void frmBack::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         activate();
-}
-
-void frmBack::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        cmdHelp->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void frmBack::activate()

@@ -192,10 +192,13 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
                                           {vsbEditor, 1037}};
     library::installWindowMenu(
         config::MenuKind::Edit, this, m_help, config::WindowId::Edit, WindowTopic, 1026, topics,
-        {{tr("Edit Marquee"), [this] { EditMarquee(); }},
-         {tr("Test"), [this] { library::runDialogTest(m_help); }},
-         {tr("Close"), [this] { closeEditor(); }}},
-        [this, topics] { library::whatsThisByContext(m_help, this, topics); });
+        {config::MenuEntry::command(tr("Edit Marquee"), [this] { EditMarquee(); }, QStringLiteral("mnuEditMarquee")),
+         config::MenuEntry::separator(), config::MenuEntry::windowsSlot(), config::MenuEntry::separator(),
+         config::MenuEntry::helpSlot(),
+         config::MenuEntry::command(tr("Test"), [this] { library::runDialogTest(m_help); }, QStringLiteral("mnuTest")),
+         config::MenuEntry::command(tr("Close"), [this] { closeEditor(); }, QStringLiteral("mnuExit"))},
+        [this] { library::whatsThisByContext(m_help); });
+    config::installF1(this, [this] { cmdHelp->click(); });
     updateButtons();
 }
 
@@ -224,15 +227,6 @@ void frmEdit::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         activate();
-}
-
-void frmEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        cmdHelp->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 int frmEdit::pictureCount() const
@@ -441,15 +435,19 @@ void frmEdit::closeEditor()
 
 frmSelect *frmEdit::chooser()
 {
-    if (!m_select)
+    if (!m_select) {
         m_select = new frmSelect(m_ctx, m_help, this);
+        library::registerOther(m_help, m_select);
+    }
     return m_select;
 }
 
 frmMarquee *frmEdit::marqueeEditor()
 {
-    if (!m_marquee)
+    if (!m_marquee) {
         m_marquee = new frmMarquee(m_ctx, m_help, this);
+        library::registerOther(m_help, m_marquee);
+    }
     return m_marquee;
 }
 

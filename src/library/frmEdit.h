@@ -2,6 +2,9 @@
 #pragma once
 
 #include "PreviewQueue.h"
+#include "frmBack.h"
+#include "frmMarquee.h"
+#include "frmSelect.h"
 
 #include "store/BoundListModel.h"
 #include "store/DataSource.h"
@@ -19,9 +22,6 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 struct AppContext;
-class frmBack;
-class frmMarquee;
-class frmSelect;
 namespace config {
 struct HelpContext;
 }
@@ -115,7 +115,6 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void activate();

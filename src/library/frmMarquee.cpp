@@ -7,6 +7,7 @@
 #include "app/WindowPlacement.h"
 #include "kit/FxLabel.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -65,7 +66,13 @@ frmMarquee::frmMarquee(AppContext &context, config::HelpContext &help, QWidget *
     topics.insert(cmdOK, 1039);
     topics.insert(cmdCancel, 1039);
     library::installWindowMenu(config::MenuKind::Marquee, this, m_help, config::WindowId::Edit, WindowTopic, 1038,
-                               topics, {}, [this, topics] { library::whatsThisByContext(m_help, this, topics); });
+                               topics, {config::MenuEntry::helpSlot()}, [this] { library::whatsThisByContext(m_help); });
+    // F1: the focused control's topic.
+    config::installF1(this, [this] {
+        if (m_help.help)
+            m_help.help->help(config::HelpWindow::Proc, config::ShowTopic,
+                              config::helpTopicOf(QApplication::focusWidget()));
+    });
 }
 
 frmMarquee::~frmMarquee()

@@ -12,6 +12,7 @@
 #include "kit/PictureLoader.h"
 #include "platform/Prompter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -166,7 +167,13 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
                                     {dirFolder, 1052},  {lblPath, 1052},  {cmdOK, 1054},     {cmdCancel, 1055},
                                     {fxPreview, 1057},  {chkPreview, 1058}};
     library::installWindowMenu(config::MenuKind::Select, this, m_help, config::WindowId::Edit, WindowTopic, -1,
-                               topics, {}, [this, topics] { library::whatsThisByContext(m_help, this, topics); });
+                               topics, {config::MenuEntry::helpSlot()}, [this] { library::whatsThisByContext(m_help); });
+    // F1: the focused control's topic.
+    config::installF1(this, [this] {
+        if (m_help.help)
+            m_help.help->help(config::HelpWindow::Proc, config::ShowTopic,
+                              config::helpTopicOf(QApplication::focusWidget()));
+    });
 
     // Load: the stored folder (else the working folder), without making it
     // the process's current folder.

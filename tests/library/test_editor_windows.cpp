@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -417,3 +418,57 @@ TEST_P(BrowserWindow, ThumbnailsApplyTheirOwnRecord)
 
 INSTANTIATE_TEST_SUITE_P(Stored, BrowserWindow, ::testing::Values(5, 10),
                          [](const auto &info) { return "backgrounds_" + std::to_string(info.param); });
+
+namespace {
+class RecordingHelp final : public config::HelpService
+{
+public:
+    void help(config::HelpWindow window, int command, const QVariant &data) override
+    {
+        calls << QStringLiteral("%1 %2 %3").arg(window == config::HelpWindow::Main ? "Main" : "proc").arg(command)
+                     .arg(data.toString());
+    }
+    QStringList calls;
+};
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : "(off)"));
+    return out;
+}
+} // namespace
+
+TEST_F(EditorWindows, MenusAndHelp)
+{
+    RecordingHelp recorder;
+    config::WindowRegistry registry;
+    help.help = &recorder;
+    help.windows = &registry;
+    QWidget *created = createCollectionEditor(ctx, help);
+    edit = qobject_cast<frmEdit *>(created);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(registry.window(config::WindowId::Edit), edit);
+    ASSERT_NE(registry.window(config::WindowId::Back), nullptr);
+
+    auto *menu = edit->findChild<QMenu *>(QStringLiteral("MNU_EDIT"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuTexts(menu), (QStringList{"Edit Marquee", "-", "Windows", "-", "Help", "Test", "Close"}));
+    auto *windows = menu->findChild<QMenu *>();
+    ASSERT_NE(windows, nullptr);
+    EXPECT_EQ(menuTexts(windows), (QStringList{"Orvane - Main", "Collection Editor(off)", "Playlist Editor",
+                                               "Background Browser", "Timeline Editor"}));
+    auto *backMenu = registry.window(config::WindowId::Back)->findChild<QMenu *>(QStringLiteral("MNU_BACK"));
+    ASSERT_NE(backMenu, nullptr);
+    EXPECT_EQ(menuTexts(backMenu), (QStringList{"Windows", "-", "Reset", "Apply", "Test", "Help", "Close"}));
+    EXPECT_TRUE(menuTexts(backMenu->findChild<QMenu *>()).contains(QStringLiteral("Background Editor(off)")));
+
+    // F1 anywhere in the editor: its own topic in the Main window.
+    edit->show();
+    edit->activateWindow();
+    QTest::qWait(20);
+    edit->cbEffects->setFocus();
+    QTest::keyClick(edit->cbEffects, Qt::Key_F1);
+    EXPECT_TRUE(recorder.calls.contains(QStringLiteral("Main 1 1026"))) << recorder.calls.join(", ").toStdString();
+}
