@@ -12,6 +12,8 @@ namespace {
 const QString kShownQuery = QStringLiteral("SELECT * From Images WHERE [Order]>0  ORDER BY [Order]");
 const QString kAvailableQuery = QStringLiteral("SELECT * from Images WHERE [Order]<=0");
 const QString kID = QStringLiteral("ID");
+const QString kCreateOrderIndex = QStringLiteral("CREATE INDEX IF NOT EXISTS ImagesOrder ON Images ([Order])");
+constexpr qint64 kRebuildIndexAbove = 20000;
 
 QString byId(const char *criteria, qint64 id)
 {
@@ -67,8 +69,7 @@ store::Status Timeline::load(const QString &databaseName)
     // The show order is read sorted by every fill and shifted by every drop;
     // an index keeps both quick on large collections. Adding it changes
     // nothing any reader sees. A file we may not write simply goes without.
-    store::executeDirect(databaseName,
-                         QStringLiteral("CREATE INDEX IF NOT EXISTS ImagesOrder ON Images ([Order])"));
+    store::executeDirect(databaseName, kCreateOrderIndex);
 
     const QString sources[] = {kShownQuery, availableQuery({}), QStringLiteral("Collections"),
                                QStringLiteral("Images")};
@@ -265,6 +266,12 @@ void Timeline::moveImage(qint32 sourceID, qint32 targetID, bool after)
     QStringList statements;
     if (position != 0) {
         const qint64 p = std::llabs(position);
+        // Shifting most of a long timeline costs less with the show-order
+        // index built afresh than kept up row by row; inside the transaction
+        // no other reader ever sees it missing.
+        const bool rebuild = shiftedEstimate(targetID) > kRebuildIndexAbove;
+        if (rebuild)
+            statements << QStringLiteral("DROP INDEX IF EXISTS ImagesOrder");
         statements << store::SqlText(QStringLiteral("UPDATE Images SET [Order]=[Order]+1, [Show]=TRUE WHERE [Order]")
                                      + (after ? QStringLiteral(">") : QStringLiteral(">=")))
                           .number(p)
@@ -276,6 +283,8 @@ void Timeline::moveImage(qint32 sourceID, qint32 targetID, bool after)
                           .number(id)
                           .text()
                           .value_or(QString());
+        if (rebuild)
+            statements << kCreateOrderIndex;
     } else {
         statements << store::SqlText(QStringLiteral("UPDATE Images SET [Order]=0, [Show]=FALSE WHERE [ID]="))
                           .number(id)
@@ -286,6 +295,16 @@ void Timeline::moveImage(qint32 sourceID, qint32 targetID, bool after)
     store::executeDirectAll(all.databaseName(), statements);
     m_sources[TimelineRow].requery();
     m_sources[AvailableRow].requery();
+}
+
+qint64 Timeline::shiftedEstimate(qint32 targetID) const
+{
+    // The pictures from the target's slot on; an empty slot shifts them all.
+    const qint64 count = m_rowLastIndex[TimelineRow] + 1;
+    for (int n = 0; n <= LastSlot[0]; ++n)
+        if (targetID > 0 && m_slotImageID[TimelineRow][n] == targetID)
+            return count - (qint64(m_view.sliderPosition(TimelineRow)) + n);
+    return count;
 }
 
 qint32 Timeline::sourceSlotRow(const QString &sourceName)

@@ -89,6 +89,8 @@ private:
     void countRow(int row, bool requery);
     qint32 currentId(int row) const;
     static qint32 sourceSlotRow(const QString &sourceName);
+    // About how many pictures a drop on `targetID` moves up.
+    qint64 shiftedEstimate(qint32 targetID) const;
 
     TimelineView &m_view;
     std::array<store::DataSource, 4> m_sources;

@@ -243,6 +243,7 @@ void frmTime::activate()
     const int chosen = m_collectionModel->currentRow();
     m_collections->setCurrentIndex(chosen >= 0 ? m_collectionModel->index(chosen) : QModelIndex());
     m_timeline.activate();
+    Q_EMIT activated();
 }
 
 void frmTime::closeEditor()

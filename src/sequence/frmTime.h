@@ -83,6 +83,8 @@ public:
 Q_SIGNALS:
     // Close hid the window (the registry then brings the dialog back).
     void editorClosed();
+    // Activation has refilled both rows (their pictures may still be loading).
+    void activated();
 
 protected:
     bool event(QEvent *event) override;

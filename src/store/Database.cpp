@@ -277,6 +277,10 @@ Status executeDirectAll(const QString &databasePath, const QStringList &statemen
     Status s = detail::openConnection(databasePath, &c.db);
     if (!ok(s))
         return s;
+    // Room for every page a statement over a whole table touches, so none
+    // is spilled to the log and read back before the commit (32 MB, freed
+    // with the connection).
+    sqlite3_exec(c.db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     // IMMEDIATE takes the write lock at once, so a busy file fails before
     // anything ran rather than in the middle.
     int rc = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);

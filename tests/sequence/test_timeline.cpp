@@ -354,3 +354,26 @@ TEST_F(TimelineTest, ChoosingACollectionNarrowsTheAvailablePictures)
     EXPECT_EQ(row(AvailableRow), "5 2 -");
     EXPECT_EQ(Timeline::availableQuery(QStringLiteral("2 OR 1=1")), "SELECT * from Images WHERE [Order]<=0");
 }
+
+TEST_F(TimelineTest, ALongShiftKeepsTheOrderIndex)
+{
+    // Past 20,000 pictures to move the index is built afresh in the same
+    // transaction: the result and the index are as with a short shift.
+    sql("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 20200) "
+        "INSERT INTO Images (ID, Collection, [Order], Show, FileName) SELECT i, 3, i, 1, '/p/x.jpg' FROM n");
+    open();
+    timeline.dropOnTimeline(0, QStringLiteral("fxAvail"), 1, 10, 100);  // picture 2 to the front
+    EXPECT_EQ(row(TimelineRow), "2 3 4 1 100 101");
+    store::DataSource ds(db, QStringLiteral("SELECT * From Images WHERE [Order]>0  ORDER BY [Order]"));
+    ds.refresh();
+    ds.recordset().moveLast();
+    EXPECT_EQ(ds.recordset().field(QStringLiteral("Order")).toLongLong(), 65001);
+    EXPECT_EQ(ds.recordset().recordCount(), 20106);
+    sqlite3 *raw = nullptr;
+    sqlite3_open(QFile::encodeName(db).constData(), &raw);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT 1 FROM sqlite_master WHERE type='index' AND name='ImagesOrder'", -1, &st, nullptr);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+}
