@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppContext.h"
 #include "ConfigWindows.h"
+#include "LayoutTrace.h"
 #include "Startup.h"
 
 #include "platform/Clock.h"
@@ -84,6 +85,7 @@ int main(int argc, char *argv[])
     // Settings and locks are Orvane's whatever the executable is called.
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
+    installLayoutTrace();
 
     SystemClock clock;
     SeededRandomSource random(0);
