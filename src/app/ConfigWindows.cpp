@@ -397,7 +397,7 @@ private:
         for (QWidget *p = w; p && p != m_window; p = p->parentWidget()) {
             const auto it = m_topics.constFind(p);
             if (it != m_topics.constEnd()) {
-                m_ctx.whatsThisContext = *it;
+                m_ctx.whatsThisContext = *it == kTopicOfControl ? helpTopicOf(p) : *it;
                 return;
             }
         }

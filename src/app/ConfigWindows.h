@@ -150,6 +150,9 @@ QMenu *buildPopupMenu(MenuKind kind, QWidget *owner, HelpContext &ctx, WindowId 
 
 // The right click records nothing (frmTime's background).
 constexpr qint32 kKeepTopic = INT_MIN;
+// The right click records the control's topic of the moment (helpTopicOf),
+// for a control whose topic changes (the settings dialog's tab control).
+constexpr qint32 kTopicOfControl = INT_MIN + 1;
 
 // Right clicks on `window`'s background and on the controls of `topics`
 // record the topic in ctx.whatsThisContext and then pop `menu` up at the

@@ -18,6 +18,7 @@
 
 // PLUG-IN POINT (includes): the show window's header from show/ and the
 // settings dialog's header from dialogs/ go here.
+#include "dialogs/SettingsLauncher.h"
 #include "show/ShowLauncher.h"
 #include "sequence/SequenceWindows.h"
 #include "library/frmEdit.h"
@@ -39,11 +40,8 @@ bool runTestShow(AppContext &context, std::function<void()> ended)
             break;
         }
     }
-    if (!show) {
-        if (ended)
-            ended();
+    if (!show)
         return false;
-    }
     // The show closes its window when it ends (and may delete it): whichever
     // comes first reports the end, once.
     struct Watch final : QObject {
@@ -119,7 +117,7 @@ int main(int argc, char *argv[])
     factories.makeTime = createTimelineEditor;
     factories.makePlay = createPlaylistEditor;
     factories.makeEdit = createCollectionEditor;
-    Q_UNUSED(helpContext);
+    launchers.startConfig = [&](AppContext &ctx) { startSettingsDialog(ctx, helpContext, factories); };
 
     // Only the text after the program name counts, as one line.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SettingsLauncher.h"
+
+#include "frmORV95.h"
+
+#include "app/AppContext.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <cstdio>
+
+namespace {
+
+// Reports the dialog's first paint once.
+class FirstPaint final : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            std::fprintf(stderr, "orvane-dialog: shown\n");
+            std::fflush(stderr);
+            if (qEnvironmentVariableIsSet("ORVANE_DIALOG_QUIT_WHEN_SHOWN"))
+                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help,
+                              const config::ConfigFactories &factories)
+{
+    auto *dialog = new frmORV95(context, help, factories);
+    QObject::connect(dialog, &frmORV95::unloaded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    dialog->refreshSources();
+    dialog->Reset();
+    dialog->prepareLists();
+
+    // The editors, loaded hidden; each registers itself.
+    for (const auto &make : {factories.makeEdit, factories.makePlay, factories.makeTime}) {
+        if (make)
+            make(context, help);
+    }
+
+    if (qEnvironmentVariableIsSet("ORVANE_DIALOG_TRACE"))
+        dialog->installEventFilter(new FirstPaint(dialog));
+    dialog->show();
+    dialog->repaint();
+    return dialog;
+}
