@@ -26,6 +26,11 @@ struct TopicCase {
     HelpWindow whatsThisWindow = HelpWindow::Proc;
 };
 
+void PrintTo(const TopicCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 const TopicCase kCases[] = {
     {"chkOptions(0)", 0, 1001, 1001},     {"chkOptions(1)", 0, 1002, 1002},
     {"cmdEditCollection", 0, 1003, 1003}, {"dblCollections", 0, 1004, 1004},
