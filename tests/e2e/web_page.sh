@@ -39,7 +39,7 @@ cat >"$work/harness.html" <<EOF
 <script>
 window.addEventListener('load', () => {
   const doc = document.getElementById('page').contentDocument;
-  const r = {images: [], sheets: [], links: [], ids: [], height: 0, background: ''};
+  const r = {images: [], sheets: [], links: [], ids: [], fetched: [], height: 0, background: ''};
   for (const img of doc.images)
     r.images.push({src: img.src, loaded: img.complete && img.naturalWidth > 0,
                    w: img.naturalWidth, h: img.naturalHeight,
@@ -51,6 +51,8 @@ window.addEventListener('load', () => {
   }
   for (const a of doc.querySelectorAll('a[href]')) r.links.push(a.href);
   for (const e of doc.querySelectorAll('[id]')) r.ids.push(e.id);
+  // Fetches the browser timed, also those its stylesheet asked for.
+  r.fetched = doc.defaultView.performance.getEntriesByType('resource').map(e => e.name);
   r.height = doc.documentElement.scrollHeight;
   r.background = doc.defaultView.getComputedStyle(doc.body).backgroundColor;
   document.getElementById('result').textContent = JSON.stringify(r);
@@ -102,6 +104,10 @@ for s in r["sheets"]:
     local(s["href"], s["rel"])
     if s["rel"] == "stylesheet" and s["rules"] <= 0:
         errors.append(f"stylesheet not loaded: {s['href']}")
+# Chromium times only network fetches (not file:// ones): any entry here is
+# something the page tried to get from the network.
+for url in r["fetched"]:
+    local(url, "fetched")
 if r["background"] != "rgb(246, 244, 239)":
     errors.append(f"the stylesheet's page colour is not applied: {r['background']}")
 

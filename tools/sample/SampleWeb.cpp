@@ -5,6 +5,7 @@
 #include "kit/Transition.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QImageWriter>
@@ -319,6 +320,21 @@ QByteArray pageText()
     index.replace("<h2>", "<h3>").replace("</h2>", "</h3>");
     html.replace("<!-- HELP-INDEX -->", index);
     html.replace("@VERSION@", ORVANE_VERSION);
+    // A digest of everything copied beside the page, so a page written by an
+    // older generator is told apart even when only a help page changed.
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    QStringList inputs;
+    for (const QString &root : {QStringLiteral(":/help"), QStringLiteral(":/web")}) {
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            inputs << it.next();
+    }
+    inputs.sort();
+    for (const QString &path : inputs) {
+        digest.addData(path.toUtf8());
+        digest.addData(resource(path));
+    }
+    html.replace("@CONTENT@", digest.result().toHex());
     return html;
 }
 
