@@ -16,7 +16,13 @@ browser="$(command -v chromium || true)"
 [ -n "$browser" ] || fail "chromium is not installed (scripts/install-deps.sh installs it)"
 
 export XDG_DATA_HOME="$work/xdg" XDG_CONFIG_HOME="$work/xdg-config" QT_QPA_PLATFORM=offscreen
-"$build/orvane-sample" --data "$work/data" --windir "$work/win" >/dev/null || fail "generator failed"
+# As on a machine that already has its sample database: --if-missing then
+# writes only the web page (the full run writes the same files, and
+# tests/e2e/sample_content.sh covers it), which keeps this test quick.
+mkdir -p "$work/data"
+: >"$work/data/ORV.MDB"
+"$build/orvane-sample" --if-missing --data "$work/data" --windir "$work/win" | grep -q "web page brought up to date" ||
+  fail "generator did not write the web page"
 web="$work/data/WEB"
 page="$web/ORVANE.HTM"
 [ -f "$page" ] || fail "no $page"

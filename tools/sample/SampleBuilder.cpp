@@ -129,8 +129,9 @@ bool moveInto(const QString &from, const QString &to)
 // An earlier generator's web page is brought up to date (its pictures and
 // help copy with it) when the page differs from this generator's; nothing
 // else of the data folder is touched. Runs under the generator lock.
-bool refreshWebPage(const QString &dataDir, const QStringList &photos, QString *message)
+bool refreshWebPage(const QString &dataDir, const QStringList &photos, bool *updated, QString *message)
 {
+    *updated = false;
     QFile current(dataDir + QStringLiteral("/WEB/ORVANE.HTM"));
     if (current.open(QIODevice::ReadOnly) && current.readAll() == webPageText())
         return true;
@@ -162,7 +163,7 @@ bool refreshWebPage(const QString &dataDir, const QStringList &photos, QString *
             return false;
         }
     }
-    *message += QStringLiteral("; web page brought up to date");
+    *updated = true;
     return true;
 }
 
@@ -206,8 +207,13 @@ SampleResult buildSample(const SampleOptions &options, QString *message)
         return SampleResult::Failed;
     }
     if (auto r = present()) {
-        if (*r == SampleResult::AlreadyPresent && !refreshWebPage(dataDir, options.photos, message))
-            return SampleResult::Failed;
+        if (*r == SampleResult::AlreadyPresent) {
+            bool updated = false;
+            if (!refreshWebPage(dataDir, options.photos, &updated, message))
+                return SampleResult::Failed;
+            if (updated)
+                *message = database + QStringLiteral(" is present; web page brought up to date");
+        }
         return *r;
     }
     removeStaleWorkFolders(dataDir);
