@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include <cmath>
+
 namespace show {
 
 using slide::Layer;
@@ -58,11 +60,33 @@ SaverStage::SaverStage(frmSAVER &window, const SaverSettings &settings)
 
 FxImage *SaverStage::control(Layer layer) const { return layer == Layer::Back ? m_w.fxBACK : m_w.fxPIC; }
 
-QSize SaverStage::screenSize() const { return m_w.fxBACK->size() * m_w.devicePixelRatioF(); }
+qreal SaverStage::dpr() const { return m_w.devicePixelRatioF(); }
+
+void SaverStage::layOut(const QRect &primary)
+{
+    m_w.fxBACK->setGeometry(primary);
+    m_w.fxMarquee->setReferenceHeight(primary.height());
+    if (m_settings.Marquee) {
+        m_w.fxMarquee->setGeometry(0, primary.height() - m_w.fxMarquee->height(), primary.width(),
+                                   m_w.fxMarquee->height());
+        m_w.fxMarquee->show();
+    } else {
+        m_w.fxMarquee->hide();
+    }
+    m_w.fxMarquee->update();
+    ApplyFrameStyle(*m_w.fxBACK, m_settings.ScreenFrame ? 1 : 0);
+}
+
+QSize SaverStage::screenSize() const { return (QSizeF(m_w.fxBACK->size()) * dpr()).toSize(); }
 
 int SaverStage::marqueeHeight() const
 {
-    return m_settings.Marquee ? int(m_w.fxMarquee->height() * m_w.devicePixelRatioF()) : 0;
+    return m_settings.Marquee ? int(std::lround(m_w.fxMarquee->height() * dpr())) : 0;
+}
+
+int SaverStage::screenFrame() const
+{
+    return int(std::lround(borderThickness(m_w.fxBACK->borderStyle()) * dpr()));
 }
 
 bool SaverStage::isShown() const { return m_w.isVisible(); }
@@ -85,10 +109,27 @@ void SaverStage::stackBackground(bool toBack)
 
 void SaverStage::setEffect(Layer layer, int effect) { SetEffect(*control(layer), effect, m_settings.EffectFactor); }
 
+void SaverStage::clear()
+{
+    for (FxImage *fx : {m_w.fxBACK, m_w.fxPIC}) {
+        fx->setEffectSwitch(false);
+        fx->setPlaySwitch(false);
+    }
+    m_w.fxPIC->hide();
+    m_w.fxPIC->setPicture(QImage());
+    m_w.fxBACK->setPicture(blackPicture());
+}
+
 void SaverStage::hidePicture()
 {
+    // The background's next transition starts from the screen as it is, so
+    // its effect wipes the old picture off instead of it vanishing at once.
+    if (m_w.fxPIC->isVisible())
+        m_w.fxBACK->holdCurrentFrame();
     m_w.fxPIC->setPlaySwitch(false);
     m_w.fxPIC->hide();
+    // Off screen, the old picture is not kept while the next one decodes.
+    m_w.fxPIC->setPicture(QImage());
 }
 
 void SaverStage::play(Layer layer)
@@ -106,15 +147,19 @@ void SaverStage::applyPictureFrame(const QVariant &frameNum) { ApplyFrameStyle(*
 
 void SaverStage::setBackground(const QImage &image)
 {
+    // With the switches on the control keeps showing its present picture
+    // until play() runs the transition to the new one.
+    m_w.fxBACK->setEffectSwitch(true);
+    m_w.fxBACK->setPlaySwitch(true);
     m_w.fxBACK->setPicture(m_settings.Backgrounds ? image : blackPicture());
 }
 
 void SaverStage::setPicture(const QImage &image, const QRect &place)
 {
     m_w.fxPIC->setPicture(image);
-    const qreal dpr = m_w.devicePixelRatioF();
-    m_w.fxPIC->setGeometry(
-        QRectF(place.x() / dpr, place.y() / dpr, place.width() / dpr, place.height() / dpr).toRect());
+    // The place is in device pixels; the widget is placed in logical ones.
+    const qreal r = dpr();
+    m_w.fxPIC->setGeometry(QRectF(place.x() / r, place.y() / r, place.width() / r, place.height() / r).toRect());
 }
 
 void SaverStage::setCaption(const QString &text) { m_w.fxMarquee->setText(text); }

@@ -25,12 +25,19 @@ class SaverStage final : public slide::SlideStage
 public:
     SaverStage(frmSAVER &window, const SaverSettings &settings);
 
+    // Places the background over `primary` (the primary screen in the
+    // window's logical coordinates), the caption along its bottom, and frames
+    // the screen.
+    void layOut(const QRect &primary);
+
     QSize screenSize() const override;
     int marqueeHeight() const override;
+    int screenFrame() const override;
     bool isShown() const override;
     void raiseShow() override;
     void stackBackground(bool toBack) override;
     void setEffect(slide::Layer layer, int effect) override;
+    void clear() override;
     void hidePicture() override;
     void play(slide::Layer layer) override;
     void applyPictureFrame(const QVariant &frameNum) override;
@@ -41,6 +48,7 @@ public:
 
 private:
     FxImage *control(slide::Layer layer) const;
+    qreal dpr() const;
 
     frmSAVER &m_w;
     const SaverSettings &m_settings;

@@ -36,9 +36,9 @@ void ShowController::activate()
     m_lastImageIndex = lastIndexOf(*m_s.pics);
     positionFirstImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.random);
 
+    // The music begins once the first slide is complete.
+    m_musicPending = m_settings.Music;
     ShowSlide();
-    if (m_settings.Music)
-        startPlayNextSong();
 }
 
 void ShowController::tick()
@@ -76,7 +76,7 @@ void ShowController::EndShow()
     // A key or move while the password box is open must not open a second one.
     if (m_ended || m_asking)
         return;
-    if (m_s.usePassword) {
+    if (m_s.usePassword && m_s.usePassword()) {
         QPointer<ShowController> self(this);
         m_asking = true;
         const bool mayEnd = CheckPassword(true, m_s.ask, *m_s.keeper);
@@ -90,6 +90,7 @@ void ShowController::EndShow()
     if (m_s.restoreCursor)
         m_s.restoreCursor();
     m_paletteOrderDone = false;
+    m_musicPending = false;
     m_s.ticker->setInterval(0);
     m_s.sound->setCommand(SoundControl::Close);
     m_change.cancel();
@@ -155,6 +156,10 @@ void ShowController::slideComplete()
     if (m_ended)
         return;
     ++m_slidesShown;
+    if (m_musicPending) {
+        m_musicPending = false;
+        startPlayNextSong();
+    }
     m_s.ticker->setInterval(TickMs);
     Q_EMIT slideShown();
 }

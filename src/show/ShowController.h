@@ -32,7 +32,8 @@ struct ShowServices {
     ShowMemory *memory = nullptr;
     std::function<QPoint()> cursorPos;
     QPoint *lastAccepted = nullptr;
-    bool usePassword = false;
+    // The desktop password flag, read on each request to end the show.
+    std::function<bool()> usePassword;
     PasswordAsker ask;
     PasswordKeeper *keeper = nullptr;
     std::function<void()> restoreCursor;
@@ -82,6 +83,7 @@ private:
     int m_lastImageIndex = -1;
     int m_lastSongIndex = -1;
     bool m_paletteOrderDone = false;
+    bool m_musicPending = false;
     bool m_asking = false;
     bool m_ended = false;
     int m_slidesShown = 0;

@@ -121,7 +121,7 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     s.memory = &memory;
     s.cursorPos = [this] { return m_ctx.cursor ? m_ctx.cursor->pos() : QCursor::pos(); };
     s.lastAccepted = &context.lastCursorPos;
-    s.usePassword = m_usePassword;
+    s.usePassword = [] { return GetUsePassword(); };
     s.ask = [this] { return askPassword(); };
     s.keeper = m_keeper.get();
     s.restoreCursor = [this] {
@@ -152,23 +152,18 @@ frmSAVER::~frmSAVER()
 
 void frmSAVER::layOutControls()
 {
+    // The display reports sizes in device pixels; widgets are placed in
+    // logical coordinates, which differ on a scaled (HiDPI) screen.
+    const qreal dpr = devicePixelRatioF();
+    const auto logical = [dpr](const QRect &r) { return QRect(r.topLeft(), (QSizeF(r.size()) / dpr).toSize()); };
     const QList<QRect> screens = m_ctx.display ? m_ctx.display->screenGeometries() : QList<QRect>{};
-    const QRect primary = m_ctx.display ? m_ctx.display->primaryGeometry()
+    const QRect primary = m_ctx.display ? logical(m_ctx.display->primaryGeometry())
                                         : QGuiApplication::primaryScreen()->geometry();
     QRect all = primary;
     for (const QRect &r : screens)
-        all = all.united(r);
+        all = all.united(logical(r));
     setGeometry(all);
-    fxBACK->setGeometry(primary.translated(-all.topLeft()));
-    fxMarquee->setReferenceHeight(primary.height());
-    if (m_settings.Marquee) {
-        fxMarquee->setGeometry(0, primary.height() - fxMarquee->height(), primary.width(), fxMarquee->height());
-        fxMarquee->show();
-    } else {
-        fxMarquee->hide();
-    }
-    fxMarquee->update();
-    ApplyFrameStyle(*fxBACK, m_settings.ScreenFrame ? 1 : 0);
+    m_stage->layOut(primary.translated(-all.topLeft()));
 }
 
 void frmSAVER::showEvent(QShowEvent *event)

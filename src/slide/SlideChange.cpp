@@ -5,6 +5,13 @@
 
 namespace slide {
 
+namespace {
+
+// The frame an unloadable picture gets when no picture came before it.
+constexpr QSize kEmptyPictureSize(320, 240);
+
+} // namespace
+
 SlideChange::SlideChange(SlideStage &stage, PictureSource &pictures, QObject *parent)
     : QObject(parent), m_stage(stage), m_pictures(pictures)
 {
@@ -18,8 +25,8 @@ SlideChange::SlideChange(SlideStage &stage, PictureSource &pictures, QObject *pa
 void SlideChange::clearStage()
 {
     cancel();
-    m_stage.setBackground(QImage());
-    m_backgroundSet = false;
+    m_stage.clear();
+    m_stageUsed = false;
 }
 
 void SlideChange::start(const Slide &slide)
@@ -30,28 +37,43 @@ void SlideChange::start(const Slide &slide)
     if (slide.pictureEffect)
         m_stage.setEffect(Layer::Picture, *slide.pictureEffect);
 
+    // Both decodes start now and run while the background's transitions play.
+    if (slide.backgrounds && !slide.background.isEmpty())
+        m_backLoad = m_pictures.requestBytes(slide.background, m_stage.screenSize());
+    else
+        m_back = QImage();
+    const QSize room = pictureRoom(m_stage.screenSize(), m_stage.marqueeHeight(), m_stage.screenFrame());
+    if (!slide.pictureFile.isEmpty())
+        m_pictureLoad = m_pictures.requestFile(slide.pictureFile, room);
+    else if (!slide.pictureBytes.isEmpty())
+        m_pictureLoad = m_pictures.requestBytes(slide.pictureBytes, room);
+    else
+        m_picture = QImage();
+
     m_stage.hidePicture();
     waitFor(Step::BackOut);
-    // Redrawing the plain black start picture changes nothing on screen, so
-    // the first slide goes straight on.
-    if (!m_backgroundSet)
+    // On a stage that shows nothing yet there is no old picture to wipe off.
+    if (!m_stageUsed)
         return advance();
     m_stage.play(Layer::Back);
+}
+
+void SlideChange::cancelLoads()
+{
+    for (quint64 *id : {&m_backLoad, &m_pictureLoad}) {
+        if (*id)
+            m_pictures.cancel(*id);
+        *id = 0;
+    }
 }
 
 void SlideChange::cancel()
 {
     m_guard.stop();
-    if (m_pendingLoad)
-        m_pictures.cancel(m_pendingLoad);
-    m_pendingLoad = 0;
+    cancelLoads();
+    m_back.reset();
+    m_picture.reset();
     m_step = Step::Idle;
-}
-
-QSize SlideChange::pictureRoom() const
-{
-    const QSize screen = m_stage.screenSize();
-    return QSize(screen.width(), std::max(1, screen.height() - m_stage.marqueeHeight()));
 }
 
 void SlideChange::waitFor(Step step)
@@ -70,26 +92,41 @@ void SlideChange::transitionFinished(Layer layer)
 
 void SlideChange::pictureLoaded(quint64 id, const QImage &image)
 {
-    if (id != m_pendingLoad || (m_step != Step::LoadBack && m_step != Step::LoadPicture))
+    if (id == 0 || m_step == Step::Idle)
         return;
-    m_pendingLoad = 0;
-    advance(image);
+    if (id == m_backLoad) {
+        m_backLoad = 0;
+        m_back = image;
+        if (m_step == Step::LoadBack)
+            advance();
+    } else if (id == m_pictureLoad) {
+        m_pictureLoad = 0;
+        m_picture = image;
+        if (m_step == Step::LoadPicture)
+            advance();
+    }
 }
 
 void SlideChange::stepTimedOut()
 {
     if (m_step == Step::Idle)
         return;
-    if (m_pendingLoad) {
-        m_pictures.cancel(m_pendingLoad);
-        m_pendingLoad = 0;
+    // A decode that overran its time gives an empty picture.
+    if (m_step == Step::LoadBack && !m_back) {
+        m_pictures.cancel(m_backLoad);
+        m_backLoad = 0;
+        m_back = QImage();
+    } else if (m_step == Step::LoadPicture && !m_picture) {
+        m_pictures.cancel(m_pictureLoad);
+        m_pictureLoad = 0;
+        m_picture = QImage();
     }
     advance();
 }
 
 // Runs the steps after the one that has just reported, up to the next one
 // that must wait.
-void SlideChange::advance(const QImage &loaded)
+void SlideChange::advance()
 {
     m_guard.stop();
     switch (m_step) {
@@ -97,35 +134,36 @@ void SlideChange::advance(const QImage &loaded)
         return;
     case Step::BackOut:
         m_stage.applyPictureFrame(m_slide.frameNum);
-        if (m_slide.backgrounds && !m_slide.background.isEmpty()) {
-            waitFor(Step::LoadBack);
-            m_pendingLoad = m_pictures.requestBytes(m_slide.background, m_stage.screenSize());
-            return;
-        }
         m_step = Step::LoadBack;
-        return advance();
+        [[fallthrough]];
     case Step::LoadBack:
-        m_stage.setBackground(loaded);
-        m_backgroundSet = true;
+        if (!m_back)
+            return waitFor(Step::LoadBack);
+        m_stage.setBackground(*m_back);
+        m_back.reset();
+        m_stageUsed = true;
         waitFor(Step::BackIn);
         m_stage.play(Layer::Back);
         return;
-    case Step::BackIn: {
-        const bool stored = m_slide.pictureFile.isEmpty();
-        if (!stored || !m_slide.pictureBytes.isEmpty()) {
-            waitFor(Step::LoadPicture);
-            m_pendingLoad = stored ? m_pictures.requestBytes(m_slide.pictureBytes, pictureRoom())
-                                   : m_pictures.requestFile(m_slide.pictureFile, pictureRoom());
-            return;
-        }
+    case Step::BackIn:
         m_step = Step::LoadPicture;
-        return advance();
-    }
-    case Step::LoadPicture:
-        m_stage.setPicture(loaded, PlacePicture(loaded.size(), m_stage.screenSize(), m_stage.marqueeHeight()));
+        [[fallthrough]];
+    case Step::LoadPicture: {
+        if (!m_picture)
+            return waitFor(Step::LoadPicture);
+        const QImage image = *m_picture;
+        m_picture.reset();
+        if (!image.isNull())
+            m_lastPictureSize = image.size();
+        const QSize natural = !image.isNull()         ? image.size()
+            : m_lastPictureSize.isValid() ? m_lastPictureSize
+                                          : kEmptyPictureSize;
+        m_stage.setPicture(image, PlacePicture(natural, m_stage.screenSize(), m_stage.marqueeHeight(),
+                                               m_stage.screenFrame()));
         waitFor(Step::PictureIn);
         m_stage.play(Layer::Picture);
         return;
+    }
     case Step::PictureIn:
         m_step = Step::Idle;
         m_stage.setCaption(m_slide.caption);

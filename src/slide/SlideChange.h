@@ -32,11 +32,12 @@ struct Slide {
 };
 
 // The steps of one slide change, run against a SlideStage: the background
-// clears the old picture with its effect, the new background comes in, the
-// picture comes in, the caption is written. A step that waits for a
-// transition or a picture load goes on when that report arrives; a guard
-// keeps a silent control from stalling the change, and cancel() stops it so
-// no late report touches the stage.
+// wipes the old picture off with its effect, the new background comes in,
+// the picture comes in, the caption is written. Both pictures are asked for
+// when the change starts, so they decode while the background transitions
+// play. A step that waits for a transition or a picture load goes on when
+// that report arrives; a guard keeps a silent control from stalling the
+// change, and cancel() stops it so no late report touches the stage.
 class SlideChange : public QObject
 {
     Q_OBJECT
@@ -65,16 +66,23 @@ private:
     void transitionFinished(Layer layer);
     void pictureLoaded(quint64 id, const QImage &image);
     void stepTimedOut();
-    void advance(const QImage &loaded = {});
-    QSize pictureRoom() const;
+    void advance();
+    void cancelLoads();
 
     SlideStage &m_stage;
     PictureSource &m_pictures;
     Slide m_slide;
     Step m_step = Step::Idle;
-    quint64 m_pendingLoad = 0;
+    quint64 m_backLoad = 0;
+    quint64 m_pictureLoad = 0;
+    std::optional<QImage> m_back;
+    std::optional<QImage> m_picture;
     QTimer m_guard;
-    bool m_backgroundSet = false;
+    // Whether the stage shows a slide that the next change must clear.
+    bool m_stageUsed = false;
+    // The size the last picture took: a picture that cannot be loaded shows
+    // as an empty frame of that size.
+    QSize m_lastPictureSize;
 };
 
 } // namespace slide

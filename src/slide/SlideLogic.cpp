@@ -72,26 +72,38 @@ double sizeFactor(int screenWidth)
     return 1.2;
 }
 
-QRect PlacePicture(QSize natural, QSize screen, int marqueeHeight)
+QSize pictureRoom(QSize screen, int marqueeHeight, int frame)
+{
+    frame = std::max(0, frame);
+    const int bottom = std::max(frame, marqueeHeight);
+    return QSize(std::max(1, screen.width() - 2 * frame), std::max(1, screen.height() - frame - bottom));
+}
+
+QRect PlacePicture(QSize natural, QSize screen, int marqueeHeight, int frame)
 {
     const double factor = sizeFactor(screen.width());
     int width = static_cast<int>(roundHalfEven(factor * natural.width()));
     int height = static_cast<int>(roundHalfEven(factor * natural.height()));
 
-    const int roomHeight = marqueeHeight > 0 ? screen.height() - marqueeHeight : screen.height();
-    if ((width > screen.width() || height > roomHeight) && natural.width() > 0 && natural.height() > 0
-        && roomHeight > 0) {
-        const double scale = std::min(double(screen.width()) / natural.width(),
-                                      double(roomHeight) / natural.height());
+    const QSize room = pictureRoom(screen, marqueeHeight, frame);
+    if ((width > room.width() || height > room.height()) && natural.width() > 0 && natural.height() > 0) {
+        const double scale = std::min(double(room.width()) / natural.width(),
+                                      double(room.height()) / natural.height());
         // The longer side meets the limit exactly; the other follows the proportions.
-        width = std::clamp(int(std::floor(natural.width() * scale + 1e-9)), 1, screen.width());
-        height = std::clamp(int(std::floor(natural.height() * scale + 1e-9)), 1, roomHeight);
+        width = std::clamp(int(std::floor(natural.width() * scale + 1e-9)), 1, room.width());
+        height = std::clamp(int(std::floor(natural.height() * scale + 1e-9)), 1, room.height());
     }
 
-    const int left = (screen.width() - width) / 2;
+    int left = (screen.width() - width) / 2;
     int top = (screen.height() - height) / 2;
     if (marqueeHeight > 0)
         top = static_cast<int>(roundHalfEven(top - (marqueeHeight / 2.0 + 1)));
+    // Raising by the caption may lift a tall picture over the top frame.
+    const int inset = std::max(0, frame);
+    if (width <= room.width())
+        left = std::clamp(left, inset, inset + room.width() - width);
+    if (height <= room.height())
+        top = std::clamp(top, inset, inset + room.height() - height);
     return QRect(left, top, width, height);
 }
 

@@ -38,11 +38,17 @@ EffectChoice chooseEffects(const EffectOptions &options, const QVariant &imageEf
 // Size factor for the picture by the screen's width in device pixels.
 double sizeFactor(int screenWidth);
 
-// Where the slide picture goes on a screen of `screen` device pixels, raised
-// by half the caption's height when the caption is shown (marqueeHeight > 0).
-// A picture that would not fit (above the caption) is scaled down instead,
-// keeping its proportions, so a large photo is seen whole.
-QRect PlacePicture(QSize natural, QSize screen, int marqueeHeight);
+// The room a picture may take on a screen of `screen` device pixels: inside
+// the screen frame (`frame` thick) and above the caption (marqueeHeight > 0).
+QSize pictureRoom(QSize screen, int marqueeHeight, int frame = 0);
+
+// Where the slide picture goes on a screen of `screen` device pixels: the
+// picture at the size factor, centred, raised by half the caption's height
+// plus 1 when the caption is shown. A picture that would not fit the room is
+// scaled down instead, keeping its proportions, and a picture is kept inside
+// the room, so a large photo is seen whole and never covers the frame or
+// the caption.
+QRect PlacePicture(QSize natural, QSize screen, int marqueeHeight, int frame = 0);
 
 // The caption: title, then "Artist - ", then "Model - ", joined by "  ***  ".
 QString captionText(const QVariant &title, const QVariant &artist, const QVariant &model);

@@ -24,21 +24,29 @@ public:
 
     // The primary screen in device pixels: the background's size.
     virtual QSize screenSize() const = 0;
-    // Height of the caption line; 0 while it is hidden.
+    // Height of the caption line in device pixels; 0 while it is hidden.
     virtual int marqueeHeight() const = 0;
+    // Thickness of the frame around the whole screen in device pixels.
+    virtual int screenFrame() const = 0;
     virtual bool isShown() const = 0;
 
     virtual void raiseShow() = 0;
     virtual void stackBackground(bool toBack) = 0;
     // SetEffect on the control with the show's EffectFactor.
     virtual void setEffect(Layer layer, int effect) = 0;
-    // Play switch off and the picture hidden.
+    // A black background and no picture, at once, without a transition.
+    virtual void clear() = 0;
+    // The background takes what is on screen now, the picture included, as
+    // the start of its next transition; then the picture is hidden and let go.
     virtual void hidePicture() = 0;
-    // Both switches on and the control redrawn: the transition plays.
+    // Both switches on and the control's transition plays from what it shows
+    // (or holds) to its picture.
     virtual void play(Layer layer) = 0;
     virtual void applyPictureFrame(const QVariant &frameNum) = 0;
-    // A null image means the black background.
+    // The background's next picture; the screen keeps showing the present one
+    // until play(Layer::Back). A null image is an empty background.
     virtual void setBackground(const QImage &image) = 0;
+    // `place` is in device pixels.
     virtual void setPicture(const QImage &image, const QRect &place) = 0;
     virtual void setCaption(const QString &text) = 0;
     virtual void pictureSwitchOff() = 0;

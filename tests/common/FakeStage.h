@@ -15,6 +15,7 @@ class FakeStage : public slide::SlideStage
 public:
     QSize screenSize() const override { return screen; }
     int marqueeHeight() const override { return marquee; }
+    int screenFrame() const override { return frame; }
     bool isShown() const override { return shown; }
     void raiseShow() override {}
     void stackBackground(bool toBack) override { log << (toBack ? "stack:back" : "stack:front"); }
@@ -22,6 +23,7 @@ public:
     {
         log << QStringLiteral("effect:%1=%2").arg(name(layer)).arg(effect);
     }
+    void clear() override { log << "clear"; }
     void hidePicture() override { log << "hidePicture"; }
     void play(slide::Layer layer) override
     {
@@ -36,6 +38,7 @@ public:
     void setPicture(const QImage &image, const QRect &place) override
     {
         log << QStringLiteral("picture:%1x%2").arg(image.width()).arg(image.height());
+        lastPicture = image;
         lastPlace = place;
     }
     void setCaption(const QString &text) override
@@ -59,10 +62,12 @@ public:
 
     QSize screen{1024, 768};
     int marquee = 0;
+    int frame = 0;
     bool shown = true;
     QStringList log;
     QString caption;
     QRect lastPlace;
+    QImage lastPicture;
     std::deque<slide::Layer> playing;
 };
 

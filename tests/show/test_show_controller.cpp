@@ -59,7 +59,7 @@ protected:
         s.memory = &memory;
         s.cursorPos = [this] { return cursor; };
         s.lastAccepted = &lastAccepted;
-        s.usePassword = usePassword;
+        s.usePassword = [this] { return usePassword; };
         s.ask = [this]() -> std::optional<QString> {
             ++asked;
             return answer;
@@ -102,8 +102,8 @@ TEST_F(ShowFixture, SlideStepsRunInOrderAndTheClockWaitsForThem)
     EXPECT_EQ(ticker.interval(), 0) << "the clock starts once the first slide is complete";
     settle();
     // The first slide skips redrawing the black start picture.
-    const QStringList expected{"background:0x0", "effect:back=36", "effect:pic=12", "hidePicture",
-                               "frame:5", "background:1024x768", "play:back", "picture:400x300", "play:pic",
+    const QStringList expected{"clear", "effect:back=36", "effect:pic=12", "hidePicture", "frame:5",
+                               "background:1024x768", "play:back", "picture:400x300", "play:pic",
                                "caption:One", "switchOff"};
     EXPECT_EQ(stage.log, expected);
     EXPECT_EQ(stage.lastPlace, QRect(272, 204, 480, 360));
@@ -140,13 +140,13 @@ TEST_F(ShowFixture, DelayCountsTicksAndEverySlideCompletes)
 TEST_F(ShowFixture, KeyDuringTransitionCancelsTheRestOfTheChange)
 {
     start();
-    ASSERT_EQ(pictures.pending.size(), 1u); // background loading
+    ASSERT_EQ(pictures.pending.size(), 2u); // background and picture loading
     controller->keyPressed();
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(cursorRestored, 1);
     EXPECT_EQ(ticker.interval(), 0);
     EXPECT_GE(sound.closes, 2);
-    EXPECT_EQ(pictures.cancelled.size(), 1);
+    EXPECT_EQ(pictures.cancelled.size(), 2);
     const int logged = stage.log.size();
     settle();
     stage.transitionFinished(Layer::Back);
@@ -192,6 +192,22 @@ TEST_F(ShowFixture, PasswordRefusedKeepsTheShowAndHoldsTheSlide)
     EXPECT_EQ(ended, 1);
 }
 
+TEST_F(ShowFixture, PasswordFlagIsReadOnEachEndRequest)
+{
+    keeper.stored = "SECRET";
+    answer = QString("wrong");
+    start();
+    settle();
+    usePassword = true; // switched on in the desktop settings while the show runs
+    controller->keyPressed();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ended, 0);
+    usePassword = false;
+    controller->keyPressed();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ended, 1);
+}
+
 TEST_F(ShowFixture, EmptyShowRunsOnBackgroundsAlone)
 {
     pics = FakeRecords();
@@ -211,6 +227,8 @@ TEST_F(ShowFixture, MusicFollowsPlaybackAndFallsSilentWhenHidden)
     settings.PlayOnce = false;
     songs = FakeRecords({{{"FileName", "/m/a.mid"}}, {{"FileName", "/m/b.wav"}}});
     start();
+    EXPECT_TRUE(sound.played.isEmpty()) << "the music waits for the first slide";
+    settle();
     EXPECT_EQ(sound.played, QStringList{"/m/b.wav"});
     EXPECT_EQ(sound.kind(), 0);
     sound.playbackFinished();

@@ -67,6 +67,7 @@ struct PlaceCase {
     QSize screen;
     int marquee;
     QRect expected;
+    int frame = 0;
 };
 
 class PlacePictureTest : public ::testing::TestWithParam<PlaceCase>
@@ -76,7 +77,7 @@ class PlacePictureTest : public ::testing::TestWithParam<PlaceCase>
 TEST_P(PlacePictureTest, Table)
 {
     const PlaceCase &c = GetParam();
-    EXPECT_EQ(PlacePicture(c.natural, c.screen, c.marquee), c.expected);
+    EXPECT_EQ(PlacePicture(c.natural, c.screen, c.marquee, c.frame), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,12 +90,37 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"RaisedByCaption", {400, 300}, {1024, 768}, 25, {272, 190, 480, 360}},
         // 6000 x 4000 at 1.2 would be far larger: fits the width exactly.
         PlaceCase{"LargePhotoFitsWidth", {6000, 4000}, {1920, 1080}, 0, {150, 0, 1620, 1080}},
-        PlaceCase{"LargePhotoFitsAboveCaption", {6000, 4000}, {1920, 1080}, 40, {180, -1, 1560, 1040}},
+        // Raising by the caption would lift it 1 px over the top: it stays on screen.
+        PlaceCase{"LargePhotoFitsAboveCaption", {6000, 4000}, {1920, 1080}, 40, {180, 0, 1560, 1040}},
+        // Inside a 6 px screen frame and above the caption.
+        PlaceCase{"LargePhotoInsideScreenFrame", {6000, 4000}, {1920, 1080}, 40, {184, 6, 1551, 1034}, 6},
         PlaceCase{"TallPicture", {1000, 3000}, {1920, 1080}, 0, {780, 0, 360, 1080}},
         // Exactly fitting after the factor keeps the factor.
         PlaceCase{"FitsExactly", {1600, 900}, {1920, 1080}, 0, {0, 0, 1920, 1080}},
         PlaceCase{"NoPicture", {0, 0}, {1920, 1080}, 0, {960, 540, 0, 0}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Whatever its size, a picture that fits the room lands inside the screen
+// frame and above the caption.
+TEST(PlacePicture, FittedPicturesStayInsideFrameAndAboveCaption)
+{
+    for (const QSize screen : {QSize(640, 480), QSize(1920, 1080), QSize(3840, 2160)}) {
+        for (const int marquee : {0, 25, 48}) {
+            for (const int frame : {0, 3, 6}) {
+                const QRect room(frame, frame, screen.width() - 2 * frame,
+                                 screen.height() - frame - std::max(frame, marquee));
+                for (const QSize natural : {QSize(400, 300), QSize(6000, 4000), QSize(1000, 3000), QSize(4000, 500),
+                                            QSize(1600, 900), QSize(screen.width(), screen.height() - marquee)}) {
+                    const QRect placed = PlacePicture(natural, screen, marquee, frame);
+                    EXPECT_TRUE(room.contains(placed))
+                        << natural.width() << "x" << natural.height() << " on " << screen.width() << "x"
+                        << screen.height() << " caption " << marquee << " frame " << frame << ": " << placed.x()
+                        << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+                }
+            }
+        }
+    }
+}
 
 TEST(Caption, FieldsWithAndWithoutValues)
 {
