@@ -164,6 +164,13 @@ void SaverStage::setPicture(const QImage &image, const QRect &place)
 
 void SaverStage::setCaption(const QString &text) { m_w.fxMarquee->setText(text); }
 
-void SaverStage::pictureSwitchOff() { m_w.fxPIC->setPlaySwitch(false); }
+void SaverStage::pictureSwitchOff()
+{
+    m_w.fxPIC->setPlaySwitch(false);
+    // The last step of a change: the complete slide reaches the screen now,
+    // before the report of it (and the music it may start) can hold up the
+    // posted repaint.
+    m_w.repaint();
+}
 
 } // namespace show

@@ -6,6 +6,7 @@
 #include "slide/SlideLogic.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace show {
 
@@ -157,8 +158,15 @@ void ShowController::slideComplete()
         return;
     ++m_slidesShown;
     if (m_musicPending) {
-        m_musicPending = false;
-        startPlayNextSong();
+        // Opening the sound device and a soundfont takes a while: the
+        // complete slide is painted first (repaints are posted at low
+        // priority, so this waits a frame rather than for a zero timer).
+        QTimer::singleShot(16, this, [this] {
+            if (m_musicPending && !m_ended) {
+                m_musicPending = false;
+                startPlayNextSong();
+            }
+        });
     }
     m_s.ticker->setInterval(TickMs);
     Q_EMIT slideShown();

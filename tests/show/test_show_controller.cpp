@@ -229,6 +229,8 @@ TEST_F(ShowFixture, MusicFollowsPlaybackAndFallsSilentWhenHidden)
     start();
     EXPECT_TRUE(sound.played.isEmpty()) << "the music waits for the first slide";
     settle();
+    QThread::msleep(30);
+    QCoreApplication::processEvents();
     EXPECT_EQ(sound.played, QStringList{"/m/b.wav"});
     EXPECT_EQ(sound.kind(), 0);
     sound.playbackFinished();
