@@ -89,6 +89,13 @@ void PreviewStage::setEffect(slide::Layer layer, int effect)
     fx.setMGrain(std::max(1, fx.mGrain() - 1));
 }
 
+void PreviewStage::clear()
+{
+    hidePicture();
+    m_back.setPicture(blackPicture());
+    m_backChanged = false;
+}
+
 void PreviewStage::hidePicture()
 {
     m_picture.setPlaySwitch(false);

@@ -35,10 +35,12 @@ public:
 
     QSize screenSize() const override;
     int marqueeHeight() const override { return 0; }
+    int screenFrame() const override { return 0; }
     bool isShown() const override;
     void raiseShow() override {}
     void stackBackground(bool toBack) override;
     void setEffect(slide::Layer layer, int effect) override;
+    void clear() override;
     void hidePicture() override;
     void play(slide::Layer layer) override;
     void applyPictureFrame(const QVariant &frameNum) override;
