@@ -176,8 +176,9 @@ HelpViewer::Pane &HelpViewer::open(Window which)
     connect(browser, &QTextBrowser::sourceChanged, this, [this, which, w](const QUrl &url) {
         Pane &p = m_panes[int(which)];
         p.topic = topicOfUrl(url);
+        // The pages' titles name the program already.
         const QString title = p.browser->documentTitle();
-        w->setWindowTitle(title.isEmpty() ? tr("Orvane Help") : tr("Orvane Help - %1").arg(title));
+        w->setWindowTitle(title.isEmpty() ? tr("Orvane Help") : title);
     });
 
     // "proc" stands at the right of the screen, "Main" in the middle, so a
