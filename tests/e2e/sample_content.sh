@@ -143,4 +143,16 @@ sleep 1
 "$gen" --if-missing --data "$data" --windir "$win" | grep -q "nothing to do" || fail "an up-to-date page was written again"
 expect "up-to-date page" "$page_stamp" "$(stat -c %Y.%s "$data/WEB/ORVANE.HTM")"
 [ -z "$(find "$data" -maxdepth 1 -name '.sample-*')" ] || fail "work folder left behind by the refresh"
+
+# A data folder the user may not write (an installed copy, say): --if-missing
+# still succeeds, and writes nothing there.
+if [ "$(id -u)" = 0 ] && command -v runuser >/dev/null && id nobody >/dev/null 2>&1; then
+  ro="$work/ro"
+  mkdir -p "$ro/data"
+  : >"$ro/data/ORV.MDB"
+  chmod 755 "$work" "$ro" "$ro/data"
+  runuser -u nobody -- env HOME="$ro" QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$ro/x" XDG_CONFIG_HOME="$ro/c" \
+    "$gen" --if-missing --data "$ro/data" --windir "$ro/win" >/dev/null || fail "--if-missing in a read-only folder failed"
+  [ ! -e "$ro/data/WEB" ] || fail "wrote into a folder the user may not write"
+fi
 echo "sample content ok"

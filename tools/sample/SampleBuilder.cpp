@@ -203,15 +203,22 @@ SampleResult buildSample(const SampleOptions &options, QString *message)
     QLockFile lock(dataDir + QStringLiteral("/.sample.lock"));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(120000)) {
+        // With the database there the content is usable: the web page only
+        // stays as it is (a read-only folder, say).
+        if (auto r = present(); r && *r == SampleResult::AlreadyPresent) {
+            *message += QStringLiteral("; web page not checked: cannot lock ") + lock.fileName();
+            return *r;
+        }
         *message = QStringLiteral("another generator holds ") + lock.fileName();
         return SampleResult::Failed;
     }
     if (auto r = present()) {
         if (*r == SampleResult::AlreadyPresent) {
             bool updated = false;
-            if (!refreshWebPage(dataDir, options.photos, &updated, message))
-                return SampleResult::Failed;
-            if (updated)
+            QString why;
+            if (!refreshWebPage(dataDir, options.photos, &updated, &why))
+                *message += QStringLiteral("; web page not brought up to date: ") + why;
+            else if (updated)
                 *message = database + QStringLiteral(" is present; web page brought up to date");
         }
         return *r;
