@@ -24,7 +24,7 @@ const QByteArray kMagic("II*\0", 4);
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
-    initPictureDecoding((*argv)[0], QStringLiteral(ORVANE_MAGICK_DIR));
+    initPictureDecoding((*argv)[0], QString(), QStringLiteral(ORVANE_MAGICK_DIR));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "LayoutTrace.h"
 #include "Startup.h"
 
+#include "kit/PictureLoader.h"
 #include "platform/Clock.h"
 #include "platform/CursorControl.h"
 #include "platform/Display.h"
@@ -84,6 +85,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     installLayoutTrace();
+
+    // The picture decoder starts now and gets ready while the rest starts up.
+    PictureLoader::shared().prestart();
 
     SystemClock clock;
     SeededRandomSource random(0);

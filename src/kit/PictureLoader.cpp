@@ -161,6 +161,12 @@ void PictureLoader::cancel(quint64 id)
         d->inFlight->cancelled = true;
 }
 
+void PictureLoader::prestart()
+{
+    if (!d->helper)
+        d->startHelper();
+}
+
 void PictureLoader::setRequestTimeout(int ms) { d->timeoutMs = ms; }
 
 qint64 PictureLoader::helperProcessId() const

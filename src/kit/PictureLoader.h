@@ -38,6 +38,10 @@ public:
     QImage decodeBlocking(const QByteArray &data, QSize bounding, int timeoutMs = 8000,
                           QString *error = nullptr);
 
+    // Starts the helper now, so its start-up overlaps the program's own; the
+    // first picture then finds it ready. Requests start it when needed anyway.
+    void prestart();
+
     // A cancelled request never reports `finished`.
     void cancel(quint64 id);
 

@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <csignal>
 
@@ -96,9 +97,10 @@ TEST_P(PictureFormats, DecodesInTheHelperUpright)
 INSTANTIATE_TEST_SUITE_P(Fixtures, PictureFormats,
                          ::testing::Values("quad.bmp", "quad.jpg", "quad.png", "quad.gif", "quad.tif",
                                            "quad.webp", "quad.pcx", "quad24.pcx",
-                                           "exif6.jpg"), // stored turned, EXIF orientation 6
+                                           "exif6.jpg",       // stored turned, EXIF orientation 6
+                                           "quad-cmyk16.tif"), // Qt's reader refuses it, GraphicsMagick reads it
                          [](const auto &info) {
-                             return QString::fromLatin1(info.param).replace('.', '_').toStdString();
+                             return QString::fromLatin1(info.param).replace('.', '_').replace('-', '_').toStdString();
                          });
 
 TEST(PictureLoader, RecognisesPicturesByContentNotName)
@@ -131,7 +133,8 @@ TEST(PictureLoader, RendersWindowsMetafileWithShapesAndText)
 
 TEST(PictureLoader, RefusesAbsurdDeclaredSizesWithoutAllocating)
 {
-    for (const char *name : {"huge.png", "huge.bmp", "huge.pcx", "huge.jpg", "huge.wmf"}) {
+    // huge-cmyk16.tif is refused by the first decoder's size check and must not reach the second.
+    for (const char *name : {"huge.png", "huge.bmp", "huge.pcx", "huge.jpg", "huge.wmf", "huge-cmyk16.tif"}) {
         SCOPED_TRACE(name);
         QString error;
         const QImage img = PictureLoader::shared().loadBlocking(fixture(name), QSize(), 8000, &error);
@@ -175,6 +178,60 @@ TEST(PictureLoader, DamagedFilesFailAndTheNextLoadWorks)
         EXPECT_FALSE(error.isEmpty());
     }
     expectQuadrants(PictureLoader::shared().loadBlocking(fixture("quad.png"), QSize()));
+}
+
+namespace {
+
+QByteArray procFile(qint64 pid, const char *name)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+double residentMb(qint64 pid)
+{
+    for (const QByteArray &line : procFile(pid, "status").split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+} // namespace
+
+TEST(PictureLoader, HelperLoadsGraphicsMagickOnlyForPicturesThatNeedIt)
+{
+    PictureLoader loader;
+    loader.prestart();
+    const qint64 pid = loader.helperProcessId();
+    ASSERT_GT(pid, 0);
+    for (const char *name : {"quad.jpg", "quad.png", "quad.tif"})
+        expectQuadrants(loader.loadBlocking(fixture(name), QSize()));
+    EXPECT_EQ(loader.helperProcessId(), pid); // the prestarted helper did the work
+    EXPECT_FALSE(procFile(pid, "maps").contains("GraphicsMagick"));
+    expectQuadrants(loader.loadBlocking(fixture("quad.pcx"), QSize()));
+    EXPECT_TRUE(procFile(pid, "maps").contains("GraphicsMagick"));
+}
+
+TEST(PictureLoader, HelperGivesMemoryBackOnceThePictureIsHandedOver)
+{
+    TestEnv env;
+    // 20 MB as pixels: below the size at which the C library would return it unasked.
+    const QString big = writeBigJpeg(env, QSize(2600, 2000));
+    PictureLoader loader;
+    expectQuadrants(loader.loadBlocking(fixture("quad.png"), QSize()));
+    const qint64 pid = loader.helperProcessId();
+    const double idle = residentMb(pid);
+    ASSERT_GT(idle, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(loader.loadBlocking(big, QSize()).size(), QSize(2600, 2000));
+    // The helper trims right after its answer; allow it a moment to get there.
+    QDeadlineTimer deadline(2000);
+    double after = residentMb(pid);
+    while (after > idle + 12 && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        after = residentMb(pid);
+    }
+    EXPECT_LT(after, idle + 12) << "idle " << idle << " MB, after three big pictures " << after << " MB";
 }
 
 TEST(PictureLoader, BoundedDecodeKeepsAspectAndNeverEnlarges)

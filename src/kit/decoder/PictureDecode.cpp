@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureDecode.h"
 
-#include "kit/PictureProbe.h"
+#include "MagickDecode.h"
 
-#include <Magick++.h>
+#include "kit/PictureProbe.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
 
-#include <algorithm>
-#include <cmath>
+#include <dlfcn.h>
 
 namespace {
 
@@ -18,32 +17,75 @@ QString tr(const char *text) { return QCoreApplication::translate("PictureDecode
 
 DecodedPicture failure(const QString &error) { return {QImage(), error}; }
 
-DecodedPicture finish(QImage image, QSize bounding)
+struct MagickState {
+    QByteArray argv0, module, configDir;
+    const MagickEntry *entry = nullptr;
+    bool tried = false;
+};
+
+MagickState &magickState()
 {
-    if (image.isNull())
-        return failure(tr("The picture could not be decoded."));
-    const QSize target = boundedSize(image.size(), bounding);
-    if (target != image.size())
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                              : QImage::Format_RGB32);
-    return {image, QString()};
+    static MagickState state;
+    return state;
 }
 
-DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize bounding)
+const MagickEntry *magick()
 {
+    MagickState &m = magickState();
+    if (m.tried)
+        return m.entry;
+    m.tried = true;
+#ifdef ORVANE_MAGICK_LINKED
+    const MagickEntry *entry = orvane_magick_entry();
+#else
+    void *handle = m.module.isEmpty() ? nullptr : ::dlopen(m.module.constData(), RTLD_NOW | RTLD_LOCAL);
+    using EntryFn = const MagickEntry *(*)();
+    auto fn = handle ? reinterpret_cast<EntryFn>(::dlsym(handle, "orvane_magick_entry")) : nullptr;
+    const MagickEntry *entry = fn ? fn() : nullptr;
+#endif
+    if (entry)
+        entry->init(m.argv0.constData(), m.configDir.constData());
+    m.entry = entry;
+    return entry;
+}
+
+// GraphicsMagick's coder for each kind; the Qt half handles the rest.
+const char *magickFormat(PictureKind kind)
+{
+    switch (kind) {
+    case PictureKind::Bmp: return "BMP";
+    case PictureKind::Jpeg: return "JPEG";
+    case PictureKind::Png: return "PNG";
+    case PictureKind::Gif: return "GIF";
+    case PictureKind::Tiff: return "TIFF";
+    case PictureKind::WebP: return "WEBP";
+    case PictureKind::Pcx: return "PCX";
+    case PictureKind::Wmf: return "WMF";
+    case PictureKind::Unknown: break;
+    }
+    return nullptr;
+}
+
+// `refused` is set when the picture breaks the size limits: then no other
+// decoder may try it either.
+DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize bounding, bool *refused)
+{
+    const QByteArray format = qtFormatFor(kind);
+    if (format.isEmpty())
+        return failure(tr("The picture could not be decoded."));
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, qtFormatFor(kind));
+    QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
-    if (natural.isValid() && !pictureSizeAcceptable(natural))
+    if (natural.isValid() && !pictureSizeAcceptable(natural)) {
+        *refused = true;
         return failure(tr("The picture claims a size of %1 × %2 pixels, which is refused.")
                            .arg(natural.width())
                            .arg(natural.height()));
+    }
     if (natural.isValid() && bounding.isValid() && !bounding.isEmpty()) {
         // The bounding box applies to the picture as shown, after EXIF turning.
         const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
@@ -55,87 +97,32 @@ DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize boun
     QImage image = reader.read();
     if (image.isNull())
         return failure(tr("The picture could not be decoded: %1").arg(reader.errorString()));
-    return finish(std::move(image), bounding);
-}
-
-// A metafile has no pixel size of its own: it is drawn at 72 dots per inch,
-// but never larger than it will be shown nor above kMaxVectorPixels, since
-// drawing a huge canvas only to shrink it costs seconds.
-inline constexpr double kMaxVectorPixels = 16e6;
-
-double metafileDensity(const Magick::Blob &blob, QSize bounding)
-{
-    Magick::Image probe;
-    probe.quiet(true);
-    probe.magick("WMF");
-    probe.ping(blob);
-    const double w = probe.columns(), h = probe.rows();
-    if (w < 1 || h < 1)
-        return 72;
-    double scale = std::min(1.0, std::sqrt(kMaxVectorPixels / (w * h)));
-    if (bounding.isValid() && !bounding.isEmpty())
-        scale = std::min({scale, bounding.width() / w, bounding.height() / h});
-    // Rounded up so the drawing is at least as large as wanted; finish() trims it.
-    return std::max(1.0, std::ceil(72 * scale));
+    return finishDecodedPicture(std::move(image), bounding);
 }
 
 DecodedPicture decodeWithMagick(const QByteArray &data, PictureKind kind, QSize bounding)
 {
-    try {
-        const Magick::Blob blob(data.constData(), size_t(data.size()));
-        Magick::Image picture;
-        picture.quiet(true);
-        try {
-            if (kind == PictureKind::Wmf) {
-                const double dpi = metafileDensity(blob, bounding);
-                picture.density(Magick::Geometry(unsigned(dpi), unsigned(dpi)));
-            }
-            picture.read(blob, Magick::Geometry(), kind == PictureKind::Pcx ? "PCX" : "WMF");
-        } catch (const Magick::Warning &) {
-            // A warning still leaves a usable picture (say, a short last line).
-        }
-        const QSize size(int(picture.columns()), int(picture.rows()));
-        if (!pictureSizeAcceptable(size))
-            return failure(tr("The picture could not be decoded."));
-        QImage image(size, QImage::Format_ARGB32);
-        if (image.isNull())
-            return failure(tr("Not enough memory for the picture."));
-        // ARGB32 is stored as B, G, R, A bytes on little-endian machines.
-        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-        for (int y = 0; y < size.height(); ++y)
-            picture.write(0, y, unsigned(size.width()), 1, "BGRA", Magick::CharPixel,
-                          image.scanLine(y));
-        if (!picture.matte())
-            image.reinterpretAsFormat(QImage::Format_RGB32);
-        return finish(std::move(image), bounding);
-    } catch (const std::exception &e) {
-        return failure(tr("The picture could not be decoded: %1").arg(QString::fromLocal8Bit(e.what())));
-    }
+    const MagickEntry *entry = magick();
+    if (!entry)
+        return failure(tr("The picture decoder for this kind of file is missing."));
+    return entry->decode(data, magickFormat(kind), bounding);
 }
 
 } // namespace
 
-QSize boundedSize(QSize natural, QSize bounding)
+void initPictureDecoding(const char *argv0, const QString &magickModule, const QString &magickConfigDir)
 {
-    if (!bounding.isValid() || bounding.isEmpty()
-        || (natural.width() <= bounding.width() && natural.height() <= bounding.height()))
-        return natural;
-    return natural.scaled(bounding, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
-void initPictureDecoding(const char *argv0, const QString &magickConfigDir)
-{
-    if (!magickConfigDir.isEmpty())
-        qputenv("MAGICK_CONFIGURE_PATH", magickConfigDir.toLocal8Bit());
-    Magick::InitializeMagick(argv0);
-    MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, kMaxPictureSide);
-    MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, kMaxPictureSide);
-    MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kMaxPicturePixels);
-    // No pixel cache on disk: the decoder writes no files.
-    MagickLib::SetMagickResourceLimit(MagickLib::DiskResource, 0);
-    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
+    MagickState &m = magickState();
+    m.argv0 = argv0;
+    m.module = magickModule.toLocal8Bit();
+    m.configDir = magickConfigDir.toLocal8Bit();
     // Room for the largest accepted picture as 32-bit pixels, and no more.
     QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)) + 64);
+}
+
+bool magickLoaded()
+{
+    return magickState().entry != nullptr;
 }
 
 DecodedPicture decodePicture(const QByteArray &data, QSize bounding)
@@ -145,7 +132,14 @@ DecodedPicture decodePicture(const QByteArray &data, QSize bounding)
         return failure(tr("This is not a picture file that can be shown."));
     if (!probe.error.isEmpty())
         return failure(probe.error);
+    // Qt's reader cannot read PCX or WMF at all.
     if (probe.kind == PictureKind::Pcx || probe.kind == PictureKind::Wmf)
         return decodeWithMagick(data, probe.kind, bounding);
-    return decodeWithQt(data, probe.kind, bounding);
+    bool refused = false;
+    DecodedPicture first = decodeWithQt(data, probe.kind, bounding, &refused);
+    if (!first.image.isNull() || refused)
+        return first;
+    // Some colour models and encodings only GraphicsMagick reads (16-bit CMYK TIFF, for one).
+    DecodedPicture second = decodeWithMagick(data, probe.kind, bounding);
+    return second.image.isNull() ? first : second;
 }

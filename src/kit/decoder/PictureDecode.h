@@ -13,11 +13,37 @@ struct DecodedPicture {
     QString error;
 };
 
-// Once per process, before the first decode: starts GraphicsMagick with the
-// shipped font map folder (may be empty) and its resource limits.
-void initPictureDecoding(const char *argv0, const QString &magickConfigDir);
+// Once per process, before the first decode: the Qt reader's limits, and
+// where the GraphicsMagick half is found (its module file, which is loaded
+// only when a picture needs it; empty when it is linked in) and its font map
+// folder (may be empty).
+void initPictureDecoding(const char *argv0, const QString &magickModule, const QString &magickConfigDir);
 
+// Pictures go to Qt's reader first, PCX and WMF to GraphicsMagick; a picture
+// one of them refuses is tried with the other, under the same size limits.
 DecodedPicture decodePicture(const QByteArray &data, QSize bounding);
 
+// True once the GraphicsMagick half has been loaded into this process.
+bool magickLoaded();
+
 // The size a picture of `natural` size is decoded to for `bounding`.
-QSize boundedSize(QSize natural, QSize bounding);
+inline QSize boundedSize(QSize natural, QSize bounding)
+{
+    if (!bounding.isValid() || bounding.isEmpty()
+        || (natural.width() <= bounding.width() && natural.height() <= bounding.height()))
+        return natural;
+    return natural.scaled(bounding, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// Shrinks a decoded picture to `bounding` and brings it to ARGB32 or RGB32.
+inline DecodedPicture finishDecodedPicture(QImage image, QSize bounding)
+{
+    if (image.isNull())
+        return {QImage(), QStringLiteral("The picture could not be decoded.")};
+    const QSize target = boundedSize(image.size(), bounding);
+    if (target != image.size())
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return {image, QString()};
+}

@@ -96,6 +96,13 @@ DecodedPicture decodeRequest(const PictureWire::Request &req, const QByteArray &
     return decodePicture(file.read(file.size()), bounding);
 }
 
+// The GraphicsMagick half, loaded when a picture first needs it.
+QString magickModule()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvane-magick.so"));
+    return QFileInfo::exists(beside) ? beside : QStringLiteral(ORVANE_MAGICK_MODULE);
+}
+
 QString magickConfigDir()
 {
     const QDir app(QCoreApplication::applicationDirPath());
@@ -119,15 +126,14 @@ int main(int argc, char **argv)
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     std::signal(SIGPIPE, SIG_IGN);
-    // Keep freed picture buffers in the heap: handing them back to the system
-    // and faulting them in again for the next picture costs more than decoding.
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // Picture buffers get pages of their own, so freeing one hands it back to
+    // the system; between pictures the helper holds little more than its code.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     g_out = ::dup(STDOUT_FILENO);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
 
     QCoreApplication app(argc, argv);
-    initPictureDecoding(argv[0], magickConfigDir());
+    initPictureDecoding(argv[0], magickModule(), magickConfigDir());
 
     PictureWire::Request req;
     while (readAll(&req, sizeof req)) {
@@ -158,6 +164,9 @@ int main(int argc, char **argv)
                                          0};
         if (!writeAll(&resp, sizeof resp) || !writeAll(error.constData(), size_t(error.size())))
             return 3;
+        // The picture now lives in the program: give its memory back while we wait.
+        result = DecodedPicture();
+        ::malloc_trim(0);
     }
     return 0;
 }
