@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -35,6 +37,15 @@ double percentile(std::vector<double> v, double q)
     return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
 }
 
+// Processor time of this thread: the machines these run on are shared, and
+// wall time would count other programs' turns on the processor.
+double threadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 template<typename Draw>
 std::vector<double> timeFrames(QImage &target, int frames, Draw draw)
 {
@@ -45,12 +56,11 @@ std::vector<double> timeFrames(QImage &target, int frames, Draw draw)
     }
     for (int i = 0; i < frames; ++i) {
         const double t = (i + 0.5) / frames;
-        QElapsedTimer timer;
-        timer.start();
+        const double start = threadMs();
         QPainter p(&target);
         draw(p, t);
         p.end();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        ms.push_back(threadMs() - start);
     }
     return ms;
 }
@@ -61,8 +71,12 @@ struct Size {
     int frames;
 };
 
-int benchEffects(int, char **)
+// `orvane-bench kit [N ...]` measures only the effects named.
+int benchEffects(int argc, char **argv)
 {
+    std::vector<int> only;
+    for (int i = 1; i < argc; ++i)
+        only.push_back(std::atoi(argv[i]));
     // Measure one core, as a frame is drawn on the user-interface thread.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     const Size sizes[] = {{QSize(1920, 1080), "1080", 20}, {QSize(3840, 2160), "2160", 20}};
@@ -79,6 +93,8 @@ int benchEffects(int, char **)
             copy1080 = copyP50;
         double worst = 0;
         for (int n = 1; n < kEffectCount; ++n) {
+            if (!only.empty() && std::find(only.begin(), only.end(), n) == only.end())
+                continue;
             const auto ms = timeFrames(target, s.frames, [&](QPainter &p, double t) {
                 drawTransition(p, target.rect(), n, t, from, to, 12345);
             });

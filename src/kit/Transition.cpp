@@ -181,12 +181,15 @@ int transitionDurationMs(int effect, int delay, int grain)
 }
 
 void drawTransition(QPainter &painter, const QRect &rect, int effect, double progress,
-                    const QImage &from, const QImage &to, quint32 seed)
+                    const QImage &from, const QImage &to, quint32 seed, const QColor &fromFill,
+                    const QColor &toFill)
 {
     if (rect.isEmpty())
         return;
     const double t = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 1.0;
     const TransitionSpec &s = transitionSpec(effect);
+    if (s.family != F::Rotate)
+        forgetTurnedPictures();
     painter.save();
     // A clip costs on every drawing call; a frame that fills its whole target
     // needs none, since the target itself cuts off whatever lies outside.
@@ -196,7 +199,10 @@ void drawTransition(QPainter &painter, const QRect &rect, int effect, double pro
         painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.translate(rect.topLeft());
     painter.setPen(Qt::NoPen);
-    const Frame f{painter, rect.width(), rect.height(), from, to, t, seed};
+    // Scaled pictures are filtered; plain copies are not affected.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const Frame f{painter, rect.width(), rect.height(), from, to, t, seed,
+                  from.isNull() ? fromFill : QColor(), to.isNull() ? toFill : QColor()};
     if (t >= 1.0 || s.family == F::None) {
         f.neuAll();
     } else if (t <= 0.0) {
@@ -241,13 +247,34 @@ QImage toTransitionFormat(const QImage &image, const QSize &size)
 }
 
 QImage renderTransitionFrame(int effect, double progress, const QImage &from, const QImage &to,
-                             quint32 seed)
+                             quint32 seed, const QColor &fromFill, const QColor &toFill)
 {
-    QImage out(to.size(), QImage::Format_ARGB32_Premultiplied);
+    const QSize size = to.isNull() ? from.size() : to.size();
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
-    drawTransition(p, out.rect(), effect, progress, toTransitionFormat(from, to.size()),
-                   toTransitionFormat(to, to.size()), seed);
+    drawTransition(p, out.rect(), effect, progress, toTransitionFormat(from, size),
+                   toTransitionFormat(to, size), seed, fromFill, toFill);
     p.end();
     return out;
+}
+
+QColor plainColour(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    const QImage img = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = img.pixel(0, 0) | (img.format() == QImage::Format_RGB32 ? 0xff000000u : 0u);
+    if (qAlpha(first) != 255)
+        return {};
+    const QRgb mask = img.format() == QImage::Format_RGB32 ? 0x00ffffffu : 0xffffffffu;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((line[x] ^ first) & mask)
+                return {};
+    }
+    return QColor::fromRgb(first);
 }

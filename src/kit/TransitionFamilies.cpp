@@ -160,12 +160,19 @@ QPolygonF clipConvex(const Frame &f, std::initializer_list<Linear> forms)
     return poly;
 }
 
+// A polygon as a closed outline, so the antialiased edge line runs all round it.
+void addClosed(QPainterPath &path, const QPolygonF &poly)
+{
+    path.addPolygon(poly);
+    path.closeSubpath();
+}
+
 void fillPolygons(const Frame &f, const QVector<QPolygonF> &polys)
 {
     QPainterPath path;
     for (const QPolygonF &poly : polys)
         if (poly.size() >= 3)
-            path.addPolygon(poly);
+            addClosed(path, poly);
     path.setFillRule(Qt::WindingFill);
     f.fillPath(f.to, path);
 }
@@ -181,22 +188,46 @@ QPainterPath pie(QPointF centre, double radius, double startDeg, double sweepDeg
     return path;
 }
 
+// A sector reaching beyond the frame: its curved side is never seen, so it is
+// a polygon of a few straight chords pushed out to cover the circle, which
+// fills far faster than an arc.
+QPolygonF sector(QPointF centre, double radius, double startDeg, double sweepDeg)
+{
+    QPolygonF poly;
+    if (std::abs(sweepDeg) <= 0)
+        return poly;
+    const int pieces = std::max(1, int(std::ceil(std::abs(sweepDeg) / 30.0)));
+    const double step = sweepDeg / pieces;
+    const double reach = radius / std::cos(std::abs(step) / 2 * kPi / 180);
+    poly << centre;
+    for (int i = 0; i <= pieces; ++i) {
+        const double a = (startDeg + step * i) * kPi / 180;
+        // Angles run counterclockwise with y pointing up, as QPainterPath's arcs do.
+        poly << centre + QPointF(std::cos(a), -std::sin(a)) * (i == 0 || i == pieces ? radius : reach);
+    }
+    return poly;
+}
+
+QPainterPath sectors(QPointF centre, double radius, std::initializer_list<std::pair<double, double>> spans)
+{
+    QPainterPath path;
+    for (const auto &[start, sweep] : spans)
+        if (QPolygonF poly = sector(centre, radius, start, sweep); poly.size() >= 3)
+            addClosed(path, poly);
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
 } // namespace
 
 void Frame::old(const QRect &area) const
 {
-    if (from.isNull())
-        return;
-    const QRect a = area.intersected(bounds());
-    if (!a.isEmpty())
-        p.drawImage(a.topLeft(), from, a);
+    moved(from, area.topLeft(), area);
 }
 
 void Frame::neu(const QRect &area) const
 {
-    const QRect a = area.intersected(bounds());
-    if (!a.isEmpty())
-        p.drawImage(a.topLeft(), to, a);
+    moved(to, area.topLeft(), area);
 }
 
 void Frame::neuRects(const QVector<QRect> &areas) const
@@ -212,7 +243,7 @@ void Frame::oldOutside(const QVector<QRect> &areas) const
     constexpr int kMaxSplitAreas = 400;
     if (!hasOld())
         return;
-    if (to.hasAlphaChannel() || areas.size() > kMaxSplitAreas) {
+    if (!newOpaque() || areas.size() > kMaxSplitAreas) {
         oldAll();
         return;
     }
@@ -231,30 +262,42 @@ void Frame::reveal(const QVector<QRect> &areas) const
 
 void Frame::moved(const QImage &img, QPoint dst, const QRect &src) const
 {
-    if (img.isNull())
-        return;
     const QRect target = QRect(dst, src.size()).intersected(bounds());
     if (target.isEmpty())
         return;
-    p.drawImage(target.topLeft(), img, target.translated(src.topLeft() - dst));
+    if (!img.isNull())
+        p.drawImage(target.topLeft(), img, target.translated(src.topLeft() - dst));
+    else if (const QColor fill = fillFor(img); fill.isValid())
+        p.fillRect(target, fill);
 }
 
 void Frame::scaled(const QImage &img, const QRectF &dst, const QRectF &src) const
 {
-    if (img.isNull() || dst.width() < 0.5 || dst.height() < 0.5 || src.isEmpty())
+    if (dst.width() < 0.5 || dst.height() < 0.5 || src.isEmpty())
         return;
-    p.drawImage(dst, img, src);
+    if (!img.isNull())
+        p.drawImage(dst, img, src); // smooth: drawTransition turns filtering on
+    else if (const QColor fill = fillFor(img); fill.isValid())
+        p.fillRect(dst, fill);
 }
 
 void Frame::fillPath(const QImage &img, const QPainterPath &path) const
 {
-    if (img.isNull() || path.isEmpty())
+    if (path.isEmpty())
         return;
-    // An aliased clip and a plain copy cost a fraction of an antialiased
-    // texture fill, and a moving edge hides the stairs.
+    const QColor fill = img.isNull() ? fillFor(img) : QColor();
+    if (img.isNull() && !fill.isValid())
+        return;
+    // The texture lies at the frame's origin, so the picture shows unmoved.
+    // An antialiased fill of a large shape costs ten times an aliased one, so
+    // the shape is filled aliased and only its outline is drawn antialiased,
+    // a thin line of the same picture that softens the stairs of the edge.
+    const QBrush brush = img.isNull() ? QBrush(fill) : QBrush(img);
     p.save();
-    p.setClipPath(path, Qt::IntersectClip);
-    p.drawImage(0, 0, img);
+    p.fillPath(path, brush);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A one-pixel pen takes the raster engine's fast thin-line path; wider ones cost ten times more.
+    p.strokePath(path, QPen(brush, 1.0));
     p.restore();
 }
 
@@ -375,40 +418,51 @@ void drawRadial(const Frame &f, int kind)
     const double r = std::hypot(f.w, f.h) / 2.0 + 2;
     QPainterPath path;
     switch (kind) {
-    case Clockwise: path = pie(c, r, 90, -360 * t); break;
-    case Counterclockwise: path = pie(c, r, 90, 360 * t); break;
-    case DoubleClockwise:
-        path = pie(c, r, 90, -180 * t);
-        path.addPath(pie(c, r, 270, -180 * t));
-        break;
-    case CircularQuad:
-        for (int q = 0; q < 4; ++q)
-            path.addPath(pie(c, r, 90 * q, -90 * t));
-        break;
+    case Clockwise: path = sectors(c, r, {{90, -360 * t}}); break;
+    case Counterclockwise: path = sectors(c, r, {{90, 360 * t}}); break;
+    case DoubleClockwise: path = sectors(c, r, {{90, -180 * t}, {270, -180 * t}}); break;
+    case CircularQuad: path = sectors(c, r, {{0, -90 * t}, {90, -90 * t}, {180, -90 * t}, {270, -90 * t}}); break;
     case FanRL:
     case FanLR: {
         // A hand pivoting at the middle of the bottom edge sweeps half a turn.
         const QPointF pivot(f.w / 2.0, f.h);
         const double fr = std::hypot(f.w / 2.0, f.h) + 2;
-        path = kind == FanRL ? pie(pivot, fr, 0, 180 * t) : pie(pivot, fr, 180, -180 * t);
+        path = kind == FanRL ? sectors(pivot, fr, {{0, 180 * t}}) : sectors(pivot, fr, {{180, -180 * t}});
         break;
     }
-    case IrisOut: path.addEllipse(c, r * t, r * t); break;
-    case IrisIn:
-        path.addRect(QRectF(f.bounds()));
-        path.addEllipse(c, r * (1 - t), r * (1 - t));
-        path.setFillRule(Qt::OddEvenFill);
-        break;
-    case Kaleidoscope:
-        // Eight wedges open from their middles, the odd ones turning against the even ones.
-        for (int k = 0; k < 8; ++k) {
-            const double mid = 45.0 * k + 22.5;
-            const double half = 22.5 * t;
-            // A half-strength turn keeps the closing gaps from thinning to hairlines.
-            const double lead = (k % 2 ? -1 : 1) * 11.25 * t * (1 - t);
-            path.addPath(pie(c, r, mid - half + lead, 2 * half));
+    case IrisOut:
+    case IrisIn: {
+        // A half disc standing on the middle of the bottom edge: it grows out
+        // past the top corners, or the old picture's shrinks down onto it.
+        const QPointF base(f.w / 2.0, f.h);
+        const double far = std::hypot(f.w / 2.0, f.h) + 2;
+        const double radius = far * (kind == IrisOut ? t : 1 - t);
+        if (kind == IrisOut) {
+            path = pie(base, radius, 0, 180);
+        } else {
+            // The frame less the half disc, drawn without the disc's flat side,
+            // which lies on the bottom edge beside the old picture.
+            path.moveTo(base.x() - radius, f.h);
+            path.lineTo(0, f.h);
+            path.lineTo(0, 0);
+            path.lineTo(f.w, 0);
+            path.lineTo(f.w, f.h);
+            path.lineTo(base.x() + radius, f.h);
+            path.arcTo(QRectF(base.x() - radius, base.y() - radius, 2 * radius, 2 * radius), 0, 180);
+            path.closeSubpath();
         }
         break;
+    }
+    case Kaleidoscope: {
+        // Eight equal wedges open from their middles while the whole star
+        // turns by one wedge, so the gaps between them stay equal too.
+        const double turn = 45.0 * t;
+        for (int k = 0; k < 8; ++k)
+            if (QPolygonF wedge = sector(c, r, 45.0 * k + 22.5 - 22.5 * t + turn, 45.0 * t); wedge.size() >= 3)
+                addClosed(path, wedge);
+        path.setFillRule(Qt::WindingFill);
+        break;
+    }
     }
     f.oldAll();
     f.fillPath(f.to, path);
@@ -433,9 +487,24 @@ void drawBlinds(const Frame &f, int kind, int dir)
         slats(FromTop, 12, together);
         slats(FromLeft, 16, together);
         break;
-    case GrowingBlind:
-        slats(dir, 10, [&](int k, int n) { return clamp01((f.t - 0.5 * k / (n - 1)) / 0.5); });
+    case GrowingBlind: {
+        // One slat after another, each opening faster as it goes, so no slat
+        // lingers as a thin line of the old picture; the last few pixels of a
+        // slat (less than one frame's travel) close at once.
+        constexpr double share = 0.3;
+        const int len = alongLength(f, dir), across = acrossLength(f, dir);
+        const int count = 10;
+        for (int k = 0; k < count; ++k) {
+            const int a0 = edge(k, count, len), a1 = edge(k + 1, count, len);
+            const double local = clamp01((f.t - (1 - share) * k / (count - 1)) / share);
+            int open = lr(local * local * (a1 - a0));
+            if (a1 - a0 - open < std::max(3, (a1 - a0) / 16))
+                open = local > 0.5 ? a1 - a0 : open;
+            if (open > 0)
+                areas << band(f, dir, a0, a0 + open, 0, across);
+        }
         break;
+    }
     }
     f.reveal(areas);
 }
@@ -714,21 +783,154 @@ void drawStretch(const Frame &f, int kind, int dir)
     f.scaled(f.to, bandF(f, dir, len - size, len, 0, across), secondHalf);
 }
 
+namespace {
+
+// One face of the turning cube as seen: its near and far edges (positions
+// along the direction of the turn, and half-lengths across it).
+struct FaceView {
+    double a0, half0, a1, half1;
+};
+
+// Draws a face's picture onto its trapezoid in perspective. A projective
+// transform costs several times a plain scaled copy per pixel, so the face is
+// drawn as thin strips across the turn, each a smoothly scaled copy of the
+// columns (or rows) of the picture that perspective puts there.
+void drawFace(const Frame &f, int dir, const QImage &img, const FaceView &v, double shade)
+{
+    // A face whose far edge has crossed its near one is turned away: unseen.
+    if (v.a1 - v.a0 < 0.5 || (img.isNull() && !f.fillFor(img).isValid()))
+        return;
+    const double len = alongLength(f, dir), mid = acrossLength(f, dir) / 2.0;
+    // Where on the picture (0 at its start-side edge, 1 at the other) a screen
+    // position a lands: perspective weighs each end by its nearness.
+    auto sourceAt = [&](double a) {
+        const double den = a * (v.half1 - v.half0) + v.a0 * v.half0 - v.a1 * v.half1;
+        return std::abs(den) < 1e-9 ? 0.0 : clamp01(v.half0 * (v.a0 - a) / den);
+    };
+    auto halfAt = [&](double a) { return v.half0 + (v.half1 - v.half0) * (a - v.a0) / (v.a1 - v.a0); };
+    constexpr int kStrip = 1; // one row: the sides follow the trapezoid exactly
+    const int first = std::max(0, int(std::floor(v.a0))), last = std::min(int(len), int(std::ceil(v.a1)));
+    f.p.save();
+    f.p.setRenderHint(QPainter::Antialiasing); // soft top and bottom edges; strip sides are whole pixels
+    for (int s0 = first; s0 < last; s0 += kStrip) {
+        const int s1 = std::min(last, s0 + kStrip);
+        const double lo = std::max<double>(s0, v.a0), hi = std::min<double>(s1, v.a1);
+        if (hi - lo <= 0)
+            continue;
+        const double half = halfAt((lo + hi) / 2);
+        const QRectF dst = bandF(f, dir, lo, hi, mid - half, mid + half);
+        const QRectF src = bandF(f, dir, sourceAt(lo) * len, std::max(sourceAt(hi) * len, sourceAt(lo) * len + 0.01),
+                                 0, 2 * mid);
+        f.scaled(img, dst, src);
+        if (shade > 0.004)
+            f.p.fillRect(dst, QColor(0, 0, 0, lr(255 * shade)));
+    }
+    f.p.restore();
+}
+
+} // namespace
+
+namespace {
+
+// The cube turning along a vertical direction (FromTop or FromBottom), whose
+// strips are rows: long spans are what the raster engine copies fastest.
+void drawCube(const Frame &f, int dir)
+{
+    // The pictures lie on two faces of a cube that turns by a quarter about
+    // its middle, seen in perspective from in front: the old face turns away
+    // and darkens while the new one turns towards the viewer. Positions are
+    // measured from the edge the new face comes in from (the start edge).
+    const double len = alongLength(f, dir), across = acrossLength(f, dir);
+    const double a = f.t * kPi / 2, cs = std::cos(a), sn = std::sin(a);
+    const double eye = 2.0 * len; // the viewer's distance from the screen
+    // Cube of side len, centre at depth len/2 behind the screen. A point at
+    // (x, z) relative to the centre, x measured from the start edge's side.
+    auto project = [&](double x, double z, double *pos, double *half) {
+        const double xr = x * cs + z * sn, zr = -x * sn + z * cs;
+        const double depth = len / 2.0 + zr;
+        const double k = eye / (eye + depth);
+        *pos = len / 2.0 - xr * k; // screen position along the turn, from the start edge
+        *half = across / 2.0 * k;
+    };
+    FaceView oldFace{}, newFace{};
+    // The old face is the front (z = -len/2); the new face lies on the start
+    // edge's side (x = +len/2) and turns to the front.
+    project(len / 2.0, -len / 2.0, &oldFace.a0, &oldFace.half0);  // shared edge
+    project(-len / 2.0, -len / 2.0, &oldFace.a1, &oldFace.half1); // old face's far edge
+    project(len / 2.0, len / 2.0, &newFace.a0, &newFace.half0);   // new face's far edge
+    newFace.a1 = oldFace.a0;
+    newFace.half1 = oldFace.half0;
+    // Shrink the cube about the middle so the edge nearest the viewer fits.
+    const double nearest = std::max({oldFace.half0, oldFace.half1, newFace.half0});
+    const bool oldSeen = oldFace.a1 > oldFace.a0, newSeen = newFace.a1 > newFace.a0;
+    const double lo = newSeen ? newFace.a0 : oldFace.a0, hi = oldSeen ? oldFace.a1 : newFace.a1;
+    const double fit = std::min({1.0, across / 2.0 / nearest, len / std::max(1.0, hi - lo)});
+    const double centre = (lo + hi) / 2.0;
+    for (FaceView *v : {&oldFace, &newFace}) {
+        v->a0 = len / 2.0 + (v->a0 - centre) * fit;
+        v->a1 = len / 2.0 + (v->a1 - centre) * fit;
+        v->half0 *= fit;
+        v->half1 *= fit;
+    }
+    // Behind the cube: black where pictures are shown, nothing where the old
+    // picture is transparent.
+    if (f.hasOld())
+        f.p.fillRect(f.bounds(), Qt::black);
+    drawFace(f, dir, f.from, oldFace, 0.6 * sn);
+    drawFace(f, dir, f.to, newFace, 0.6 * cs);
+}
+
+// A picture turned a quarter clockwise, kept for the frames of one transition:
+// the pictures of a transition do not change while it plays.
+const QImage &turnedQuarter(const QImage &img, int slot)
+{
+    thread_local QImage turned[2];
+    thread_local qint64 keys[2] = {0, 0};
+    if (img.isNull()) {
+        turned[slot] = QImage();
+        keys[slot] = 0;
+    } else if (keys[slot] != img.cacheKey() || turned[slot].isNull()) {
+        turned[slot] = img.transformed(QTransform().rotate(90));
+        keys[slot] = img.cacheKey();
+    }
+    return turned[slot];
+}
+
+} // namespace
+
+void forgetTurnedPictures()
+{
+    turnedQuarter(QImage(), 0);
+    turnedQuarter(QImage(), 1);
+}
+
 void drawRotate(const Frame &f, int dir)
 {
-    // The pictures lie on two faces of a cube turning by a quarter: the faces'
-    // shares follow the cosine and sine of the angle, and the face turned away
-    // from the viewer darkens.
-    const double a = f.t * kPi / 2, cs = std::cos(a), sn = std::sin(a);
-    const double len = alongLength(f, dir), across = acrossLength(f, dir);
-    const double newLen = len * sn / (cs + sn);
-    const QRectF newFace = bandF(f, dir, 0, newLen, 0, across);
-    const QRectF oldFace = bandF(f, dir, newLen, len, 0, across);
-    f.scaled(f.from, oldFace, QRectF(f.bounds()));
-    f.scaled(f.to, newFace, QRectF(f.bounds()));
-    if (!f.from.isNull())
-        f.p.fillRect(oldFace.toAlignedRect(), QColor(0, 0, 0, lr(150 * f.t)));
-    f.p.fillRect(newFace.toAlignedRect(), QColor(0, 0, 0, lr(150 * (1 - f.t))));
+    if (vertical(dir)) {
+        drawCube(f, dir);
+        return;
+    }
+    // A sideways turn is drawn as an upright one on the pictures turned a
+    // quarter clockwise (the right edge becomes the bottom), then turned back.
+    const QImage &from = turnedQuarter(f.from, 0);
+    const QImage &to = turnedQuarter(f.to, 1);
+    const bool opaque = f.hasOld() && f.newOpaque() && (f.from.isNull() || !f.from.hasAlphaChannel());
+    QImage canvas(f.h, f.w, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (!opaque)
+        canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        p.setPen(Qt::NoPen);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const Frame turned{p, f.h, f.w, from, to, f.t, f.seed, f.fromFill, f.toFill};
+        drawCube(turned, dir == FromRight ? FromBottom : FromTop);
+    }
+    // A quarter turn of an exact 90 degrees is a plain pixel shuffle for the raster engine.
+    f.p.save();
+    f.p.translate(0, f.h);
+    f.p.rotate(-90);
+    f.p.drawImage(0, 0, canvas);
+    f.p.restore();
 }
 
 void drawRoll(const Frame &f, int dir)
@@ -789,17 +991,25 @@ void drawShatter(const Frame &f, int kind)
 {
     // Tiles fly out from the middle (explode: the old picture breaking up over
     // the new one) or in towards it (implode: the new picture assembling).
+    // Every tile travels the same way along its own ray from the centre,
+    // gathering speed, and is off the frame by the end; it shrinks a little.
     const Grid g = squareGrid(f, 8);
     const QPointF c(f.w / 2.0, f.h / 2.0);
     const bool out = kind == Explode;
-    const double spread = out ? 1.0 + 2.0 * f.t : 1.0 + 2.0 * (1 - f.t);
-    const double size = out ? 1.0 - f.t : f.t;
+    const double u = out ? f.t : 1 - f.t; // how far the tiles are from home
+    const double reach = std::hypot(f.w, f.h) / 2.0 + std::hypot(f.w / double(g.cols), f.h / double(g.rows));
+    const double travel = reach * u * (0.4 + 0.6 * u);
+    const double size = 1.0 - 0.35 * u;
     QPainterPath tiles;
     QVector<QPair<QRectF, QRect>> placed;
     for (int r = 0; r < g.rows; ++r) {
         for (int col = 0; col < g.cols; ++col) {
             const QRect cell = g.cell(col, r);
-            const QPointF mid = c + (QPointF(cell.center()) + QPointF(0.5, 0.5) - c) * spread;
+            const QPointF home = QPointF(cell.x() + cell.width() / 2.0, cell.y() + cell.height() / 2.0);
+            QPointF ray = home - c;
+            const double len = std::hypot(ray.x(), ray.y());
+            ray = len > 0 ? ray / len : QPointF(0, -1);
+            const QPointF mid = home + ray * travel;
             const QSizeF s(cell.width() * size, cell.height() * size);
             const QRectF dst(mid - QPointF(s.width() / 2, s.height() / 2), s);
             placed.append({dst, cell});

@@ -35,8 +35,16 @@ struct Frame {
     const QImage &to;
     double t;
     quint32 seed;
+    QColor fromFill; // valid when the old side is a plain colour (`from` then null)
+    QColor toFill;   // likewise for the new side
 
-    bool hasOld() const { return !from.isNull(); }
+    bool hasOld() const { return !from.isNull() || fromFill.isValid(); }
+    bool newOpaque() const { return to.isNull() ? toFill.alpha() == 255 : !to.hasAlphaChannel(); }
+    // The plain colour standing for `img` (one of from and to); invalid when none.
+    QColor fillFor(const QImage &img) const
+    {
+        return &img == &from ? fromFill : &img == &to ? toFill : QColor();
+    }
     QRect bounds() const { return QRect(0, 0, w, h); }
     // Unscaled copies of the same area of a picture (the fast path).
     void old(const QRect &area) const;
@@ -76,6 +84,8 @@ void drawPush(const Frame &f, int dir);
 void drawSqueeze(const Frame &f, int kind, int dir);
 void drawStretch(const Frame &f, int kind, int dir);
 void drawRotate(const Frame &f, int dir);
+// Drops the turned copies drawRotate keeps while a sideways turn plays.
+void forgetTurnedPictures();
 void drawRoll(const Frame &f, int dir);
 void drawZoom(const Frame &f, int kind);
 void drawShatter(const Frame &f, int kind);

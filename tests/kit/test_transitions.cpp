@@ -5,6 +5,10 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 const QSize kSize(96, 64);
@@ -134,12 +138,237 @@ INSTANTIATE_TEST_SUITE_P(Families, Geometry, ::testing::Values(
     Spot{46, 0.5, 0.5, 0.1, true}, Spot{46, 0.5, 0.5, 0.9, false},          // Vert. Squash1
     Spot{68, 0.25, 0.75, 0.25, true}, Spot{68, 0.25, 0.25, 0.25, false},    // Clockwise
     Spot{69, 0.25, 0.25, 0.25, true}, Spot{69, 0.25, 0.75, 0.25, false},    // Counterclockwise
-    Spot{72, 0.3, 0.02, 0.02, true}, Spot{72, 0.3, 0.5, 0.5, false},        // Semicircle-In
-    Spot{73, 0.3, 0.5, 0.5, true}, Spot{73, 0.3, 0.02, 0.02, false},        // Semicircle-Out
+    Spot{72, 0.3, 0.02, 0.02, true}, Spot{72, 0.3, 0.5, 0.9, false},        // Semicircle-In
+    Spot{73, 0.3, 0.5, 0.95, true}, Spot{73, 0.3, 0.5, 0.3, false},         // Semicircle-Out
     Spot{82, 0.5, 0.9, 0.5, true}, Spot{82, 0.5, 0.1, 0.5, false},          // Rotate Left
     Spot{86, 0.5, 0.5, 0.5, true}, Spot{86, 0.5, 0.05, 0.5, false},         // Horiz. Center Stretch
     Spot{98, 0.5, 0.5, 0.1, true}, Spot{98, 0.5, 0.5, 0.95, false},         // Roll TB
     Spot{90, 0.5, 0.5, 0.1, true}, Spot{90, 0.5, 0.5, 0.95, false}));       // Blocks TB
+
+// Fidelity faults seen on the contact sheets, each caught on small pictures.
+
+// Pixels that are neither the old nor the new picture's colour: blends made by
+// smooth scaling or antialiased edges.
+int blendedPixels(const QImage &frame, QRect area, QRgb a, QRgb b)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = frame.pixel(x, y) | 0xff000000u;
+            n += p != (a | 0xff000000u) && p != (b | 0xff000000u);
+        }
+    return n;
+}
+
+TEST(TransitionFidelity, SlantedAndCurvedEdgesAreAntialiased)
+{
+    const QImage from = flat(Qt::red), to = flat(Qt::blue);
+    for (int n : {13, 17, 21, 43, 56, 68, 70, 72, 73, 75}) {
+        const QImage frame = renderTransitionFrame(n, 0.4, from, to);
+        EXPECT_GT(blendedPixels(frame, frame.rect(), qRgb(255, 0, 0), qRgb(0, 0, 255)), 10) << n;
+    }
+}
+
+TEST(TransitionFidelity, ScaledEffectsAreSmoothlyScaled)
+{
+    // One-pixel stripes: nearest-pixel scaling keeps pure black and white,
+    // filtering mixes them into greys.
+    QImage stripes(kSize, QImage::Format_RGB32);
+    for (int y = 0; y < kSize.height(); ++y)
+        for (int x = 0; x < kSize.width(); ++x)
+            stripes.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    for (int n : {46, 47, 48, 49, 82, 83, 84, 85, 86, 87, 88, 89}) {
+        const QImage frame = renderTransitionFrame(n, 0.4, stripes, stripes);
+        int grey = 0;
+        for (int y = 0; y < kSize.height(); ++y)
+            for (int x = 0; x < kSize.width(); ++x) {
+                const int v = qGray(frame.pixel(x, y));
+                grey += v > 60 && v < 195;
+            }
+        EXPECT_GT(grey, kSize.width() * kSize.height() / 10) << n;
+    }
+}
+
+TEST(TransitionFidelity, RotatesTurnInPerspective)
+{
+    // The new face comes in nearer the viewer at its shared edge than at its
+    // far edge: measured across the frame, it is taller (or wider) there.
+    struct Turn {
+        int effect;
+        bool horizontal;  // the cube turns sideways
+        bool startAtHigh; // the new face comes in from the right or the bottom
+    };
+    const QSize big(160, 120);
+    QImage from(big, QImage::Format_RGB32), to(big, QImage::Format_RGB32);
+    from.fill(Qt::red);
+    to.fill(Qt::blue);
+    for (const Turn &turn : {Turn{82, true, true}, Turn{83, true, false}, Turn{84, false, true},
+                             Turn{85, false, false}}) {
+        const QImage frame = renderTransitionFrame(turn.effect, 0.6, from, to);
+        const int len = turn.horizontal ? big.width() : big.height();
+        const int across = turn.horizontal ? big.height() : big.width();
+        auto newCount = [&](int at) {
+            int c = 0;
+            for (int b = 0; b < across; ++b) {
+                const QRgb p = turn.horizontal ? frame.pixel(at, b) : frame.pixel(b, at);
+                c += qBlue(p) > 128 && qRed(p) < 100;
+            }
+            return c;
+        };
+        // Find the new face's extent along the turn.
+        int first = -1, last = -1;
+        for (int a = 0; a < len; ++a)
+            if (newCount(a) > 0) {
+                if (first < 0)
+                    first = a;
+                last = a;
+            }
+        ASSERT_GE(last - first, 20) << turn.effect;
+        const int farEdge = turn.startAtHigh ? last - 3 : first + 3;
+        const int nearEdge = turn.startAtHigh ? first + 3 : last - 3;
+        EXPECT_GT(newCount(nearEdge), newCount(farEdge) + 4) << turn.effect;
+    }
+}
+
+TEST(TransitionFidelity, GrowingBlindsLeaveNoHairlinesOfTheOldPicture)
+{
+    const QSize big(160, 200);
+    QImage from(big, QImage::Format_RGB32), to(big, QImage::Format_RGB32);
+    from.fill(Qt::red);
+    to.fill(Qt::blue);
+    for (int n : {94, 95, 96, 97}) {
+        const bool rows = n == 94 || n == 95;
+        for (int step = 1; step < 100; ++step) {
+            const QImage frame = renderTransitionFrame(n, step / 100.0, from, to);
+            // Runs of old between new along the middle line: never a hairline.
+            const int len = rows ? big.height() : big.width();
+            int run = 0;
+            bool afterNew = false;
+            for (int a = 0; a < len; ++a) {
+                const QRgb p = rows ? frame.pixel(big.width() / 2, a) : frame.pixel(a, big.height() / 2);
+                const bool old = qRed(p) > qBlue(p);
+                if (old) {
+                    ++run;
+                } else {
+                    if (afterNew && run > 0)
+                        EXPECT_GE(run, 3) << "effect " << n << " at " << step << " %, position " << a;
+                    afterNew = true;
+                    run = 0;
+                }
+            }
+        }
+    }
+}
+
+TEST(TransitionFidelity, KaleidoscopeShowsEightEqualWedges)
+{
+    const QSize big(200, 200);
+    QImage from(big, QImage::Format_RGB32), to(big, QImage::Format_RGB32);
+    from.fill(Qt::red);
+    to.fill(Qt::blue);
+    for (double t : {0.3, 0.5, 0.7}) {
+        const QImage frame = renderTransitionFrame(43, t, from, to);
+        // Walk a circle round the centre: eight runs of new and eight of old,
+        // the runs of each kind about equally long.
+        std::vector<int> runs[2];
+        const int steps = 720;
+        auto isNew = [&](int i) {
+            const double a = 2 * 3.14159265358979 * i / steps;
+            const QRgb p = frame.pixel(100 + int(80 * std::cos(a)), 100 + int(80 * std::sin(a)));
+            return qBlue(p) > qRed(p);
+        };
+        int start = 0;
+        while (start < steps && isNew(start) == isNew(start + 1))
+            ++start;
+        int run = 0;
+        for (int i = start + 1; i <= start + steps; ++i) {
+            ++run;
+            if (isNew(i) != isNew(i + 1)) {
+                runs[isNew(i)].push_back(run);
+                run = 0;
+            }
+        }
+        for (const std::vector<int> &kind : runs) {
+            ASSERT_EQ(kind.size(), 8u) << t;
+            const auto [lo, hi] = std::minmax_element(kind.begin(), kind.end());
+            EXPECT_LE(*hi - *lo, 8) << t;
+        }
+    }
+}
+
+TEST(TransitionFidelity, SemicirclesStandOnTheBottomEdge)
+{
+    // Semicircle-Out at a third: the new half disc is as wide along the bottom
+    // edge as twice its height up the middle; nothing shows at the top.
+    const QSize big(200, 120);
+    QImage from(big, QImage::Format_RGB32), to(big, QImage::Format_RGB32);
+    from.fill(Qt::red);
+    to.fill(Qt::blue);
+    for (int n : {72, 73}) {
+        const QImage frame = renderTransitionFrame(n, n == 73 ? 0.35 : 0.65, from, to);
+        auto isHalfDisc = [&](int x, int y) { return (qBlue(frame.pixel(x, y)) > qRed(frame.pixel(x, y))) == (n == 73); };
+        int width = 0, height = 0;
+        for (int x = 0; x < big.width(); ++x)
+            width += isHalfDisc(x, big.height() - 1);
+        for (int y = 0; y < big.height(); ++y)
+            height += isHalfDisc(big.width() / 2, y);
+        EXPECT_GT(height, 10) << n;
+        EXPECT_NEAR(width, 2 * height, 6) << n;
+        EXPECT_FALSE(isHalfDisc(big.width() / 2, 0)) << n;
+    }
+}
+
+TEST(TransitionFidelity, ExplodeSendsItsPiecesOutwards)
+{
+    // Early on the pieces have left the middle, while those near the corners
+    // have hardly opened: they move out rather than shrink in place.
+    const QSize big(160, 120);
+    QImage from(big, QImage::Format_RGB32), to(big, QImage::Format_RGB32);
+    from.fill(Qt::red);
+    to.fill(Qt::blue);
+    const QImage frame = renderTransitionFrame(22, 0.15, from, to);
+    auto oldShare = [&](QRect r) {
+        int old = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                old += qRed(frame.pixel(x, y)) > qBlue(frame.pixel(x, y));
+        return double(old) / (r.width() * r.height());
+    };
+    EXPECT_GT(oldShare(QRect(0, 0, 30, 24)), 0.75);
+    EXPECT_LT(oldShare(QRect(70, 50, 20, 20)), 0.8);
+}
+
+TEST(TransitionFidelity, PlainColourSidesMatchPicturesOfThatColour)
+{
+    // The black stand-in background is painted as a fill, never as a picture:
+    // every effect must look the same as with a black picture.
+    const QImage photo = flat(Qt::red), black = flat(Qt::black);
+    for (int n = 1; n < kEffectCount; ++n) {
+        for (double t : {0.3, 0.7}) {
+            const QImage asPicture = renderTransitionFrame(n, t, photo, black, 5);
+            const QImage asFill = renderTransitionFrame(n, t, photo, QImage(), 5, QColor(), Qt::black);
+            const QImage fromFill = renderTransitionFrame(n, t, QImage(), photo, 5, Qt::black);
+            const QImage fromPicture = renderTransitionFrame(n, t, black, photo, 5);
+            int differ = 0;
+            for (int y = 0; y < kSize.height(); ++y)
+                for (int x = 0; x < kSize.width(); ++x) {
+                    auto far = [](QRgb a, QRgb b) {
+                        return std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qBlue(a) - qBlue(b)) > 8
+                               || std::abs(qAlpha(a) - qAlpha(b)) > 8;
+                    };
+                    differ += far(asPicture.pixel(x, y), asFill.pixel(x, y));
+                    differ += far(fromPicture.pixel(x, y), fromFill.pixel(x, y));
+                }
+            EXPECT_LE(differ, 4) << "effect " << n << " at " << t;
+        }
+    }
+    EXPECT_EQ(plainColour(black), QColor(Qt::black));
+    EXPECT_FALSE(plainColour(photo.copy().convertToFormat(QImage::Format_ARGB32_Premultiplied)).isValid()
+                 && plainColour(photo) != QColor(Qt::red));
+    QImage spot = black.copy();
+    spot.setPixel(50, 40, qRgb(0, 0, 1));
+    EXPECT_FALSE(plainColour(spot).isValid());
+}
 
 TEST(Transition, ChanceComesFromTheSeedAlone)
 {
