@@ -55,11 +55,17 @@ void FxImage::setPicture(const QImage &picture)
 {
     m_picture = picture;
     if (!switchesOn()) {
-        m_shown = picture;
-        m_shownScaled = QImage();
-        m_hasShown = true;
+        setShown(picture);
         update();
     }
+}
+
+void FxImage::setShown(const QImage &picture)
+{
+    m_shown = picture;
+    m_shownFill = plainColour(picture);
+    m_shownScaled = QImage();
+    m_hasShown = true;
 }
 
 void FxImage::clearPicture()
@@ -107,7 +113,7 @@ QRect FxImage::devicePictureRect() const
 const QImage &FxImage::shownScaled()
 {
     const QSize px = devicePictureSize();
-    if (!m_shown.isNull() && (m_shownScaled.isNull() || m_shownScaled.size() != px))
+    if (!m_shown.isNull() && !m_shownFill.isValid() && (m_shownScaled.isNull() || m_shownScaled.size() != px))
         m_shownScaled = toTransitionFormat(m_shown, px);
     return m_shownScaled;
 }
@@ -130,32 +136,39 @@ qint64 FxImage::now() const
     return m_ownClock->tickCount();
 }
 
-// What the picture area shows now, at device size; null when it shows nothing.
-QImage FxImage::currentFrame()
+// What the picture area shows now, at device size; nothing when it shows nothing.
+FxImage::Shown FxImage::currentFrame()
 {
     const QSize px = devicePictureSize();
     if (px.isEmpty())
         return {};
-    if (!m_running)
-        return m_hasShown ? shownScaled() : QImage();
+    if (!m_running) {
+        if (!m_hasShown)
+            return {};
+        if (m_shownFill.isValid())
+            return {QImage(), m_shownFill};
+        return {shownScaled(), QColor()};
+    }
     QImage frame(px, QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::transparent);
     QPainter p(&frame);
-    drawTransition(p, frame.rect(), m_effect, transitionProgress(), m_from, m_to, m_seed);
-    return frame;
+    drawTransition(p, frame.rect(), m_effect, transitionProgress(), m_from, m_to, m_seed, m_fromFill, m_toFill);
+    return {frame, QColor()};
 }
 
 void FxImage::run()
 {
     if (!switchesOn()) {
-        m_shown = m_picture;
-        m_shownScaled = QImage();
-        m_hasShown = true;
+        setShown(m_picture);
         update();
         return;
     }
-    QImage from = !m_held.isNull() ? m_held : currentFrame();
-    startTransition(std::move(from));
+    if (!m_held.isNull()) {
+        startTransition(m_held);
+        return;
+    }
+    Shown from = currentFrame();
+    startTransition(std::move(from.image), from.fill);
 }
 
 void FxImage::setVisible(bool visible)
@@ -176,22 +189,22 @@ void FxImage::holdCurrentFrame()
     m_held = toTransitionFormat(grab(r).toImage(), devicePictureSize());
 }
 
-void FxImage::startTransition(QImage from)
+void FxImage::startTransition(QImage from, QColor fromFill)
 {
     m_held = QImage();
     if (m_running)
         finishTransition();
     const QSize px = devicePictureSize();
     m_effect = m_mEffect;
+    m_fromFill = from.isNull() ? fromFill : QColor();
     m_from = toTransitionFormat(from, px);
-    m_to = toTransitionFormat(m_picture, px);
-    if (m_to.isNull() && !px.isEmpty()) {
+    m_toFill = plainColour(m_picture);
+    m_to = m_toFill.isValid() ? QImage() : toTransitionFormat(m_picture, px);
+    if (m_to.isNull() && !m_toFill.isValid() && !px.isEmpty()) {
         m_to = QImage(px, QImage::Format_ARGB32_Premultiplied);
         m_to.fill(Qt::transparent);
     }
-    m_shown = m_picture;
-    m_shownScaled = QImage();
-    m_hasShown = true;
+    setShown(m_picture);
     if (!m_random) {
         if (!m_ownRandom)
             m_ownRandom = std::make_unique<SeededRandomSource>(QRandomGenerator::global()->generate64());
@@ -251,7 +264,9 @@ void FxImage::paintEvent(QPaintEvent *)
     const qreal dpr = devicePixelRatioF();
     p.scale(1.0 / dpr, 1.0 / dpr);
     if (m_running) {
-        drawTransition(p, dev, m_effect, transitionProgress(), m_from, m_to, m_seed);
+        drawTransition(p, dev, m_effect, transitionProgress(), m_from, m_to, m_seed, m_fromFill, m_toFill);
+    } else if (m_hasShown && m_shownFill.isValid()) {
+        p.fillRect(dev, m_shownFill);
     } else if (m_hasShown) {
         const QImage &img = shownScaled();
         if (!img.isNull())

@@ -131,9 +131,14 @@ private:
     bool switchesOn() const { return m_effectSwitch && m_playSwitch; }
     QSize devicePictureSize() const;
     QRect devicePictureRect() const;
-    QImage currentFrame();
+    struct Shown {
+        QImage image;
+        QColor fill; // valid when the control shows a plain colour
+    };
+    Shown currentFrame();
     const QImage &shownScaled();
-    void startTransition(QImage from);
+    void setShown(const QImage &picture);
+    void startTransition(QImage from, QColor fromFill = QColor());
     void finishTransition();
     void tick();
     qint64 now() const;
@@ -141,6 +146,11 @@ private:
     QImage m_picture;
     QImage m_shown;        // the picture the control shows when no transition runs
     QImage m_shownScaled;  // m_shown at the device size of the picture rectangle
+    // A plain colour (the black stand-in background) is painted as a fill:
+    // never scaled to the screen, held at screen size or blended as a picture.
+    QColor m_shownFill;
+    QColor m_fromFill;
+    QColor m_toFill;
     bool m_hasShown = false;
     QImage m_held;
     QImage m_from;

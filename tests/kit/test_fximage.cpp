@@ -123,6 +123,29 @@ TEST_F(FxImageTest, TransitionRunsOnElapsedTimeAndReportsItsEndOnce)
     EXPECT_EQ(QColor(pixelAt(0.8, 0.5)), QColor(Qt::blue));
 }
 
+TEST_F(FxImageTest, PlainColourPictureIsPaintedAsAFillInAndOutOfTransitions)
+{
+    // The black stand-in background: a small black bitmap shown at full size.
+    Reports reports(fx);
+    const QImage black = flat(Qt::black, QSize(32, 32));
+    playLeftToRight(black);
+    clock.advance(600);
+    EXPECT_EQ(QColor(pixelAt(0.2, 0.5)), QColor(Qt::black));
+    EXPECT_EQ(QColor(pixelAt(0.8, 0.5)), QColor(Qt::red));
+    clock.advance(600);
+    waitForFinish(reports, 1);
+    for (double x : {0.0, 0.5, 1.0})
+        for (double y : {0.0, 0.5, 1.0})
+            EXPECT_EQ(QColor(pixelAt(x, y)), QColor(Qt::black)) << x << "," << y;
+    EXPECT_EQ(fx.picture(), black); // what the control was given reads back unchanged
+
+    // And back from black to a picture: the black side wipes off as a fill.
+    playLeftToRight(flat(Qt::blue));
+    clock.advance(600);
+    EXPECT_EQ(QColor(pixelAt(0.2, 0.5)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(pixelAt(0.8, 0.5)), QColor(Qt::black));
+}
+
 TEST_F(FxImageTest, CutShortOrHiddenTransitionStillReportsItsEnd)
 {
     Reports reports(fx);
