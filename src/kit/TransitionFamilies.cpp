@@ -880,28 +880,41 @@ void drawCube(const Frame &f, int dir)
     drawFace(f, dir, f.to, newFace, 0.6 * cs);
 }
 
-// A picture turned a quarter clockwise, kept for the frames of one transition:
-// the pictures of a transition do not change while it plays.
+// What a sideways turn keeps for the frames of one transition (the pictures
+// of a transition do not change while it plays): both pictures turned a
+// quarter clockwise, and the canvas the turned frame is drawn on.
+struct TurnedPictures {
+    QImage turned[2];
+    qint64 keys[2] = {0, 0};
+    QImage canvas;
+};
+
+TurnedPictures &turnedPictures()
+{
+    thread_local TurnedPictures kept;
+    return kept;
+}
+
 const QImage &turnedQuarter(const QImage &img, int slot)
 {
-    thread_local QImage turned[2];
-    thread_local qint64 keys[2] = {0, 0};
+    TurnedPictures &kept = turnedPictures();
     if (img.isNull()) {
-        turned[slot] = QImage();
-        keys[slot] = 0;
-    } else if (keys[slot] != img.cacheKey() || turned[slot].isNull()) {
-        turned[slot] = img.transformed(QTransform().rotate(90));
-        keys[slot] = img.cacheKey();
+        kept.turned[slot] = QImage();
+        kept.keys[slot] = 0;
+    } else if (kept.keys[slot] != img.cacheKey() || kept.turned[slot].isNull()) {
+        kept.turned[slot] = img.transformed(QTransform().rotate(90));
+        kept.keys[slot] = img.cacheKey();
     }
-    return turned[slot];
+    return kept.turned[slot];
 }
 
 } // namespace
 
 void forgetTurnedPictures()
 {
-    turnedQuarter(QImage(), 0);
-    turnedQuarter(QImage(), 1);
+    TurnedPictures &kept = turnedPictures();
+    if (!kept.canvas.isNull() || kept.keys[0] || kept.keys[1])
+        kept = TurnedPictures();
 }
 
 void drawRotate(const Frame &f, int dir)
@@ -915,7 +928,10 @@ void drawRotate(const Frame &f, int dir)
     const QImage &from = turnedQuarter(f.from, 0);
     const QImage &to = turnedQuarter(f.to, 1);
     const bool opaque = f.hasOld() && f.newOpaque() && (f.from.isNull() || !f.from.hasAlphaChannel());
-    QImage canvas(f.h, f.w, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    QImage &canvas = turnedPictures().canvas;
+    if (canvas.size() != QSize(f.h, f.w) || canvas.format() != format)
+        canvas = QImage(f.h, f.w, format);
     if (!opaque)
         canvas.fill(Qt::transparent);
     {
@@ -927,6 +943,8 @@ void drawRotate(const Frame &f, int dir)
     }
     // A quarter turn of an exact 90 degrees is a plain pixel shuffle for the raster engine.
     f.p.save();
+    f.p.setRenderHint(QPainter::SmoothPixmapTransform, false); // keeps the engine's memory-rotation path
+    f.p.setRenderHint(QPainter::Antialiasing, false);
     f.p.translate(0, f.h);
     f.p.rotate(-90);
     f.p.drawImage(0, 0, canvas);
