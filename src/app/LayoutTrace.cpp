@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,13 +43,26 @@ public:
         if (event->type() != QEvent::Show && event->type() != QEvent::Move)
             return false;
         auto *w = qobject_cast<QWidget *>(watched);
-        if (!w || !w->isWindow() || qobject_cast<QMenu *>(w) || w->objectName().isEmpty())
+        if (!w || (event->type() == QEvent::Move && !w->isWindow()))
+            return false;
+        // A control that appears (a tab brought to the front) reports its
+        // window again.
+        QWidget *window = w->window();
+        if (!window || qobject_cast<QMenu *>(window) || window->objectName().isEmpty()
+            || m_pending.contains(window))
             return false;
         // After the window manager has placed the window.
-        QPointer<QWidget> window(w);
-        QTimer::singleShot(150, this, [window] { report(window); });
+        m_pending.insert(window);
+        QPointer<QWidget> guard(window);
+        QTimer::singleShot(150, this, [this, guard, window] {
+            m_pending.remove(window);
+            report(guard);
+        });
         return false;
     }
+
+private:
+    QSet<QWidget *> m_pending;
 };
 
 } // namespace
