@@ -65,6 +65,30 @@ struct Closer {
     ~Closer() { sqlite3_close_v2(db); }
 };
 
+// Reads the first 16 bytes through SQLite's own handle on the file. A
+// descriptor of our own, once closed, would drop every POSIX lock that this
+// process's connections hold on the database; another process could then
+// take the file for unused and delete the write-ahead log they write to.
+// SQLite keeps such a descriptor open while its locks need it.
+bool readHeader(const QString &path, QByteArray *head)
+{
+    Closer c;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE,
+                        nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(c.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return false;
+    char bytes[16] = {};
+    const int rc = file->pMethods->xRead(file, bytes, int(sizeof bytes), 0);
+    // A file shorter than the header reads as zero-filled: not SQLite.
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        return false;
+    *head = QByteArray(bytes, int(sizeof bytes));
+    return true;
+}
+
 // Looks at the file without writing to it: the header check keeps SQLite
 // from ever opening a file that is not its own, and the table check runs on
 // a read-only connection.
@@ -76,15 +100,17 @@ Kind classify(const QString &path, Status *status)
         *status = Status::CannotOpen;
         return Kind::Missing;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!info.isReadable()) {
         *status = Status::CannotOpen;
         return Kind::Missing;
     }
-    if (file.size() == 0)
+    if (info.size() == 0)
         return Kind::Empty;
-    const QByteArray head = file.read(16);
-    file.close();
+    QByteArray head;
+    if (!readHeader(path, &head)) {
+        *status = Status::CannotOpen;
+        return Kind::Missing;
+    }
     if (head != QByteArray("SQLite format 3\0", 16)) {
         *status = Status::NotADatabase;
         return Kind::Foreign;
@@ -185,10 +211,10 @@ Status openConnection(const QString &path, sqlite3 **db)
 
 bool isSqliteDatabase(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(16) == QByteArray("SQLite format 3\0", 16);
+    const QFileInfo info(path);
+    QByteArray head;
+    return info.isFile() && info.size() > 0 && detail::readHeader(path, &head)
+        && head == QByteArray("SQLite format 3\0", 16);
 }
 
 Status openStatus(const QString &path)

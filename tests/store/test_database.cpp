@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -227,4 +228,25 @@ TEST_F(StoreTest, KillDuringAddsLosesNoCommittedRow)
         ASSERT_EQ(songs.recordset().findFirst(QStringLiteral("ID=%1").arg(id)), Status::Ok);
         EXPECT_FALSE(songs.recordset().noMatch()) << id;
     }
+}
+
+TEST_F(StoreTest, CheckingTheFileKeepsTheLocksOfOpenConnections)
+{
+    // A connection of this process, reading and writing through the log.
+    store::DataSource songs(db, QStringLiteral("Songs"));
+    ASSERT_EQ(songs.refresh(), Status::Ok);
+    // Every new connection checks the file first; that check must not drop
+    // the locks the open connection holds...
+    EXPECT_EQ(store::openStatus(db), Status::Ok);
+    EXPECT_TRUE(store::isSqliteDatabase(db));
+    // ...or another program that opens and closes the file takes it for
+    // unused and deletes the log this connection writes to.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sqlite3"), {db, QStringLiteral("SELECT count(*) FROM Songs")}), 0);
+    EXPECT_TRUE(QFile::exists(db + QStringLiteral("-wal")));
+    auto &rs = songs.recordset();
+    ASSERT_EQ(rs.addNew(), Status::Ok);
+    rs.setField(QStringLiteral("ID"), 9);
+    rs.setField(QStringLiteral("PlaylistID"), 2);
+    ASSERT_EQ(rs.update(), Status::Ok);
+    EXPECT_EQ(ids(QStringLiteral("Songs")), QStringList({"1", "2", "3", "9"})) << "the new song is lost";
 }
