@@ -114,6 +114,10 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
     m_playlists = std::make_unique<sequence::Playlists>(*m_sound, prompts);
 
     setObjectName(QStringLiteral("frmPlay"));
+    // A tool window (kept out of the taskbar) does not count as open for
+    // Qt's quit-on-last-window rule: with the dialog minimised, closing a
+    // message box over this editor would end the program.
+    setAttribute(Qt::WA_QuitOnClose, true);
     setWindowTitle(tr("Playlist Editor"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));

@@ -89,6 +89,10 @@ frmTime::frmTime(AppContext &context, QWidget *parent)
       m_timeline(*this)
 {
     setObjectName(QStringLiteral("frmTime"));
+    // A tool window (kept out of the taskbar) does not count as open for
+    // Qt's quit-on-last-window rule: with the dialog minimised, closing a
+    // message box over this editor would end the program.
+    setAttribute(Qt::WA_QuitOnClose, true);
     setWindowTitle(tr("Timeline Editor"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
