@@ -8,7 +8,7 @@ source "$(dirname "$0")/editors_common.inc"
 show_setup
 
 # A magenta picture, the first of the available strip (lowest Order).
-/usr/bin/convert -size 320x240 xc:magenta "$WORK/magenta.png"
+/usr/bin/convert -size 320x240 xc:magenta PNG24:"$WORK/magenta.png"
 MAGENTA=$(sqlite3 "$DB" "SELECT min(ID) FROM Images WHERE FileName <> ''")
 sqlite3 "$DB" "UPDATE Images SET FileName='$WORK/magenta.png', [Order]=-5, Show=0 WHERE ID=$MAGENTA"
 FIRST=$(sqlite3 "$DB" "SELECT ID FROM Images WHERE [Order] > 0 ORDER BY [Order] LIMIT 1")
@@ -22,7 +22,7 @@ Delay=60"
 xdotool mousemove 5 5
 config_start
 wait_control frmORV95 tabORV95
-xdotool key alt+d
+keys frmORV95 alt+d
 wait_control frmORV95 cmdEditSequence
 click frmORV95 cmdEditSequence
 wait_control frmTime fxAvail
