@@ -447,6 +447,9 @@ void frmORV95::ShowSystem(int mode)
         systemWindow = new frmSystem(m_ctx.workingPath, this);
         if (m_help.windows)
             m_help.windows->registerOther(systemWindow);
+        // Over the dialog, where the user is looking.
+        const QRect dialog = frameGeometry();
+        systemWindow->move(dialog.center() - QPoint(systemWindow->width() / 2, systemWindow->height() / 2));
     }
     systemWindow->FillSystemInfo(mode);
     systemWindow->show();

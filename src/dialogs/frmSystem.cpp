@@ -28,6 +28,8 @@ frmSystem::frmSystem(const QString &workingPath, QWidget *parent)
     txtSystem->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtSystem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtSystem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The catalogue lines its columns up with blanks.
+    txtSystem->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     txtSystem->setTabStopDistance(txtSystem->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
     QPalette white = txtSystem->palette();
     white.setColor(QPalette::Base, Qt::white);

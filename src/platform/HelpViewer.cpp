@@ -107,7 +107,11 @@ QString HelpViewer::topicTitle(int topic)
                                              QRegularExpression::CaseInsensitiveOption
                                                  | QRegularExpression::DotMatchesEverythingOption);
     const auto match = titleTag.match(readSmallText(topicPath(topic)));
-    const QString title = match.hasMatch() ? match.captured(1).simplified() : QString();
+    QString title = match.hasMatch() ? match.captured(1).simplified() : QString();
+    // In a list of topics the program's name after each title is noise.
+    static const QString suffix = QStringLiteral(" - Orvane Help");
+    if (title.endsWith(suffix))
+        title.chop(suffix.size());
     m_titles.insert(topic, title);
     return title;
 }
