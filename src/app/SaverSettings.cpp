@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SaverSettings.h"
 
+#include "platform/SettingsFile.h"
+
 #include "Password.h"
 #include "Profile.h"
 
@@ -157,9 +159,13 @@ void LoadSettings(SaverSettings &settings)
 
 void SaveSettings(const SaverSettings &settings)
 {
+    // One write for the whole record: each separate write would take the
+    // lock and sync the file again (about 14 ms each here).
+    QList<QPair<QString, QString>> values;
     for (const Key &k : kSaveOrder) {
-        WriteINI(kSection, QLatin1String(k.name), asVariant(settings, k.field));
+        values.append({QLatin1String(k.name), ProfileText(asVariant(settings, k.field))});
         if (qstrcmp(k.name, "Effects") == 0)
-            WriteINI(kSection, QStringLiteral("Security"), GetUsePassword());
+            values.append({QStringLiteral("Security"), ProfileText(GetUsePassword())});
     }
+    SettingsFile().setValues(kSection, values);
 }

@@ -38,6 +38,21 @@ bool SettingsFile::setValue(const QString &section, const QString &key, const QS
     });
 }
 
+bool SettingsFile::setValues(const QString &section, const QList<QPair<QString, QString>> &values)
+{
+    if (!IniDocument::isValidSectionName(section))
+        return false;
+    for (const auto &kv : values) {
+        if (!IniDocument::isValidKeyName(kv.first))
+            return false;
+    }
+    return updateIniFile(m_path, [&](IniDocument &doc) {
+        for (const auto &kv : values)
+            doc.setRawValue(section, kv.first, encodeValue(kv.second));
+        return true;
+    });
+}
+
 QString SettingsFile::encodeValue(const QString &value)
 {
     const bool quote = value.startsWith(QLatin1Char('"'))

@@ -3,6 +3,8 @@
 
 #include "Paths.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -24,6 +26,9 @@ public:
     std::optional<QString> value(const QString &section, const QString &key) const;
     // False when a name cannot be stored or the write failed.
     bool setValue(const QString &section, const QString &key, const QString &value);
+    // Several keys of one section in one locked, atomic write; nothing is
+    // written when a name cannot be stored.
+    bool setValues(const QString &section, const QList<QPair<QString, QString>> &values);
 
     static QString encodeValue(const QString &value);
     // No value when a quoted text is broken (for example a truncated line).

@@ -189,3 +189,15 @@ TEST(SettingsFile, KillDuringWritesNeverLeavesADamagedFile)
         EXPECT_TRUE(store.setValue("Settings", "AfterKill", QString::number(round)));
     }
 }
+
+TEST(SettingsFile, SeveralKeysInOneWriteOrNoneWhenANameIsRefused)
+{
+    TestEnv env;
+    SettingsFile store;
+    ASSERT_TRUE(store.setValues("Settings", {{"Delay", "45"}, {"Music", "True"}, {"Path", "C:\\x=y"}}));
+    EXPECT_EQ(store.value("settings", "delay"), "45");
+    EXPECT_EQ(store.value("Settings", "Music"), "True");
+    EXPECT_EQ(store.value("Settings", "Path"), "C:\\x=y");
+    EXPECT_FALSE(store.setValues("Settings", {{"Delay", "60"}, {"Bad=Key", "1"}}));
+    EXPECT_EQ(store.value("Settings", "Delay"), "45");
+}
