@@ -35,16 +35,28 @@ void FolderList::setPath(const QString &path)
     const QDir dir(path);
     const QString clean = dir.absolutePath();
     clear();
-    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    if (!dir.isRoot()) {
-        auto *up = new QListWidgetItem(folderIcon, QStringLiteral(".."), this);
-        up->setData(Qt::UserRole, QDir::cleanPath(clean + QStringLiteral("/..")));
+    // The way down to the folder, one level further in each line, the
+    // folder itself chosen, then the folders inside it.
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirIcon);
+    QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at = QStringLiteral("/");
+    int level = 0;
+    auto add = [this](const QIcon &icon, const QString &text, const QString &target, int indent) {
+        auto *item = new QListWidgetItem(icon, QString(indent * 2, QLatin1Char(' ')) + text, this);
+        item->setData(Qt::UserRole, target);
+        return item;
+    };
+    QListWidgetItem *current = add(open, QStringLiteral("/"), at, level);
+    for (const QString &part : parts) {
+        at = QDir::cleanPath(at + QLatin1Char('/') + part);
+        current = add(open, part, at, ++level);
     }
     const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : folders) {
-        auto *item = new QListWidgetItem(folderIcon, name, this);
-        item->setData(Qt::UserRole, dir.absoluteFilePath(name));
-    }
+    for (const QString &name : folders)
+        add(closed, name, dir.absoluteFilePath(name), level + 1);
+    setCurrentItem(current);
+    scrollToItem(current, QAbstractItemView::PositionAtCenter);
     if (clean != m_path) {
         m_path = clean;
         Q_EMIT pathChanged(m_path);
@@ -174,6 +186,11 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
             button->setIcon(resources::icon(QLatin1String(pictures[b])));
             button->setIconSize(QSize(16, 16));
             button->setFixedSize(28, 24);
+            // A button that is down reads as pressed in.
+            button->setStyleSheet(QStringLiteral(
+                "QToolButton { background: #c0c0c0; border: 2px outset #e8e8e8; }"
+                "QToolButton:checked { background: #a8a8a8; border: 2px inset #808080; }"
+                "QToolButton:disabled { border: 2px outset #d0d0d0; }"));
             m_transport[size_t(set)][size_t(b)] = button;
             transportRows[set]->addWidget(button);
             // The buttons only mirror the transport: a press goes to it, and

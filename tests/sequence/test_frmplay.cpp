@@ -41,8 +41,16 @@ QStringList items(const QListWidget *list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
+        out << list->item(i)->text().trimmed();
     return out;
+}
+
+QListWidgetItem *item(const QListWidget *list, const QString &text)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().trimmed() == text)
+            return list->item(i);
+    return nullptr;
 }
 
 class FrmPlayTest : public StoreTest
@@ -85,7 +93,10 @@ TEST_F(FrmPlayTest, BrowsesSoundFilesAddsThemAndPlaysThePlaylist)
     w.show();
     EXPECT_EQ(QDir(w.soundFolder()).canonicalPath(), QDir(music).canonicalPath());
     EXPECT_EQ(items(w.filMidi()), QStringList({"a.mid", "b.WAV"}));
-    EXPECT_TRUE(items(w.dirMidi()).contains(QStringLiteral("more")));
+    // The way down to the folder, then what is inside it.
+    const QStringList folders = items(w.dirMidi());
+    EXPECT_EQ(folders.mid(folders.size() - 2), QStringList({"music", "more"}));
+    EXPECT_EQ(w.dirMidi()->currentItem()->text().trimmed(), "music");
     EXPECT_FALSE(w.cmdAddSong()->isEnabled());
     EXPECT_EQ(w.dbcPlaylists()->count(), 2);
     EXPECT_EQ(w.dbcPlaylists()->currentIndex(), -1);
@@ -149,9 +160,9 @@ TEST_F(FrmPlayTest, OpeningAFolderShowsItsFilesAndForgetsTheChosenOne)
     frmPlay w(context, &sound);
     w.load();
     clickFile(w, QStringLiteral("a.mid"));
-    const auto more = w.dirMidi()->findItems(QStringLiteral("more"), Qt::MatchExactly);
-    ASSERT_EQ(more.size(), 1);
-    Q_EMIT w.dirMidi()->itemActivated(more.first());
+    QListWidgetItem *more = item(w.dirMidi(), QStringLiteral("more"));
+    ASSERT_TRUE(more);
+    Q_EMIT w.dirMidi()->itemActivated(more);
     EXPECT_EQ(w.filMidi()->path(), QDir(music + QStringLiteral("/more")).absolutePath());
     EXPECT_EQ(w.filMidi()->count(), 0);
     EXPECT_EQ(w.playlists().fileFolder(), w.filMidi()->path());
