@@ -120,11 +120,24 @@ TEST_P(HelpTopicTest, RightClickThenWhatsThisShowsTheControlsTopic)
     EXPECT_EQ(help.calls.last().window, c.whatsThisWindow);
 }
 
-TEST_P(HelpTopicTest, F1OnTheFocusedControlShowsItsTopic)
+// The controls that take the focus.
+static std::vector<TopicCase> focusable()
+{
+    std::vector<TopicCase> out;
+    for (const TopicCase &c : kCases) {
+        if (c.f1 != 0)
+            out.push_back(c);
+    }
+    return out;
+}
+
+class F1TopicTest : public HelpTopicTest
+{
+};
+
+TEST_P(F1TopicTest, F1OnTheFocusedControlShowsItsTopic)
 {
     const TopicCase c = GetParam();
-    if (c.f1 == 0)
-        GTEST_SKIP() << "takes no focus";
     QWidget *w = target();
     ASSERT_NE(w, nullptr);
     w->setFocus(Qt::OtherFocusReason);
@@ -139,12 +152,15 @@ TEST_P(HelpTopicTest, F1OnTheFocusedControlShowsItsTopic)
     EXPECT_EQ(help.calls.last().data.toInt(), c.f1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Controls, HelpTopicTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TopicCase> &info) {
-                             QString n = QLatin1String(info.param.name);
-                             n.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-                             return n.toStdString();
-                         });
+static std::string caseName(const ::testing::TestParamInfo<TopicCase> &info)
+{
+    QString n = QLatin1String(info.param.name);
+    n.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    return n.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, HelpTopicTest, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Controls, F1TopicTest, ::testing::ValuesIn(focusable()), caseName);
 
 TEST_F(DialogTest, TabBarFocusAndTheHelpButtonShowTheTabInFrontInTheMainWindow)
 {
