@@ -9,7 +9,10 @@
 //   time.drop_ms.100k   an available picture dropped at the front of the
 //                        timeline, every order shifted, until both strips
 //                        show their pictures again (median of 9);
-//   time.query_ms.100k  the baseline: one run of the timeline's query.
+//   time.query_ms.100k  baseline: one run of the timeline's query;
+//   time.shift_sql_ms.100k  baseline: the bare statement that moves every
+//                        order up by one, on its own (median of 5), and
+//   time.drop_vs_shift   the drop against it.
 #include "BenchRegistry.h"
 
 #include "app/AppContext.h"
@@ -183,6 +186,15 @@ int run(int, char **)
     }
     std::printf("time.step_ms.100k: %.1f\n", median(step));
 
+    std::vector<double> shift;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        store::executeDirect(db, QStringLiteral("UPDATE Images SET [Order]=[Order]+1, [Show]=TRUE WHERE [Order]>=1"));
+        shift.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("time.shift_sql_ms.100k: %.1f\n", median(shift));
+
     std::vector<double> drop;
     slider->setValue(0);
     waitFor([&] { return w.pendingPictures() == 0; });
@@ -199,6 +211,7 @@ int run(int, char **)
         }
     }
     std::printf("time.drop_ms.100k: %.1f\n", median(drop));
+    std::printf("time.drop_vs_shift: %.2f\n", median(drop) / median(shift));
     w.close();
     return 0;
 }

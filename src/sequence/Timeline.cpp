@@ -99,13 +99,33 @@ qint32 Timeline::currentId(int row) const
 
 void Timeline::countRow(int row, bool requery)
 {
-    store::DataSource &ds = m_sources[size_t(row)];
     if (requery)
-        ds.requery();
-    store::RecordSet &rs = ds.recordset();
+        requeryRow(row);
+    store::RecordSet &rs = m_sources[size_t(row)].recordset();
     rs.moveLast();
     m_rowLastIndex[row] = rs.recordCount() - 1;
     m_view.setSliderMaximum(row, sliderMaximum(m_rowLastIndex[row], LastSlot[size_t(row)]));
+}
+
+void Timeline::requeryRow(int row)
+{
+    if (m_refillOnce && m_fresh[size_t(row)])
+        return;
+    m_sources[size_t(row)].requery();
+    m_fresh[size_t(row)] = true;
+}
+
+// The fills that follow one write run each row's query once: nothing can
+// change the file between them.
+Timeline::RefillOnce::RefillOnce(Timeline &t) : m_t(t)
+{
+    m_t.m_refillOnce = true;
+    m_t.m_fresh = {false, false};
+}
+
+Timeline::RefillOnce::~RefillOnce()
+{
+    m_t.m_refillOnce = false;
 }
 
 void Timeline::showCurrent(int row, int slot)
@@ -133,9 +153,8 @@ void Timeline::fillRow(int row, std::optional<int> step)
     m_filling = true;
     BusyPointer busy(m_view);
     const int last = LastSlot[size_t(row)];
-    store::DataSource &ds = m_sources[size_t(row)];
-    store::RecordSet &rs = ds.recordset();
-    ds.requery();
+    store::RecordSet &rs = m_sources[size_t(row)].recordset();
+    requeryRow(row);
 
     if (!step) {
         if (!store::ok(rs.moveFirst())) {
@@ -292,9 +311,8 @@ void Timeline::moveImage(qint32 sourceID, qint32 targetID, bool after)
                           .value_or(QString());
     }
     // All or nothing: a failure half way would leave a shifted timeline.
+    // Every caller refills both rows next, and each fill runs its query.
     store::executeDirectAll(all.databaseName(), statements);
-    m_sources[TimelineRow].requery();
-    m_sources[AvailableRow].requery();
 }
 
 qint64 Timeline::shiftedEstimate(qint32 targetID) const
@@ -326,6 +344,7 @@ void Timeline::dropOnTimeline(int slot, const QString &sourceName, int sourceInd
     const qint32 target = onSlot <= 0 ? -1 : onSlot;
     const bool after = qint64(x) * 2 > width;  // the right half of the slot
     moveImage(m_slotImageID[from][sourceIndex], target, after);
+    RefillOnce once(*this);
     fillRow(TimelineRow, 0);
     fillRow(AvailableRow, 0);
 }
@@ -335,6 +354,7 @@ void Timeline::dropOnAvailable(const QString &sourceName, int sourceIndex)
     if (sourceSlotRow(sourceName) != TimelineRow || sourceIndex < 0 || sourceIndex > LastSlot[0])
         return;
     moveImage(m_slotImageID[TimelineRow][sourceIndex], 0);
+    RefillOnce once(*this);
     fillRow(TimelineRow, 0);
     fillRow(AvailableRow, 0);
 }
@@ -384,9 +404,8 @@ void Timeline::wholeCollection(WholeCollection what, const QString &collection)
     {
         BusyPointer busy(m_view);
         store::executeDirectAll(m_sources[3].databaseName(), {*sql});
-        m_sources[TimelineRow].requery();
-        m_sources[AvailableRow].requery();
     }
+    RefillOnce once(*this);
     // Setting a slider raises its change handling, so each row ends up shown
     // from its first picture.
     fillRow(TimelineRow, 0);

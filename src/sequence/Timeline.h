@@ -87,6 +87,12 @@ private:
     void wholeCollection(WholeCollection what, const QString &collection);
     void showCurrent(int row, int slot);
     void countRow(int row, bool requery);
+    void requeryRow(int row);
+    struct RefillOnce {
+        explicit RefillOnce(Timeline &t);
+        ~RefillOnce();
+        Timeline &m_t;
+    };
     qint32 currentId(int row) const;
     static qint32 sourceSlotRow(const QString &sourceName);
     // About how many pictures a drop on `targetID` moves up.
@@ -100,6 +106,8 @@ private:
     std::array<qint16, 2> m_prevSliderPos{};
     bool m_filling = false;
     std::array<bool, 2> m_sliding{};
+    bool m_refillOnce = false;
+    std::array<bool, 2> m_fresh{};
 };
 
 } // namespace sequence
