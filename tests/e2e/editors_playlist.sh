@@ -58,6 +58,14 @@ click_at frmPlay dblSongs 0 0.5 0.05
 click frmPlay "btnPlay(0)"
 sleep 4
 shot frmPlay playlist-playing
+# Play of the playlist is down (pressed in, darker), its Pause is up.
+read -r wx wy _ <<<"$(geometry frmPlay frmPlay)"
+grey() {
+    local x y
+    read -r x y <<<"$(point frmPlay "$1" 0 0.2 0.25)"
+    rgb "$SHOT" $((x - wx)) $((y - wy)) | cut -d' ' -f1
+}
+[ "$(grey "btnPlay(0)")" -lt $(( $(grey "btnPause(0)") - 12 )) ] || fail "Play does not show as down"
 click frmPlay "btnStop(0)"
 loud "$WORK/editor.raw" || fail "the editor played nothing audible"
 
