@@ -15,16 +15,18 @@ INI="$XDG_CONFIG_HOME/orvane/Orvane.ini"
 sqlite3 "$DB" "UPDATE Images SET [Order] = 0 WHERE ID NOT IN (SELECT ID FROM Images WHERE [Order] > 0 LIMIT 3)"
 
 # start_dialog CMD...: starts the program, waits for the dialog; PID, LOG, WID.
+# run.sh first checks the build and writes the sample content into this
+# test's fresh data folder, which takes a while on a busy machine.
 start_dialog() {
     LOG="$WORK/dialog.$RANDOM.log"
     "$@" 2>"$LOG" &
     PID=$!
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 2400); do
         grep -q '^orvane-dialog: shown' "$LOG" && break
         kill -0 "$PID" 2>/dev/null || { cat "$LOG"; fail "the program ended before the dialog showed"; }
         sleep 0.1
     done
-    grep -q '^orvane-dialog: shown' "$LOG" || fail "no dialog within 60 s"
+    grep -q '^orvane-dialog: shown' "$LOG" || fail "no dialog within 240 s"
     WID="$(timeout 10 xdotool search --all --sync --onlyvisible --pid "$PID" --name '^  Orvane 2.0$' | head -1)"
     [ -n "$WID" ] || fail "no dialog window"
 }
