@@ -299,3 +299,13 @@ TEST_F(PlaylistTest, AWaveFolderMakesASongOfThePlaylistWave)
     EXPECT_EQ(Playlists::soundKind(QStringLiteral("/home/music/tune.mid")), SoundControl::Midi);
     EXPECT_EQ(Playlists::soundKind(QStringLiteral("/home/music/tune.Wav")), SoundControl::Wave);
 }
+
+TEST_F(PlaylistTest, RemovingASongThatIsGoneRemovesNoOtherSong)
+{
+    choose("1");
+    lists.songList().setBoundValue(QStringLiteral("2"));
+    ASSERT_EQ(store::executeDirect(db, QStringLiteral("DELETE FROM Songs WHERE ID=2")), store::Status::Ok);
+    lists.removeSong();
+    EXPECT_EQ(rows("Songs"), "1:1:/m/a.mid 3:2:/m/c.mid");
+    EXPECT_TRUE(boxes.empty()) << "asked about a song that is not there";
+}
