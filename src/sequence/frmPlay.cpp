@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPushButton>
@@ -292,14 +291,7 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
     });
 }
 
-frmPlay::~frmPlay()
-{
-    // The sound control may outlive the logic that listens to it.
-    if (m_sound)
-        disconnect(m_sound, nullptr, this, nullptr);
-    if (m_sound)
-        disconnect(m_sound, nullptr, m_playlists.get(), nullptr);
-}
+frmPlay::~frmPlay() = default;
 
 void frmPlay::load()
 {
