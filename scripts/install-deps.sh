@@ -25,6 +25,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # end-to-end checks under a real X server
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
+  # drawing into a window XScreenSaver hands over
+  libxcb1-dev
   # peers and hosts for measurements and desktop checks
   feh xscreensaver xss-lock chromium lintian python3
   # real camera photographs for the sample "Nature" collection

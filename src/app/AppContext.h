@@ -22,6 +22,16 @@ struct AppContext {
     bool showMode = false; // true only when running as the screen saver ("/S")
     qint32 colourCount = 0;  // 2 to the display's bits per pixel
 
+    // Set when another program hands the show a window to draw in
+    // (XScreenSaver, or the preview pane of its settings): the show fills that
+    // window, asks for no password, takes no grab and leaves ending to the
+    // host (SIGTERM or the window's destruction).
+    struct Host {
+        quint64 window = 0;    // X window id; 0: the show has the screen to itself
+        bool preview = false;  // a small preview pane: no music
+    } host;
+    bool hosted() const { return host.window != 0; }
+
     Clock *clock = nullptr;
     RandomSource *random = nullptr;
     Prompter *prompter = nullptr;

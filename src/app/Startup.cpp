@@ -104,7 +104,8 @@ int startConfiguration(AppContext &ctx, const ModeLaunchers &launchers)
 
 int startShowMode(AppContext &ctx, const ModeLaunchers &launchers)
 {
-    if (CheckCorner(ctx))
+    // Inside XScreenSaver's window the host decides when the show starts.
+    if (!ctx.hosted() && CheckCorner(ctx))
         return EndProgram;
     ctx.showMode = true;
     ApplyColourCount(ctx);

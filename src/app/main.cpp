@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppContext.h"
 #include "ConfigWindows.h"
+#include "HostSwitches.h"
 #include "LayoutTrace.h"
 #include "Startup.h"
 
@@ -9,13 +10,18 @@
 #include "platform/CursorControl.h"
 #include "platform/Display.h"
 #include "platform/Prompter.h"
+#include "platform/ForeignWindow.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
+#include "platform/Unattended.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
+
+#include <cstdio>
 
 // PLUG-IN POINT (includes): the show window's header from show/ and the
 // settings dialog's header from dialogs/ go here.
@@ -77,8 +83,17 @@ int main(int argc, char *argv[])
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
-    if (EndsAtOnce(words.join(QLatin1Char(' '))))
+    // XScreenSaver's switches come before the command-line table.
+    const HostRequest hostRequest = ParseHostSwitches(words, qEnvironmentVariable("XSCREENSAVER_WINDOW"));
+    if (!hostRequest.error.isEmpty()) {
+        std::fprintf(stderr, "orvane: %s\n", qPrintable(hostRequest.error));
+        return 1;
+    }
+    if (!hostRequest.requested && EndsAtOnce(words.join(QLatin1Char(' '))))
         return 0;
+    // An X window id means X, even in a session that would pick Wayland.
+    if (hostRequest.requested)
+        qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
     // Settings and locks are Orvane's whatever the executable is called.
@@ -124,7 +139,25 @@ int main(int argc, char *argv[])
     launchers.startConfig = [&](AppContext &ctx) { startSettingsDialog(ctx, helpContext, factories); };
 
     // Only the text after the program name counts, as one line.
-    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+
+    StderrPrompter unattendedPrompter;
+    StillCursor stillCursor;
+    if (hostRequest.requested) {
+        context.host.window = hostRequest.useRoot ? ForeignHost::rootWindow() : hostRequest.window;
+        context.host.preview = hostRequest.preview;
+        if (!context.host.window) {
+            std::fprintf(stderr, "orvane: no X display to draw on\n");
+            return 1;
+        }
+        quitOnTerminationSignals();
+        // One show per monitor, and the preview pane, may run at once; nobody
+        // can answer a box or move a pointer that XScreenSaver holds.
+        context.instance = nullptr;
+        context.prompter = &unattendedPrompter;
+        context.cursor = &stillCursor;
+        commandLine = QStringLiteral("/S");
+    }
     if (Main(context, commandLine, launchers) == RunEventLoop)
         return QApplication::exec();
     return 0;

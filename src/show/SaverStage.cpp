@@ -93,6 +93,9 @@ bool SaverStage::isShown() const { return m_w.isVisible(); }
 
 void SaverStage::raiseShow()
 {
+    // Inside a host's window the host keeps the stacking and the focus.
+    if (m_w.isHosted())
+        return;
     if (QApplication::activeWindow() != &m_w) {
         m_w.raise();
         m_w.activateWindow();

@@ -8,11 +8,15 @@
 #include "app/Startup.h"
 
 #include "platform/Clock.h"
+#include "platform/ForeignWindow.h"
+#include "platform/Paths.h"
 
 #include <QCoreApplication>
+#include <QLockFile>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -39,6 +43,36 @@ private:
     int m_interval = 0;
 };
 
+// XScreenSaver starts one show per monitor: the one that holds this lock
+// plays the music. A show that has just been told to end may still hold it
+// for a moment when the next one starts, so the new one waits briefly.
+bool takeMusicTurn()
+{
+    static std::unique_ptr<QLockFile> lock;
+    if (!lock) {
+        lock = std::make_unique<QLockFile>(Paths::runtimeDir() + QStringLiteral("/orvane-music.lock"));
+        lock->setStaleLockTime(0);
+    }
+    return lock->tryLock(400);
+}
+
+// Prepares the show for a host's window; false when that window is gone.
+bool prepareHosted(AppContext &context, ForeignHost *&host)
+{
+    host = new ForeignHost(context.host.window, qApp);
+    if (!host->exists()) {
+        std::fprintf(stderr, "orvane: there is no window 0x%llx to draw in\n",
+                     static_cast<unsigned long long>(context.host.window));
+        return false;
+    }
+    // Only one of the shows on several monitors plays music, and never the
+    // preview pane.
+    if (context.settings.Music && (context.host.preview || !takeMusicTurn()))
+        context.settings.Music = false;
+    QObject::connect(host, &ForeignHost::hostDestroyed, qApp, [] { QCoreApplication::exit(0); });
+    return true;
+}
+
 } // namespace
 
 bool startShowWindow(AppContext &context)
@@ -48,6 +82,10 @@ bool startShowWindow(AppContext &context)
     static show::ShowMemory memory;
 
     // Benchmarks and soak runs may shorten the one-second tick.
+    ForeignHost *host = nullptr;
+    if (context.hosted() && !prepareHosted(context, host))
+        return false;
+
     frmSAVER::Parts parts;
     const int tickMs = qEnvironmentVariableIntValue("ORVANE_SHOW_TICK_MS");
     if (tickMs > 0)
@@ -65,6 +103,14 @@ bool startShowWindow(AppContext &context)
         if (showMode)
             QCoreApplication::exit(0);
     });
+    if (host) {
+        // A child of the host's window: no frame, no stacking wishes.
+        window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        if (!host->embed(window)) {
+            delete window;
+            return false;
+        }
+    }
     StartShow(context, window);
     return true;
 }

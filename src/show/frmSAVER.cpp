@@ -104,7 +104,8 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     dbBACK.setRecordSource(QStringLiteral("Backgrounds"));
     dbSongs.setRecordSource(songQuery(m_settings.Playlist));
 
-    m_usePassword = GetUsePassword();
+    // A host (XScreenSaver) locks the screen itself.
+    m_usePassword = !context.hosted() && GetUsePassword();
     m_keeper = std::make_unique<StoredPassword>();
     m_stage = new SaverStage(*this, m_settings);
 
@@ -150,8 +151,15 @@ frmSAVER::~frmSAVER()
     m_controller.reset();
 }
 
+bool frmSAVER::isHosted() const { return m_ctx.hosted(); }
+
 void frmSAVER::layOutControls()
 {
+    if (m_ctx.hosted()) {
+        // The host's window, whatever its size: a monitor or a preview pane.
+        m_stage->layOut(rect());
+        return;
+    }
     // The display reports sizes in device pixels; widgets are placed in
     // logical coordinates, which differ on a scaled (HiDPI) screen.
     const qreal dpr = devicePixelRatioF();
@@ -164,6 +172,14 @@ void frmSAVER::layOutControls()
         all = all.united(logical(r));
     setGeometry(all);
     m_stage->layOut(primary.translated(-all.topLeft()));
+}
+
+void frmSAVER::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A host window follows its monitor's size.
+    if (m_ctx.hosted() && isVisible())
+        layOutControls();
 }
 
 void frmSAVER::showEvent(QShowEvent *event)
@@ -182,9 +198,11 @@ void frmSAVER::activate()
     m_activationPending = false;
     if (!isVisible())
         return;
-    activateWindow();
-    setFocus();
-    holdInput(m_usePassword);
+    if (!m_ctx.hosted()) {
+        activateWindow();
+        setFocus();
+        holdInput(m_usePassword);
+    }
     m_controller->activate();
 }
 
@@ -246,7 +264,9 @@ std::optional<QString> frmSAVER::askPassword()
 void frmSAVER::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
-    m_controller->keyPressed();
+    // Inside a host's window input is the host's business.
+    if (!m_ctx.hosted())
+        m_controller->keyPressed();
 }
 
 void frmSAVER::mouseMoveEvent(QMouseEvent *event)

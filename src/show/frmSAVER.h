@@ -46,6 +46,8 @@ public:
     ~frmSAVER() override;
 
     show::ShowController *controller() const { return m_controller.get(); }
+    // Drawing into a window another program handed over (XScreenSaver).
+    bool isHosted() const;
 
     FxImage *fxBACK = nullptr;
     FxImage *fxPIC = nullptr;
@@ -65,6 +67,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void activate();
