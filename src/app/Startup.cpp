@@ -4,12 +4,14 @@
 #include "AppContext.h"
 #include "ErrorReport.h"
 #include "Profile.h"
+#include "SampleInstall.h"
 #include "frmSecurity.h"
 #include "frmSplash.h"
 
 #include "platform/Clock.h"
 #include "platform/CursorControl.h"
 #include "platform/Display.h"
+#include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/SingleInstance.h"
 #include "store/Database.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -40,14 +43,35 @@ std::optional<QString> askOrEnd(AppContext &ctx, const QString &prompt)
     return answer;
 }
 
-// False when the user gave up (the program ends).
-bool locateDatabase(AppContext &ctx)
+// The database the per-user store, CONTROL.INI or ORVANE.INI names.
+QString namedDatabase()
 {
     QString name = ReadINI(kSettings, kDatabase, QString()).toString();
     if (name.isEmpty())
         name = ReadINI(kSettings, kDatabase, QString(), QStringLiteral("CONTROL.INI")).toString();
     if (name.isEmpty())
         name = ReadINI(kSettings, kDatabase, QString(), QStringLiteral("ORVANE.INI")).toString();
+    return name;
+}
+
+// The first start of an installed program, when nothing names a database
+// yet: the sample content it carries becomes the user's own.
+void offerSampleContent()
+{
+    if (!namedDatabase().isEmpty())
+        return;
+    const QString sample = InstalledSampleDir();
+    if (sample.isEmpty())
+        return;
+    QString message;
+    if (CopySampleContent(sample, Paths::dataDir(), Paths::windowsDir(), &message) == SampleCopy::Failed)
+        std::fprintf(stderr, "orvane: %s\n", qPrintable(message));
+}
+
+// False when the user gave up (the program ends).
+bool locateDatabase(AppContext &ctx)
+{
+    QString name = namedDatabase();
     if (name.isEmpty()) {
         const QString prompt = QLatin1String("Unable to find the database") + kLineBreak
             + QLatin1String("Please enter a path/name below...");
@@ -213,6 +237,7 @@ int Main(AppContext &ctx, const QString &commandLine, const ModeLaunchers &launc
     if (ctx.instance && !ctx.instance->tryAcquire())
         return EndProgram;
 
+    offerSampleContent();
     if (!locateDatabase(ctx))
         return EndProgram;
     WriteINI(kSettings, kDatabase, ctx.databaseName);

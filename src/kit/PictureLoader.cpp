@@ -119,9 +119,13 @@ PictureLoader::~PictureLoader()
 
 QString PictureLoader::helperPath()
 {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvane-decoder"));
-    if (QFileInfo(beside).isExecutable())
-        return beside;
+    // Beside the program in the build folder; in libexec once installed.
+    const QDir app(QCoreApplication::applicationDirPath());
+    for (const QString &candidate : {app.filePath(QStringLiteral("orvane-decoder")),
+                                     app.filePath(QStringLiteral("../libexec/orvane-decoder"))}) {
+        if (QFileInfo(candidate).isExecutable())
+            return QDir::cleanPath(candidate);
+    }
     return QStringLiteral(ORVANE_DECODER_PATH);
 }
 

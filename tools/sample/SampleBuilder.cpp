@@ -174,6 +174,9 @@ SampleResult buildSample(const SampleOptions &options, QString *message)
     const QString dataDir = QDir::cleanPath(QDir(options.dataDir).absolutePath());
     const QString windowsDir = QDir::cleanPath(QDir(options.windowsDir).absolutePath());
     const QString database = dataDir + QLatin1Char('/') + DatabaseFile;
+    // Content made for installation names the folder it will be installed
+    // to, not the staging folder it is written into.
+    const QString root = options.root.isEmpty() ? dataDir : QDir::cleanPath(options.root);
 
     auto present = [&]() -> std::optional<SampleResult> {
         if (!QFileInfo::exists(database))
@@ -230,7 +233,7 @@ SampleResult buildSample(const SampleOptions &options, QString *message)
         *message = QStringLiteral("cannot create a work folder in ") + dataDir;
         return SampleResult::Failed;
     }
-    if (!generate(work.path(), dataDir, options.photos, message))
+    if (!generate(work.path(), root, options.photos, message))
         return SampleResult::Failed;
 
     QDirIterator it(work.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -245,7 +248,8 @@ SampleResult buildSample(const SampleOptions &options, QString *message)
         }
     }
     QDir().mkpath(windowsDir);
-    if (!writePrivateProfileString(QStringLiteral("Settings"), QStringLiteral("DATABASE"), database,
+    if (!writePrivateProfileString(QStringLiteral("Settings"), QStringLiteral("DATABASE"),
+                                   root + QLatin1Char('/') + DatabaseFile,
                                    windowsDir + QStringLiteral("/ORVANE.INI"))) {
         *message = QStringLiteral("cannot write ORVANE.INI in ") + windowsDir;
         return SampleResult::Failed;

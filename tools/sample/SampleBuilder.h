@@ -8,6 +8,7 @@ struct SampleOptions
 {
     QString dataDir;
     QString windowsDir;
+    QString root;         // the folder the database's paths name; empty: dataDir
     bool ifMissing = false;
     bool force = false;
     QStringList photos;   // the Nature collection's photo files

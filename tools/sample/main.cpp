@@ -27,7 +27,11 @@ int main(int argc, char **argv)
     const QCommandLineOption windir(QStringLiteral("windir"),
                                     QStringLiteral("Folder for ORVANE.INI (default $ORVANE_WINDIR or DATA/Windows)."),
                                     QStringLiteral("DIR"));
-    parser.addOptions({ifMissing, force, data, windir});
+    const QCommandLineOption root(QStringLiteral("root"),
+                                  QStringLiteral("The folder the database names for its files, when the content "
+                                                 "is written somewhere else first (a package's staging folder)."),
+                                  QStringLiteral("DIR"));
+    parser.addOptions({ifMissing, force, data, windir, root});
     parser.process(app);
 
     SampleOptions options;
@@ -38,6 +42,7 @@ int main(int argc, char **argv)
         options.windowsDir = Paths::windowsDir();
     else
         options.windowsDir = options.dataDir + QStringLiteral("/Windows");
+    options.root = parser.value(root);
     options.ifMissing = parser.isSet(ifMissing);
     options.force = parser.isSet(force);
     options.photos = desktopPhotos();
