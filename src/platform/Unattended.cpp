@@ -25,3 +25,15 @@ std::optional<QString> StderrPrompter::inputBox(const QString &title, const QStr
 void StderrPrompter::criticalBox(const QString &title, const QString &text) { toStderr(title, text); }
 
 void StderrPrompter::infoBox(const QString &title, const QString &text) { toStderr(title, text); }
+
+bool StderrPrompter::yesNoBox(const QString &title, const QString &text)
+{
+    toStderr(title, text);
+    return false;
+}
+
+bool StderrPrompter::errorHelpBox(const QString &title, const QString &text)
+{
+    toStderr(title, text);
+    return false;
+}

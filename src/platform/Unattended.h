@@ -16,6 +16,9 @@ public:
                                     const QString &defaultText, bool password = false) override;
     void criticalBox(const QString &title, const QString &text) override;
     void infoBox(const QString &title, const QString &text) override;
+    // No (false); Help is not pressed (false).
+    bool yesNoBox(const QString &title, const QString &text) override;
+    bool errorHelpBox(const QString &title, const QString &text) override;
 };
 
 // A cursor that never moves and is never hidden: the host owns the pointer.
