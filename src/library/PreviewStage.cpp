@@ -15,23 +15,119 @@
 
 namespace library {
 
+namespace {
+constexpr int kCacheSize = 3;
+}
+
 LoaderPictures::LoaderPictures(QObject *parent) : slide::PictureSource(parent)
 {
     connect(&PictureLoader::shared(), &PictureLoader::finished, this,
-            [this](quint64 id, const QImage &image, const QString &) { Q_EMIT finished(id, image); });
+            [this](quint64 id, const QImage &image, const QString &) {
+                if (id == m_prefetch.id && id != 0) {
+                    m_prefetch.done = true;
+                    m_prefetch.image = image;
+                    if (!m_prefetch.taken)
+                        return;  // kept until the request asks for it
+                }
+                const auto it = m_pending.find(id);
+                if (it != m_pending.end()) {
+                    Cached entry = std::move(*it);
+                    m_pending.erase(it);
+                    if (!image.isNull()) {
+                        entry.image = image;
+                        m_cache.prepend(std::move(entry));
+                        while (m_cache.size() > kCacheSize)
+                            m_cache.removeLast();
+                    }
+                }
+                Q_EMIT finished(id, image);
+            });
+}
+
+quint64 LoaderPictures::answerLater(const QImage &image)
+{
+    const quint64 id = m_nextLocal++;
+    QTimer::singleShot(0, this, [this, id, image] {
+        if (m_cancelled.remove(id) == 0)
+            Q_EMIT finished(id, image);
+    });
+    return id;
+}
+
+void LoaderPictures::dropPrefetch()
+{
+    if (m_prefetch.id && !m_prefetch.done && !m_prefetch.taken)
+        PictureLoader::shared().cancel(m_prefetch.id);
+    m_prefetch = Prefetch();
+}
+
+quint64 LoaderPictures::takePrefetch(const QString &path, const QByteArray &bytes, QSize bounding)
+{
+    if (!m_prefetch.id || m_prefetch.taken || m_prefetch.bounding != bounding || m_prefetch.path != path
+        || m_prefetch.bytes != bytes)
+        return 0;
+    m_prefetch.taken = true;
+    if (m_prefetch.done) {
+        const QImage image = m_prefetch.image;
+        m_prefetch = Prefetch();
+        return answerLater(image);
+    }
+    return m_prefetch.id;  // its decode reports under this id
+}
+
+void LoaderPictures::prefetchFile(const QString &path, QSize bounding)
+{
+    dropPrefetch();
+    m_prefetch.path = path;
+    m_prefetch.bounding = bounding;
+    m_prefetch.id = PictureLoader::shared().request(path, bounding);
+}
+
+void LoaderPictures::prefetchBytes(const QByteArray &bytes, QSize bounding)
+{
+    dropPrefetch();
+    m_prefetch.bytes = bytes;
+    m_prefetch.bounding = bounding;
+    m_prefetch.id = PictureLoader::shared().requestBytes(bytes, bounding);
 }
 
 quint64 LoaderPictures::requestFile(const QString &path, QSize bounding)
 {
+    if (const quint64 id = takePrefetch(path, {}, bounding))
+        return id;
     return PictureLoader::shared().request(path, bounding);
 }
 
 quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding)
 {
-    return PictureLoader::shared().requestBytes(bytes, bounding);
+    if (const quint64 id = takePrefetch({}, bytes, bounding))
+        return id;
+    const size_t key = qHash(bytes);
+    for (const Cached &c : std::as_const(m_cache)) {
+        if (c.key == key && c.bounding == bounding && c.bytes == bytes) {
+            // Answered on a later turn of the event loop, like a decode.
+            return answerLater(c.image);
+        }
+    }
+    const quint64 id = PictureLoader::shared().requestBytes(bytes, bounding);
+    m_pending.insert(id, Cached{key, bounding, bytes, {}});
+    return id;
 }
 
-void LoaderPictures::cancel(quint64 id) { PictureLoader::shared().cancel(id); }
+void LoaderPictures::cancel(quint64 id)
+{
+    if (id >= (1ull << 62)) {
+        m_cancelled.insert(id);
+        return;
+    }
+    if (id == m_prefetch.id) {
+        m_prefetch.taken = false;
+        dropPrefetch();
+        return;
+    }
+    m_pending.remove(id);
+    PictureLoader::shared().cancel(id);
+}
 
 namespace {
 QImage blackPicture()

@@ -3,7 +3,10 @@
 
 #include "slide/SlideStage.h"
 
+#include <QHash>
 #include <QImage>
+#include <QList>
+#include <QSet>
 
 class FxImage;
 class FxLabel;
@@ -19,6 +22,40 @@ public:
     quint64 requestFile(const QString &path, QSize bounding) override;
     quint64 requestBytes(const QByteArray &bytes, QSize bounding) override;
     void cancel(quint64 id) override;
+
+    // Starts decoding the picture a request is about to ask for, so the
+    // decode runs while the background comes in; the request then takes it
+    // over (or its finished picture). A new prefetch drops the previous one.
+    void prefetchFile(const QString &path, QSize bounding);
+    void prefetchBytes(const QByteArray &bytes, QSize bounding);
+
+private:
+    struct Prefetch {
+        QString path;
+        QByteArray bytes;
+        QSize bounding;
+        quint64 id = 0;
+        bool done = false;
+        bool taken = false;
+        QImage image;
+    };
+    void dropPrefetch();
+    quint64 takePrefetch(const QString &path, const QByteArray &bytes, QSize bounding);
+    quint64 answerLater(const QImage &image);
+    Prefetch m_prefetch;
+
+    // The last stored pictures decoded, so a background shared by the
+    // pictures of a collection is decoded once, not at every slider step.
+    struct Cached {
+        size_t key = 0;
+        QSize bounding;
+        QByteArray bytes;
+        QImage image;
+    };
+    QList<Cached> m_cache;
+    QHash<quint64, Cached> m_pending;
+    QSet<quint64> m_cancelled;
+    quint64 m_nextLocal = 1ull << 62;
 };
 
 // The Collection Editor's preview as the slide steps drive it. It differs

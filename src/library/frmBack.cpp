@@ -152,14 +152,21 @@ void frmBack::showEvent(QShowEvent *event)
         LoadPlacement(this, objectName(), m_ctx.workingPath);
     }
     QWidget::showEvent(event);
+    // Showing activates the window once; the activation change that the
+    // window system reports for it must not run the refresh again.
+    m_justShown = true;
     activate();
 }
 
 void frmBack::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        activate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (m_justShown)
+            m_justShown = false;
+        else
+            activate();
+    }
 }
 
 void frmBack::activate()

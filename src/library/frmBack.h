@@ -89,4 +89,5 @@ private:
     int m_lastSliderValue = 0;
     bool m_activating = false;
     bool m_placed = false;
+    bool m_justShown = false;
 };

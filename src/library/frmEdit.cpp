@@ -38,6 +38,8 @@
 #include <cmath>
 
 namespace {
+// Previews started by slider moves are at least this far apart.
+constexpr qint64 kMinStartGapMs = 40;
 // 4605 × 3345 twips.
 constexpr QSize kPreviewSize(307, 223);
 
@@ -219,14 +221,21 @@ void frmEdit::showEvent(QShowEvent *event)
         LoadPlacement(this, objectName(), m_ctx.workingPath);
     }
     QWidget::showEvent(event);
+    // Showing activates the window once; the activation change that the
+    // window system reports for it must not run the refresh again.
+    m_justShown = true;
     activate();
 }
 
 void frmEdit::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        activate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (m_justShown)
+            m_justShown = false;
+        else
+            activate();
+    }
 }
 
 int frmEdit::pictureCount() const
@@ -327,9 +336,10 @@ void frmEdit::setPosition(int position)
         return;
     }
     // A preview runs: this position waits and is shown next; the running one
-    // is cut short on the next turn of the event loop (so a burst of moves
-    // starts one preview).
-    m_startTimer->start();
+    // is cut short soon after, at most once a frame, so a sweep of the slider
+    // starts a few previews and ends on the last position.
+    if (!m_startTimer->isActive())
+        m_startTimer->start(int(std::clamp<qint64>(kMinStartGapMs - m_sinceStart.elapsed(), 0, kMinStartGapMs)));
 }
 
 void frmEdit::PreviewSlide()
@@ -365,6 +375,7 @@ void frmEdit::startPreview(int position)
         }
     }
     m_shownPosition = empty ? 0 : position;
+    m_sinceStart.start();
     Q_EMIT previewStarted(position);
 
     if (m_ctx.colourCount > 0 && m_ctx.colourCount <= 256)
@@ -408,6 +419,11 @@ void frmEdit::startPreview(int position)
         s2.caption = slide::captionText(rs.field(QStringLiteral("Title")), rs.field(QStringLiteral("Artist")),
                                         rs.field(QStringLiteral("Model")));
     }
+    // The picture decodes while the background comes in.
+    if (!s2.pictureFile.isEmpty())
+        m_pictures->prefetchFile(s2.pictureFile, previewDeviceSize());
+    else if (!s2.pictureBytes.isEmpty())
+        m_pictures->prefetchBytes(s2.pictureBytes, previewDeviceSize());
     m_change->start(s2);
 }
 

@@ -9,6 +9,7 @@
 #include "store/BoundListModel.h"
 #include "store/DataSource.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -136,6 +137,7 @@ private:
     slide::SlideChange *m_change = nullptr;
     library::PreviewQueue m_queue;
     QTimer *m_startTimer = nullptr;
+    QElapsedTimer m_sinceStart;
     QPointer<frmBack> m_back;
     QPointer<frmSelect> m_select;
     QPointer<frmMarquee> m_marquee;
@@ -146,6 +148,7 @@ private:
     bool m_settingLists = false;
     bool m_reloading = false;
     bool m_placed = false;
+    bool m_justShown = false;
 };
 
 // Loads the Collection Editor (and its Background Browser) hidden and

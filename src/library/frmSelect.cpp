@@ -2,6 +2,7 @@
 #include "frmSelect.h"
 
 #include "CollectionRules.h"
+#include "FileListModel.h"
 #include "WindowLook.h"
 
 #include "app/AppContext.h"
@@ -87,10 +88,7 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
         b->setAutoDefault(false);
     cmdOK->setDefault(true);
 
-    m_files = new QFileSystemModel(this);
-    m_files->setFilter(QDir::Files | QDir::Hidden);
-    m_files->setNameFilterDisables(false);
-    m_files->setOption(QFileSystemModel::DontWatchForChanges, false);
+    m_files = new library::FileListModel(this);
     fbxImage->setModel(m_files);
     m_dirs = new QFileSystemModel(this);
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -128,9 +126,9 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
             });
     connect(cboType, &QComboBox::activated, this, &frmSelect::typeChosen);
     connect(fbxImage, &QListView::clicked, this,
-            [this](const QModelIndex &index) { fileClicked(m_files->fileName(index)); });
+            [this](const QModelIndex &index) { fileClicked(m_files->fileName(index.row())); });
     connect(fbxImage, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
-        fileClicked(m_files->fileName(index));
+        fileClicked(m_files->fileName(index.row()));
         accept();
     });
     connect(chkPreview, &QCheckBox::clicked, this, [this](bool on) {
@@ -143,8 +141,8 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
     connect(cmdOK, &QPushButton::clicked, this, &frmSelect::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelect::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [this] { library::showWindowTopic(m_help, WindowTopic); });
-    connect(m_files, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
-        if (QDir(path) == QDir(m_folder)) {
+    connect(m_files, &library::FileListModel::loaded, this, [this](const QString &path) {
+        if (path == m_folder) {
             m_loaded = true;
             updateOk();
             Q_EMIT folderShown();
@@ -240,7 +238,7 @@ bool frmSelect::setFolder(const QString &path)
     dirFolder->setCurrentIndex(dirIndex);
     dirFolder->scrollTo(dirIndex);
     m_settingFolder = false;
-    fbxImage->setRootIndex(m_files->setRootPath(m_folder));
+    m_files->setFolder(m_folder, m_patterns);
     // The drive list shows the volume (or the home folder) holding the folder.
     int best = -1;
     int bestLength = -1;
@@ -290,14 +288,17 @@ void frmSelect::typeChosen(int index)
 {
     const QString pattern = library::patternOfTypeEntry(cboType->itemText(index));
     txtName->setText(pattern);
-    m_files->setNameFilters({pattern});
+    m_patterns = {pattern};
+    m_files->setFolder(m_folder, m_patterns);
 }
 
 // A pattern typed into the name box filters the list; it is never handed back.
 void frmSelect::nameEdited(const QString &text)
 {
-    if (library::isWildcard(text))
-        m_files->setNameFilters({text.trimmed()});
+    if (library::isWildcard(text)) {
+        m_patterns = {text.trimmed()};
+        m_files->setFolder(m_folder, m_patterns);
+    }
 }
 
 void frmSelect::fileClicked(const QString &name)
@@ -315,7 +316,7 @@ void frmSelect::previewFile()
     if (m_previewRequest)
         PictureLoader::shared().cancel(m_previewRequest);
     fxPreview->clearPicture();
-    m_previewRequest = PictureLoader::shared().request(m_files->filePath(index),
+    m_previewRequest = PictureLoader::shared().request(QDir(m_folder).filePath(m_files->fileName(index.row())),
                                                        fxPreview->size() * fxPreview->devicePixelRatioF());
 }
 
@@ -335,7 +336,7 @@ void frmSelect::updateOk()
 
 QString frmSelect::chosenPath() const { return m_chosen; }
 
-int frmSelect::fileCount() const { return m_files->rowCount(fbxImage->rootIndex()); }
+int frmSelect::fileCount() const { return m_files->rowCount(); }
 
 void frmSelect::accept()
 {

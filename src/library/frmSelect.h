@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -11,6 +12,9 @@ class FxLabel;
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
+namespace library {
+class FileListModel;
+}
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -87,7 +91,8 @@ private:
     AppContext &m_ctx;
     config::HelpContext &m_help;
     QFileSystemModel *m_dirs = nullptr;
-    QFileSystemModel *m_files = nullptr;
+    library::FileListModel *m_files = nullptr;
+    QStringList m_patterns{QStringLiteral("*.bmp")};
     QString m_folder;
     QString m_chosen;
     quint64 m_previewRequest = 0;
