@@ -8,6 +8,7 @@
 #include "frmSelect.h"
 
 #include "app/AppContext.h"
+#include "app/Profile.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
 #include "kit/PictureLoader.h"
@@ -149,7 +150,18 @@ void frmBack::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
+        const bool stored = ReadINI(objectName(), QStringLiteral("X"), QString()).toDouble() != 0
+            || ReadINI(objectName(), QStringLiteral("Y"), QString()).toDouble() != 0;
         LoadPlacement(this, objectName(), m_ctx.workingPath);
+        // The first time, beside the Collection Editor rather than over it.
+        if (!stored && m_editor && m_editor->isVisible()) {
+            const QRect screen = m_editor->screen()->availableGeometry();
+            const QRect editor = m_editor->frameGeometry();
+            QPoint at(editor.right() + 8, editor.top());
+            if (at.x() + width() > screen.right())
+                at.setX(std::max(screen.left(), editor.left() - width() - 8));
+            move(at);
+        }
     }
     QWidget::showEvent(event);
     // Showing activates the window once; the activation change that the

@@ -75,6 +75,12 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
     fxPreview = new FxImage(this);
     fxPreview->setObjectName(QStringLiteral("fxPreview"));
     fxPreview->setFixedSize(kPreviewSize);
+    BorderStyle sunken;  // a sunken well, so the empty preview reads as one
+    sunken.outerStyle = 2;
+    sunken.outerWidth = 1;
+    sunken.outerColor1 = 0x00808080;
+    sunken.outerColor2 = 0x00FFFFFF;
+    fxPreview->setBorderStyle(sunken);
     chkPreview = new QCheckBox(tr("Preview"), this);
     chkPreview->setObjectName(QStringLiteral("chkPreview"));
     chkPreview->setChecked(true);
@@ -141,6 +147,12 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
     connect(cmdOK, &QPushButton::clicked, this, &frmSelect::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelect::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [this] { library::showWindowTopic(m_help, WindowTopic); });
+    // The folder tree reads its folders as they are opened; once the one
+    // holding the current folder is read, the current folder is shown.
+    connect(m_dirs, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+        if (m_folder == path || m_folder.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/')))
+            showFolderInTree();
+    });
     connect(m_files, &library::FileListModel::loaded, this, [this](const QString &path) {
         if (path == m_folder) {
             m_loaded = true;
@@ -233,11 +245,7 @@ bool frmSelect::setFolder(const QString &path)
     m_folder = clean;
     m_loaded = false;
     lblPath->setText(m_folder);
-    m_settingFolder = true;
-    const QModelIndex dirIndex = m_dirs->index(m_folder);
-    dirFolder->setCurrentIndex(dirIndex);
-    dirFolder->scrollTo(dirIndex);
-    m_settingFolder = false;
+    showFolderInTree();
     m_files->setFolder(m_folder, m_patterns);
     // The drive list shows the volume (or the home folder) holding the folder.
     int best = -1;
@@ -254,6 +262,20 @@ bool frmSelect::setFolder(const QString &path)
         drvDrive->setCurrentIndex(best);
     updateOk();
     return true;
+}
+
+void frmSelect::showFolderInTree()
+{
+    m_settingFolder = true;
+    const QModelIndex dirIndex = m_dirs->index(m_folder);
+    for (QModelIndex p = dirIndex.parent(); p.isValid(); p = p.parent()) {
+        if (m_dirs->canFetchMore(p))
+            m_dirs->fetchMore(p);
+        dirFolder->expand(p);
+    }
+    dirFolder->setCurrentIndex(dirIndex);
+    dirFolder->scrollTo(dirIndex, QAbstractItemView::PositionAtCenter);
+    m_settingFolder = false;
 }
 
 void frmSelect::driveChosen(int index)

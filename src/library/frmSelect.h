@@ -81,6 +81,7 @@ private:
     void fillDrives();
     void driveChosen(int index);
     void folderChosen(const QString &path);
+    void showFolderInTree();
     void typeChosen(int index);
     void fileClicked(const QString &name);
     void nameEdited(const QString &text);
