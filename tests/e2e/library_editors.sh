@@ -6,14 +6,15 @@
 # background from a file and apply it, then run the show and see that
 # picture, its caption and its background. Keys and clicks go through
 # xdotool; every check of what shows is made on a screenshot's pixels.
-# ORVANE_EVIDENCE=<folder> keeps the screenshots; QT_SCALE_FACTOR=2 runs it
-# on a doubled scale.
+# ORVANE_E2E_SHOTS=<folder> keeps the screenshots; ORVANE_E2E_SCALE=2 runs
+# the editors at twice the size.
 source "$(dirname "$0")/show_common.inc"
 
 fail() { echo "FAIL: $*"; exit 1; }
 show_setup
-EVIDENCE="${ORVANE_EVIDENCE:-$WORK/shots}"
-SCALE="${QT_SCALE_FACTOR:-1}"
+EVIDENCE="${ORVANE_E2E_SHOTS:-$WORK/shots}"
+SCALE="${ORVANE_E2E_SCALE:-1}"
+[ "$SCALE" = 1 ] || export QT_SCALE_FACTOR="$SCALE"
 mkdir -p "$EVIDENCE"
 export ORVANE_LAYOUT_TRACE=1
 
