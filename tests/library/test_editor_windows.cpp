@@ -375,6 +375,11 @@ TEST_P(BrowserWindow, ThumbnailsApplyTheirOwnRecord)
         EXPECT_EQ(c.hue() / 10, QColor::fromHsv(id * 30 % 360, 255, 200).hue() / 10) << "thumb " << i;
     }
 
+    // Cancel in the chooser adds nothing.
+    chooseFile(QString());
+    back.AddBackground();
+    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM Backgrounds")), QString::number(count));
+
     const QString added = picture(QStringLiteral("added.png"), Qt::darkMagenta, QSize(40, 30));
     QSignalSpy stored(&back, &frmBack::fileStored);
     back.AddBackground(added);
