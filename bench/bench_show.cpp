@@ -3,8 +3,13 @@
 // complete slide, and its memory over many slides of large photos. The
 // program runs offscreen in a fresh per-user folder with transitions off, so
 // the figures are the program's own work (start, query, decode, placement),
-// not the length of the transitions.
+// not the length of the transitions. The slide change itself is timed with
+// transitions on, on a real X server (Xvfb), against the length of its three
+// transitions.
 #include "BenchRegistry.h"
+
+#include "kit/Transition.h"
+#include "slide/EffectTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +63,9 @@ struct Run {
     QString db;
     QProcess process;
 
-    explicit Run(const QString &sourceDb, const QString &extraSettings = {})
+    QProcess xserver;
+
+    explicit Run(const QString &sourceDb, const QString &extraSettings = {}, bool effects = false)
     {
         QDir(dir.path()).mkpath(QStringLiteral("config/orvane"));
         QDir(dir.path()).mkpath(QStringLiteral("tmp"));
@@ -66,16 +73,29 @@ struct Run {
         QFile::copy(sourceDb, db);
         QFile ini(dir.filePath(QStringLiteral("config/orvane/Orvane.ini")));
         if (ini.open(QIODevice::WriteOnly)) {
-            ini.write(QStringLiteral("[Settings]\nDATABASE=%1\nPATH=%2\nEffects=False\nMarquee=True\n%3\n")
-                          .arg(db, dir.path(), extraSettings)
+            ini.write(QStringLiteral("[Settings]\nDATABASE=%1\nPATH=%2\nEffects=%3\nMarquee=True\n%4\n")
+                          .arg(db, dir.path(), effects ? QStringLiteral("True") : QStringLiteral("False"),
+                               extraSettings)
                           .toUtf8());
         }
     }
 
-    void start(int tickMs = 0)
+    // With `underX` the show runs on its own Xvfb screen of 1920 x 1080.
+    void start(int tickMs = 0, bool underX = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (underX) {
+            xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                   QStringLiteral("-screen"), QStringLiteral("0"),
+                                                   QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                                                   QStringLiteral("tcp")});
+            QByteArray display;
+            while (!display.contains('\n') && xserver.waitForReadyRead(10000))
+                display += xserver.readAllStandardOutput();
+            env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        }
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
@@ -121,10 +141,39 @@ struct Run {
         return -1;
     }
 
+    // The "change N took X ms" lines of the trace, up to slide `last`.
+    std::vector<double> changeTimes(int last, int timeoutMs)
+    {
+        std::vector<double> ms;
+        QElapsedTimer t;
+        t.start();
+        QByteArray seen;
+        while (t.elapsed() < timeoutMs && int(ms.size()) < last) {
+            process.waitForReadyRead(50);
+            seen += process.readAllStandardError();
+            int nl;
+            while ((nl = seen.indexOf('\n')) >= 0) {
+                const QByteArray line = seen.left(nl);
+                seen.remove(0, nl + 1);
+                if (line.startsWith("orvane-show: change ")) {
+                    const QList<QByteArray> words = line.split(' ');
+                    ms.push_back(words.value(4).toDouble());
+                }
+            }
+            if (process.state() == QProcess::NotRunning)
+                break;
+        }
+        return ms;
+    }
+
     ~Run()
     {
         process.kill();
         process.waitForFinished(3000);
+        if (xserver.state() != QProcess::NotRunning) {
+            xserver.terminate();
+            xserver.waitForFinished(3000);
+        }
     }
 };
 
@@ -170,14 +219,14 @@ int firstSlide(int, char **)
 
 // A 6000 x 4000 photo-like picture: smooth gradients with detail, so JPEG
 // gives a realistic file size.
-void writePhoto(const QString &path, int seed)
+void writePhoto(const QString &path, int seed, QSize size = QSize(6000, 4000))
 {
-    QImage img(6000, 4000, QImage::Format_RGB32);
+    QImage img(size, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
-            const int r = (x * 255 / 6000 + seed * 40) & 255;
-            const int g = (y * 255 / 4000 + ((x ^ y) & 15)) & 255;
+            const int r = (x * 255 / size.width() + seed * 40) & 255;
+            const int g = (y * 255 / size.height() + ((x ^ y) & 15)) & 255;
             const int b = ((x + y) / 47 * 13 + seed * 70) & 255;
             line[x] = qRgb(r, g, b);
         }
@@ -215,7 +264,73 @@ int memory(int, char **)
     return 0;
 }
 
+// A show of `count` photos of `size`, each on one of the sample backgrounds.
+QString photoDatabase(const QTemporaryDir &dir, const QString &name, QSize size, int count)
+{
+    const QString db = dir.filePath(name + QStringLiteral(".MDB"));
+    QFile::copy(sampleData() + QStringLiteral("/ORV.MDB"), db);
+    QString rows;
+    for (int i = 0; i < count; ++i) {
+        const QString path = dir.filePath(QStringLiteral("%1-%2.jpg").arg(name).arg(i));
+        writePhoto(path, i, size);
+        rows += QStringLiteral("(%1, 1, %1, 1, '%2', 'Photo %1', %3),").arg(i + 1).arg(path).arg(i % 3 + 1);
+    }
+    rows.chop(1);
+    exec(db, QStringLiteral("DELETE FROM Images; INSERT INTO Images (ID, Collection, [Order], Show, FileName,"
+                            " Title, Background) VALUES ") + rows + QStringLiteral(";"));
+    return db;
+}
+
+// From the start of a slide change to the complete new slide, with the
+// default pace and the default background effect for all three transitions;
+// the decode runs while the background's transitions play, so photo size
+// should not show.
+int changeTime(int, char **)
+{
+    constexpr int effect = 36;
+    constexpr int factor = 2;
+    const EffectPace pace = *effectPace(effect, factor);
+    const int transitionsMs = 3 * transitionDurationMs(effect, pace.delay, pace.grain);
+    std::printf("show.change_ms.limit: %d\n", transitionsMs + 100);
+    std::fflush(stdout);
+
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        QSize size;
+    } cases[] = {{"24mp", QSize(6000, 4000)}, {"2mp", QSize(1920, 1080)}};
+    std::vector<double> medians;
+    for (const auto &c : cases) {
+        const QString db = photoDatabase(dir, QString::fromLatin1(c.name), c.size, 4);
+        Run run(db,
+                QStringLiteral("EffectFactor=%1\nBackSequence=0\nBackEffect=%2\nEffectSequence=2\nDelay=1\n"
+                               "DisplaySequence=0\nMusic=False")
+                    .arg(factor)
+                    .arg(effect),
+                true);
+        run.start(0, true);
+        // The first change has no old picture to wipe off: it is left out.
+        std::vector<double> ms = run.changeTimes(8, 120000);
+        if (ms.size() < 3) {
+            std::printf("show.change_ms.%s: -1\n", c.name);
+            medians.push_back(-1);
+            continue;
+        }
+        ms.erase(ms.begin());
+        std::sort(ms.begin(), ms.end());
+        medians.push_back(ms[ms.size() / 2]);
+        std::printf("show.change_ms.%s: %.0f\n", c.name, medians.back());
+        std::fflush(stdout);
+    }
+    if (medians[0] > 0 && medians[1] > 0)
+        std::printf("show.change_ratio.24mp_to_2mp: %.3f\n", medians[0] / medians[1]);
+    return 0;
+}
+
 static BenchSuite s1("show", firstSlide);
+static BenchSuite s3("show", changeTime);
+// The change alone, without the longer start-up and memory runs.
+static BenchSuite s4("show.change", changeTime);
 static BenchSuite s2("show", memory);
 
 } // namespace

@@ -134,6 +134,7 @@ void ShowController::ShowSlide()
                                        m_settings.EffectSequence};
     const slide::EffectChoice effects = slide::chooseEffects(options, m_s.pics->field(QStringLiteral("Effect")),
                                                              m_s.memory->LastRandomEffect, *m_s.random);
+    Q_EMIT slideChanging();
     slide::Slide next;
     next.backEffect = effects.back;
     next.pictureEffect = effects.picture;

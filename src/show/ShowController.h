@@ -65,6 +65,8 @@ public:
     void setStepTimeout(int ms) { m_change.setStepTimeout(ms); }
 
 Q_SIGNALS:
+    // A slide change begins.
+    void slideChanging();
     // A slide is complete: background, picture and caption are on screen.
     void slideShown();
     // The show has ended; the window closes itself on this.

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QTimer>
 
@@ -93,8 +94,14 @@ bool startShowWindow(AppContext &context)
     auto *window = new frmSAVER(context, memory, parts);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (qEnvironmentVariableIsSet("ORVANE_SHOW_TRACE")) {
-        QObject::connect(window, &frmSAVER::slideShown, window, [window] {
-            std::fprintf(stderr, "orvane-show: slide %d\n", window->controller()->slidesShown());
+        auto *change = new QElapsedTimer;
+        QObject::connect(window, &QObject::destroyed, [change] { delete change; });
+        QObject::connect(window->controller(), &show::ShowController::slideChanging, window,
+                         [change] { change->start(); });
+        QObject::connect(window, &frmSAVER::slideShown, window, [window, change] {
+            const int n = window->controller()->slidesShown();
+            std::fprintf(stderr, "orvane-show: change %d took %lld ms\norvane-show: slide %d\n", n,
+                         static_cast<long long>(change->elapsed()), n);
             std::fflush(stderr);
         });
     }
