@@ -89,6 +89,11 @@ int SaverStage::screenFrame() const
     return int(std::lround(borderThickness(m_w.fxBACK->borderStyle()) * dpr()));
 }
 
+int SaverStage::pictureFrame(const QVariant &frameNum) const
+{
+    return int(std::lround(borderThickness(frameStyle(frameNumber(frameNum))) * dpr()));
+}
+
 bool SaverStage::isShown() const { return m_w.isVisible(); }
 
 void SaverStage::raiseShow()

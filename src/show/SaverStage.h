@@ -33,6 +33,7 @@ public:
     QSize screenSize() const override;
     int marqueeHeight() const override;
     int screenFrame() const override;
+    int pictureFrame(const QVariant &frameNum) const override;
     bool isShown() const override;
     void raiseShow() override;
     void stackBackground(bool toBack) override;

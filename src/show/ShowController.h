@@ -55,6 +55,7 @@ public:
     void keyPressed();
     void playbackFinished();
 
+    slide::SlideChange &slideChange() { return m_change; }
     bool isChangingSlide() const { return m_change.isRunning(); }
     bool hasEnded() const { return m_ended; }
     int slidesShown() const { return m_slidesShown; }

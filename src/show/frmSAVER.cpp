@@ -133,6 +133,7 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     };
     s.colourCount = context.colourCount > 0 ? context.colourCount : (1 << 24);
     m_controller = std::make_unique<ShowController>(s, m_settings);
+    m_controller->slideChange().setPrepareInBackground(true);
 
     connect(fxBACK, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
     connect(fxPIC, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);

@@ -3,6 +3,10 @@
 
 #include "SlideLogic.h"
 
+#include "kit/Transition.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace slide {
 
 namespace {
@@ -47,8 +51,10 @@ void SlideChange::start(const Slide &slide)
         m_pictureLoad = m_pictures.requestFile(slide.pictureFile, room);
     else if (!slide.pictureBytes.isEmpty())
         m_pictureLoad = m_pictures.requestBytes(slide.pictureBytes, room);
-    else
+    else {
         m_picture = QImage();
+        placePicture(QSize());
+    }
 
     m_stage.hidePicture();
     waitFor(Step::BackOut);
@@ -65,6 +71,38 @@ void SlideChange::cancelLoads()
             m_pictures.cancel(*id);
         *id = 0;
     }
+    // A preparation still running finishes on its own; its result is dropped.
+    for (auto *watch : {&m_backPrep, &m_picturePrep}) {
+        if (*watch) {
+            (*watch)->disconnect(this);
+            watch->release()->deleteLater();
+        }
+    }
+}
+
+void SlideChange::prepare(std::unique_ptr<QFutureWatcher<QImage>> &watch, const QImage &image, QSize size,
+                          void (SlideChange::*ready)(const QImage &))
+{
+    if (!m_prepare || image.isNull() || size.isEmpty())
+        return (this->*ready)(image);
+    watch = std::make_unique<QFutureWatcher<QImage>>();
+    QFutureWatcher<QImage> *w = watch.get();
+    connect(w, &QFutureWatcherBase::finished, this, [this, w, ready] { (this->*ready)(w->result()); });
+    w->setFuture(QtConcurrent::run([image, size] { return toTransitionFormat(image, size); }));
+}
+
+void SlideChange::backgroundReady(const QImage &image)
+{
+    m_back = image;
+    if (m_step == Step::LoadBack)
+        advance();
+}
+
+void SlideChange::pictureReady(const QImage &image)
+{
+    m_picture = image;
+    if (m_step == Step::LoadPicture)
+        advance();
 }
 
 void SlideChange::cancel()
@@ -74,6 +112,18 @@ void SlideChange::cancel()
     m_back.reset();
     m_picture.reset();
     m_step = Step::Idle;
+}
+
+// Where the picture goes, by the size it was decoded at; an empty size (a
+// picture that could not be loaded) takes the last picture's size.
+void SlideChange::placePicture(QSize decoded)
+{
+    if (!decoded.isEmpty())
+        m_lastPictureSize = decoded;
+    const QSize natural = !decoded.isEmpty() ? decoded
+        : m_lastPictureSize.isValid()        ? m_lastPictureSize
+                                             : kEmptyPictureSize;
+    m_place = PlacePicture(natural, m_stage.screenSize(), m_stage.marqueeHeight(), m_stage.screenFrame());
 }
 
 void SlideChange::waitFor(Step step)
@@ -96,14 +146,12 @@ void SlideChange::pictureLoaded(quint64 id, const QImage &image)
         return;
     if (id == m_backLoad) {
         m_backLoad = 0;
-        m_back = image;
-        if (m_step == Step::LoadBack)
-            advance();
+        prepare(m_backPrep, image, m_stage.screenSize(), &SlideChange::backgroundReady);
     } else if (id == m_pictureLoad) {
         m_pictureLoad = 0;
-        m_picture = image;
-        if (m_step == Step::LoadPicture)
-            advance();
+        placePicture(image.size());
+        const int frame = std::max(0, m_stage.pictureFrame(m_slide.frameNum));
+        prepare(m_picturePrep, image, m_place.size() - QSize(2 * frame, 2 * frame), &SlideChange::pictureReady);
     }
 }
 
@@ -115,11 +163,16 @@ void SlideChange::stepTimedOut()
     if (m_step == Step::LoadBack && !m_back) {
         m_pictures.cancel(m_backLoad);
         m_backLoad = 0;
+        if (m_backPrep)
+            m_backPrep->disconnect(this);
         m_back = QImage();
     } else if (m_step == Step::LoadPicture && !m_picture) {
         m_pictures.cancel(m_pictureLoad);
         m_pictureLoad = 0;
+        if (m_picturePrep)
+            m_picturePrep->disconnect(this);
         m_picture = QImage();
+        placePicture(QSize());
     }
     advance();
 }
@@ -153,13 +206,7 @@ void SlideChange::advance()
             return waitFor(Step::LoadPicture);
         const QImage image = *m_picture;
         m_picture.reset();
-        if (!image.isNull())
-            m_lastPictureSize = image.size();
-        const QSize natural = !image.isNull()         ? image.size()
-            : m_lastPictureSize.isValid() ? m_lastPictureSize
-                                          : kEmptyPictureSize;
-        m_stage.setPicture(image, PlacePicture(natural, m_stage.screenSize(), m_stage.marqueeHeight(),
-                                               m_stage.screenFrame()));
+        m_stage.setPicture(image, m_place);
         waitFor(Step::PictureIn);
         m_stage.play(Layer::Picture);
         return;

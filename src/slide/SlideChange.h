@@ -4,12 +4,15 @@
 #include "SlideStage.h"
 
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace slide {
@@ -54,6 +57,9 @@ public:
     // How long one transition or picture load may keep the change waiting
     // before it goes on regardless.
     void setStepTimeout(int ms) { m_guard.setInterval(ms); }
+    // Decoded pictures are brought to the size they are shown at on a worker
+    // thread, so a transition starts without that work on the UI thread.
+    void setPrepareInBackground(bool on) { m_prepare = on; }
 
 Q_SIGNALS:
     // Background, picture and caption are on the stage.
@@ -68,6 +74,11 @@ private:
     void stepTimedOut();
     void advance();
     void cancelLoads();
+    void placePicture(QSize decoded);
+    void backgroundReady(const QImage &image);
+    void pictureReady(const QImage &image);
+    void prepare(std::unique_ptr<QFutureWatcher<QImage>> &watch, const QImage &image, QSize size,
+                 void (SlideChange::*ready)(const QImage &));
 
     SlideStage &m_stage;
     PictureSource &m_pictures;
@@ -77,6 +88,10 @@ private:
     quint64 m_pictureLoad = 0;
     std::optional<QImage> m_back;
     std::optional<QImage> m_picture;
+    QRect m_place;
+    bool m_prepare = false;
+    std::unique_ptr<QFutureWatcher<QImage>> m_backPrep;
+    std::unique_ptr<QFutureWatcher<QImage>> m_picturePrep;
     QTimer m_guard;
     // Whether the stage shows a slide that the next change must clear.
     bool m_stageUsed = false;

@@ -28,6 +28,12 @@ public:
     virtual int marqueeHeight() const = 0;
     // Thickness of the frame around the whole screen in device pixels.
     virtual int screenFrame() const = 0;
+    // Thickness of the picture's frame of this style, in device pixels.
+    virtual int pictureFrame(const QVariant &frameNum) const
+    {
+        Q_UNUSED(frameNum);
+        return 0;
+    }
     virtual bool isShown() const = 0;
 
     virtual void raiseShow() = 0;

@@ -3,6 +3,9 @@
 
 #include "slide/SlideChange.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace slide;
@@ -118,4 +121,26 @@ TEST_F(SlideChangeFixture, CancelStopsTheChangeAndItsDecodes)
     EXPECT_EQ(stage.log.size(), logged);
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(change.isRunning());
+}
+
+TEST_F(SlideChangeFixture, PreparedPicturesComeAtTheSizeTheyAreShown)
+{
+    change.setPrepareInBackground(true);
+    change.clearStage();
+    change.start(slide("/p/400x300", "800x600"));
+    const auto waitFor = [this](const QString &entry) {
+        QElapsedTimer t;
+        t.start();
+        while (!stage.log.contains(entry) && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return stage.log.contains(entry);
+    };
+    pictures.finishOne();
+    pictures.finishOne();
+    ASSERT_TRUE(waitFor("background:1024x768")) << "the background is brought to the screen's size";
+    stage.finishOne();
+    ASSERT_TRUE(waitFor("picture:480x360")) << "the picture is brought to its place's size";
+    EXPECT_EQ(stage.lastPlace, QRect(272, 204, 480, 360));
+    stage.finishOne();
+    EXPECT_EQ(finished, 1);
 }
