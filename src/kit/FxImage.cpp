@@ -89,11 +89,21 @@ void FxImage::setBorderStyle(const BorderStyle &style)
     update();
 }
 
+// Border widths are device pixels, like the sizes of the pictures, so a
+// framed picture looks the same on a scaled (HiDPI) screen, only finer.
+QRect FxImage::deviceRect() const
+{
+    const qreal dpr = devicePixelRatioF();
+    return QRect(0, 0, int(std::lround(width() * dpr)), int(std::lround(height() * dpr)));
+}
+
 QRect FxImage::pictureRect() const
 {
-    const int b = borderThickness(m_border);
-    const QRect r = rect().adjusted(b, b, -b, -b);
-    return r.isValid() ? r : QRect();
+    const QRect d = devicePictureRect();
+    if (d.isEmpty())
+        return QRect();
+    const qreal dpr = devicePixelRatioF();
+    return QRectF(d.x() / dpr, d.y() / dpr, d.width() / dpr, d.height() / dpr).toAlignedRect();
 }
 
 QSize FxImage::devicePictureSize() const
@@ -103,11 +113,9 @@ QSize FxImage::devicePictureSize() const
 
 QRect FxImage::devicePictureRect() const
 {
-    const QRect r = pictureRect();
-    const qreal dpr = devicePixelRatioF();
-    const QPoint tl(int(std::lround(r.x() * dpr)), int(std::lround(r.y() * dpr)));
-    const QPoint br(int(std::lround((r.x() + r.width()) * dpr)), int(std::lround((r.y() + r.height()) * dpr)));
-    return QRect(tl, br - QPoint(1, 1));
+    const int b = borderThickness(m_border);
+    const QRect r = deviceRect().adjusted(b, b, -b, -b);
+    return r.isValid() ? r : QRect();
 }
 
 const QImage &FxImage::shownScaled()
@@ -257,12 +265,12 @@ void FxImage::hideEvent(QHideEvent *event)
 void FxImage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    drawBorder(p, rect(), m_border);
+    const qreal dpr = devicePixelRatioF();
+    p.scale(1.0 / dpr, 1.0 / dpr);
+    drawBorder(p, deviceRect(), m_border);
     const QRect dev = devicePictureRect();
     if (dev.isEmpty())
         return;
-    const qreal dpr = devicePixelRatioF();
-    p.scale(1.0 / dpr, 1.0 / dpr);
     if (m_running) {
         drawTransition(p, dev, m_effect, transitionProgress(), m_from, m_to, m_seed, m_fromFill, m_toFill);
     } else if (m_hasShown && m_shownFill.isValid()) {

@@ -84,7 +84,8 @@ public:
     void setBInnerColor2(quint32 v) { updateBorder(&BorderStyle::innerColor2, v); }
     quint32 bInnerColor2() const { return m_border.innerColor2; }
 
-    // Where the picture is drawn: the control's rectangle inside the border.
+    // Where the picture is drawn: the control's rectangle inside the border
+    // (whose widths are device pixels).
     QRect pictureRect() const;
 
     // Automatic drag: pressing and moving drags this control; a drop reports
@@ -129,6 +130,7 @@ private:
         update();
     }
     bool switchesOn() const { return m_effectSwitch && m_playSwitch; }
+    QRect deviceRect() const;
     QSize devicePictureSize() const;
     QRect devicePictureRect() const;
     struct Shown {

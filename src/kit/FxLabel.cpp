@@ -99,13 +99,15 @@ int FxLabel::effectiveReferenceHeight() const
     if (m_referenceHeight > 0)
         return m_referenceHeight;
     const QScreen *s = screen();
-    return s ? s->geometry().height() : 0;
+    return s ? int(std::lround(s->geometry().height() * s->devicePixelRatio())) : 0;
 }
 
 QFont FxLabel::captionFont() const
 {
     QFont f = font();
-    f.setPixelSize(captionPixelSize(effectiveReferenceHeight()));
+    // The size is reckoned in device pixels and set in logical ones, so the
+    // caption keeps its share of the screen on a scaled screen.
+    f.setPixelSize(std::max(1, int(std::lround(captionPixelSize(effectiveReferenceHeight()) / devicePixelRatioF()))));
     f.setWeight(QFont::DemiBold);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;

@@ -46,8 +46,8 @@ public:
     // sizeHint(), so the show can place it at "screen height − height()".
     void setCaptionStyle(bool on);
 
-    // The screen height the caption's font follows; 0 (the default) means the
-    // height of the screen the label is on.
+    // The screen height in device pixels that the caption's font follows; 0
+    // (the default) means the height of the screen the label is on.
     int referenceHeight() const { return m_referenceHeight; }
     void setReferenceHeight(int pixels);
 

@@ -65,7 +65,7 @@ qreal SaverStage::dpr() const { return m_w.devicePixelRatioF(); }
 void SaverStage::layOut(const QRect &primary)
 {
     m_w.fxBACK->setGeometry(primary);
-    m_w.fxMarquee->setReferenceHeight(primary.height());
+    m_w.fxMarquee->setReferenceHeight(int(std::lround(primary.height() * dpr())));
     if (m_settings.Marquee) {
         m_w.fxMarquee->setGeometry(0, primary.height() - m_w.fxMarquee->height(), primary.width(),
                                    m_w.fxMarquee->height());
@@ -86,12 +86,12 @@ int SaverStage::marqueeHeight() const
 
 int SaverStage::screenFrame() const
 {
-    return int(std::lround(borderThickness(m_w.fxBACK->borderStyle()) * dpr()));
+    return borderThickness(m_w.fxBACK->borderStyle());
 }
 
 int SaverStage::pictureFrame(const QVariant &frameNum) const
 {
-    return int(std::lround(borderThickness(frameStyle(frameNumber(frameNum))) * dpr()));
+    return borderThickness(frameStyle(frameNumber(frameNum)));
 }
 
 bool SaverStage::isShown() const { return m_w.isVisible(); }
