@@ -5,7 +5,7 @@
 
 #include "app/AppContext.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 
 #include <cstdio>
@@ -37,6 +37,11 @@ frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help,
                               const config::ConfigFactories &factories)
 {
     auto *dialog = new frmORV95(context, help, factories);
+    // The program ends when the dialog unloads, and only then. The editors
+    // are tool windows and the dialog hides while one is open, so to Qt no
+    // window would be left when a message box over an editor closes, and it
+    // would end the program there and then.
+    QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(dialog, &frmORV95::unloaded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     dialog->refreshSources();
     dialog->Reset();

@@ -3,6 +3,7 @@
 
 #include "app/Profile.h"
 #include "app/SaverSettings.h"
+#include "dialogs/SettingsLauncher.h"
 #include "dialogs/SettingsTabs.h"
 
 #include <QApplication>
@@ -10,10 +11,12 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListView>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -279,6 +282,40 @@ TEST_F(DialogTest, AShowThatCannotStartBringsTheDialogStraightBack)
     dialog->show();
     dialog->Test();
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(DialogTest, AMessageBoxClosedOverAnEditorWhileTheDialogIsHiddenDoesNotEndTheProgram)
+{
+    // The editors are tool windows; without a window manager the dialog
+    // hides while one is open.
+    std::unique_ptr<QWidget> editor;
+    factories.makeEdit = [&](AppContext &, config::HelpContext &h) {
+        editor = std::make_unique<QWidget>(nullptr, Qt::Tool);
+        h.windows->registerWindow(config::WindowId::Edit, editor.get());
+        return editor.get();
+    };
+    std::unique_ptr<frmORV95> started(startSettingsDialog(ctx, helpCtx, factories));
+    ASSERT_TRUE(editor);
+    QTimer::singleShot(0, [&] {
+        started->OpenEditor(config::WindowId::Edit);
+        started->hide();
+        // As the prompter shows its boxes: without a parent.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QStringLiteral("It may not be a valid image"),
+                        QMessageBox::Ok);
+        QTimer::singleShot(0, &box, &QMessageBox::accept);
+        box.exec();
+        QTimer::singleShot(200, [] { QCoreApplication::exit(7); });
+    });
+    const int code = QApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(true);
+    EXPECT_EQ(code, 7) << "the program ended when the box closed";
+    EXPECT_TRUE(editor->isVisible());
+
+    // Unloading the dialog still ends it.
+    QTimer::singleShot(0, [&] { started->close(); });
+    QTimer::singleShot(2000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 TEST_F(DialogTest, EditorButtonsWithoutEditorsDoNothingVisible)
