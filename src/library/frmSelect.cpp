@@ -133,6 +133,13 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
     connect(cboType, &QComboBox::activated, this, &frmSelect::typeChosen);
     connect(fbxImage, &QListView::clicked, this,
             [this](const QModelIndex &index) { fileClicked(m_files->fileName(index.row())); });
+    // A file chosen with the arrow keys counts as clicked: otherwise OK would
+    // take the name last clicked, not the file shown chosen. Only a chosen
+    // (selected) file counts; coming into the list with Tab chooses none.
+    connect(fbxImage->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
+        if (index.isValid() && fbxImage->selectionModel()->isSelected(index))
+            fileClicked(m_files->fileName(index.row()));
+    });
     connect(fbxImage, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
         fileClicked(m_files->fileName(index.row()));
         accept();

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -316,6 +317,32 @@ TEST_F(EditorWindows, ChooserHandsBackOnlyExistingFiles)
     select.cmdCancel->click();
     EXPECT_EQ(select.chosenPath(), QString());
     EXPECT_EQ(select.txtName->text(), QString());
+}
+
+TEST_F(EditorWindows, ChooserTakesTheFileChosenWithTheKeys)
+{
+    writeFile(env.path(QStringLiteral("a.bmp")), "x");
+    writeFile(env.path(QStringLiteral("b.bmp")), "x");
+    frmSelect select(ctx, help);
+    select.chkPreview->setChecked(false);
+    ASSERT_TRUE(select.setFolder(env.root()));
+    QSignalSpy loaded(&select, &frmSelect::folderShown);
+    ASSERT_TRUE(loaded.wait(5000) || select.folderLoaded());
+    QTest::qWait(50);
+    ASSERT_EQ(select.fileCount(), 2);
+    select.show();
+    select.fbxImage->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(select.txtName->text(), QStringLiteral("*.bmp")) << "coming into the list picks nothing";
+
+    // The name box follows the file the arrow keys highlight, so OK takes
+    // the file the user sees chosen.
+    QTest::keyClick(select.fbxImage, Qt::Key_End);
+    EXPECT_EQ(select.txtName->text(), QStringLiteral("b.bmp"));
+    QTest::keyClick(select.fbxImage, Qt::Key_Up);
+    EXPECT_EQ(select.txtName->text(), QStringLiteral("a.bmp"));
+    select.cmdOK->click();
+    EXPECT_EQ(select.chosenPath(), QDir(env.root()).absoluteFilePath(QStringLiteral("a.bmp")));
 }
 
 TEST_F(EditorWindows, MarqueeKeepsItsTextsAndAnswer)
