@@ -132,7 +132,8 @@ void SaverStage::hidePicture()
 {
     // The background's next transition starts from the screen as it is, so
     // its effect wipes the old picture off instead of it vanishing at once.
-    if (m_w.fxPIC->isVisible())
+    // (Without an effect the background simply redraws: nothing to hold.)
+    if (m_w.fxPIC->isVisible() && m_w.fxBACK->mEffect() != 0)
         m_w.fxBACK->holdCurrentFrame();
     m_w.fxPIC->setPlaySwitch(false);
     m_w.fxPIC->hide();
