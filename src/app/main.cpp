@@ -160,5 +160,7 @@ int main(int argc, char *argv[])
     }
     if (Main(context, commandLine, launchers) == RunEventLoop)
         return QApplication::exec();
-    return 0;
+    // A show for a host that could not start (no database, no window) is a
+    // failure the host should see in its log.
+    return context.hosted() ? 1 : 0;
 }

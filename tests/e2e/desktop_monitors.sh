@@ -52,4 +52,12 @@ wait_slide "$WORK/c.log" 20
 sleep 1
 plays "$pidc" || fail "the show started after the player ended plays no music"
 echo "the next show took the music over"
+
+# A window that does not exist, or none named: a message and a failure
+# status for the host's log, no show.
+rc=0; "${RUN[@]}" XSCREENSAVER_WINDOW=0x1fffffe "$INSTALLED/bin/orvane" --root 2>"$WORK/d.log" || rc=$?
+[ "$rc" -ne 0 ] && grep -q "no window 0x1fffffe" "$WORK/d.log" || fail "a missing window gave status $rc"
+rc=0; "${RUN[@]}" "$INSTALLED/bin/orvane" --window-id 2>"$WORK/e.log" || rc=$?
+[ "$rc" -ne 0 ] && grep -q "needs a window number" "$WORK/e.log" || fail "--window-id alone gave status $rc"
+echo "missing windows: refused"
 echo "two monitors: ok"
