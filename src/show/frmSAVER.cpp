@@ -122,7 +122,8 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     s.memory = &memory;
     s.cursorPos = [this] { return m_ctx.cursor ? m_ctx.cursor->pos() : QCursor::pos(); };
     s.lastAccepted = &context.lastCursorPos;
-    s.usePassword = [] { return GetUsePassword(); };
+    // Read on each end request; a hosted show (the host locks) never asks.
+    s.usePassword = [hosted = context.hosted()] { return !hosted && GetUsePassword(); };
     s.ask = [this] { return askPassword(); };
     s.keeper = m_keeper.get();
     s.restoreCursor = [this] {
