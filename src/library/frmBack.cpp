@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -144,6 +145,13 @@ frmBack::~frmBack()
     }
     if (m_placed)
         UnloadPlacement(this, objectName());
+}
+
+void frmBack::closeEvent(QCloseEvent *event)
+{
+    if (m_placed)
+        UnloadPlacement(this, objectName());
+    QWidget::closeEvent(event);
 }
 
 void frmBack::showEvent(QShowEvent *event)

@@ -26,6 +26,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -210,6 +211,13 @@ frmEdit::~frmEdit()
     delete m_back;  // the browser is a window of its own, loaded with this one
     if (m_placed)
         UnloadPlacement(this, objectName());
+}
+
+void frmEdit::closeEvent(QCloseEvent *event)
+{
+    if (m_placed)
+        UnloadPlacement(this, objectName());
+    QWidget::closeEvent(event);
 }
 
 QSize frmEdit::previewDeviceSize() const { return fxBack->size() * devicePixelRatioF(); }

@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
+#include <functional>
 
 class FxImage;
 class FxLabel;
@@ -115,6 +115,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Unload (the settings dialog closes every window): the placement is kept.
+    void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

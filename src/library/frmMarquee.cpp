@@ -8,6 +8,7 @@
 #include "kit/FxLabel.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -79,6 +80,13 @@ frmMarquee::~frmMarquee()
 {
     if (m_placed)
         UnloadPlacement(this, objectName());
+}
+
+void frmMarquee::closeEvent(QCloseEvent *event)
+{
+    if (m_placed)
+        UnloadPlacement(this, objectName());
+    QDialog::closeEvent(event);
 }
 
 void frmMarquee::showEvent(QShowEvent *event)

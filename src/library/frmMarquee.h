@@ -41,6 +41,8 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Unload (the settings dialog closes every window): the placement is kept.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     AppContext &m_ctx;

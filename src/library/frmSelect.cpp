@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -206,6 +207,13 @@ frmSelect::~frmSelect()
 {
     if (m_placed)
         UnloadPlacement(this, objectName(), m_folder);
+}
+
+void frmSelect::closeEvent(QCloseEvent *event)
+{
+    if (m_placed)
+        UnloadPlacement(this, objectName(), m_folder);
+    QDialog::closeEvent(event);
 }
 
 void frmSelect::showEvent(QShowEvent *event)

@@ -10,6 +10,7 @@
 
 #include "app/AppContext.h"
 #include "app/ConfigWindows.h"
+#include "app/Profile.h"
 #include "kit/FxImage.h"
 #include "kit/FxLabel.h"
 #include "platform/Clock.h"
@@ -503,4 +504,17 @@ TEST_F(EditorWindows, MenusAndHelp)
     edit->cbEffects->setFocus();
     QTest::keyClick(edit->cbEffects, Qt::Key_F1);
     EXPECT_TRUE(recorder.calls.contains(QStringLiteral("Main 1 1026"))) << recorder.calls.join(", ").toStdString();
+}
+
+// Unload (the dialog closes every window) keeps each window's place.
+TEST_F(EditorWindows, ClosingKeepsThePlacement)
+{
+    frmEdit &w = open(QStringLiteral("65000"));
+    w.move(300, 200);
+    QTest::qWait(20);
+    w.close();
+    EXPECT_EQ(ReadINI(QStringLiteral("frmEdit"), QStringLiteral("X"), QString()).toString(),
+              QString::number(w.x() * 15));
+    EXPECT_EQ(ReadINI(QStringLiteral("frmEdit"), QStringLiteral("Y"), QString()).toString(),
+              QString::number(w.y() * 15));
 }
