@@ -3,6 +3,7 @@
 
 #include "platform/HelpViewer.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -62,6 +63,36 @@ void WindowRegistry::registerWindow(WindowId id, QWidget *window)
     if (!window)
         return;
     m_windows.append({int(id), window});
+    if (isEditor(int(id)))
+        window->installEventFilter(this);
+}
+
+bool WindowRegistry::eventFilter(QObject *watched, QEvent *event)
+{
+    // A close request on an editor from outside (the window manager's
+    // Alt+F4) does what the editor's Close button does: it hides the editor
+    // and brings the dialog back when no other editor is open. Left to
+    // itself it would hide the editor with the dialog still minimised
+    // (hidden, without a window manager: nothing left on screen), or unload
+    // the editor for good. Only the dialog's unload (closeOthers) really
+    // closes the editors.
+    if (event->type() == QEvent::Close && !m_closingAll && !m_closingEditor) {
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (editor && editor->isWindow()) {
+            event->ignore();
+            m_closingEditor = true;
+            auto *close = editor->findChild<QAbstractButton *>(QStringLiteral("cmdExit"));
+            if (close && close->isEnabled()) {
+                close->click();
+            } else {
+                editor->hide();
+                editorClosed();
+            }
+            m_closingEditor = false;
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void WindowRegistry::registerOther(QWidget *window)
@@ -187,10 +218,12 @@ void WindowRegistry::closeOthers()
 {
     QWidget *dialog = window(WindowId::Main);
     const QList<QWidget *> order = loadOrder();
+    m_closingAll = true;
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (*it != dialog)
             (*it)->close();
     }
+    m_closingAll = false;
 }
 
 // ---- popup menus ---------------------------------------------------------

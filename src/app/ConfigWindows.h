@@ -93,11 +93,16 @@ public:
     // (the dialog's Unload).
     void closeOthers();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Entry {
         int id;  // a WindowId, or -1 for a window outside the "Windows" menu
         QPointer<QWidget> window;
     };
+    bool m_closingAll = false;     // the dialog's unload is closing the windows
+    bool m_closingEditor = false;  // a close request is being turned into Close
     QList<Entry> m_windows;
     bool m_dialogHidden = false;  // minimised by the hide fallback
 };

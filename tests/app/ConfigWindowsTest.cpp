@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWidget>
+#include <QWindow>
 
 using namespace config;
 
@@ -121,6 +122,35 @@ TEST_F(RegistryTest, ClosingTheLastVisibleEditorBringsTheDialogBack)
     back.hide();
     registry.editorClosed();
     EXPECT_FALSE(registry.dialogMinimised());
+}
+
+TEST_F(RegistryTest, TheWindowManagersCloseOnAnEditorActsAsItsCloseButton)
+{
+    QPushButton *cmdExit = new QPushButton(QStringLiteral("&Close"), &edit);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    int clicks = 0;
+    QObject::connect(cmdExit, &QPushButton::clicked, [&] {
+        ++clicks;
+        edit.hide();
+        registry.editorClosed();
+    });
+    const struct {
+        QWidget *editor;
+        int clicks;
+    } cases[] = {{&edit, 1}, {&back, 0}};  // the Background Browser here has no Close button
+    for (const auto &c : cases) {
+        clicks = 0;
+        registry.chooseWindowsEntry(WindowId::Main, int(c.editor == &edit ? WindowId::Edit : WindowId::Back));
+        ASSERT_TRUE(c.editor->isVisible());
+        dialog.hide();  // as without a window manager
+        ASSERT_TRUE(c.editor->windowHandle());
+        c.editor->windowHandle()->close();  // a close request from outside
+        QApplication::processEvents();
+        EXPECT_FALSE(c.editor->isVisible());
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_TRUE(dialog.isVisible()) << "no window would be left on screen";
+        EXPECT_FALSE(registry.dialogMinimised());
+    }
 }
 
 TEST_F(RegistryTest, CloseOthersClosesAllButTheDialogLastLoadedFirst)
