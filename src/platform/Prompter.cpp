@@ -11,7 +11,7 @@ std::optional<QString> QtPrompter::inputBox(const QString &title, const QString 
 {
     QInputDialog dialog;
     dialog.setWindowTitle(title);
-    dialog.setLabelText(displayText(prompt));
+    dialog.setLabelText(boxText(prompt));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(defaultText);
     if (password) {
@@ -26,19 +26,19 @@ std::optional<QString> QtPrompter::inputBox(const QString &title, const QString 
 
 void QtPrompter::criticalBox(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, title, displayText(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, title, boxText(text), QMessageBox::Ok);
     box.exec();
 }
 
 void QtPrompter::infoBox(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, title, displayText(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, title, boxText(text), QMessageBox::Ok);
     box.exec();
 }
 
 bool QtPrompter::yesNoBox(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, displayText(text),
+    QMessageBox box(QMessageBox::NoIcon, title, boxText(text),
                     QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
@@ -47,7 +47,7 @@ bool QtPrompter::yesNoBox(const QString &title, const QString &text)
 
 bool QtPrompter::errorHelpBox(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, title, displayText(text),
+    QMessageBox box(QMessageBox::Critical, title, boxText(text),
                     QMessageBox::Ok | QMessageBox::Help);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
@@ -64,6 +64,31 @@ QString QtPrompter::displayText(const QString &text)
     QString out = text;
     out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+QString QtPrompter::boxText(const QString &text)
+{
+    // Labels wrap only at blanks, so a long path would run off the box's
+    // edge: a zero-width space after each '/' (or every kMaxRun characters)
+    // lets such a run wrap, and the text reads the same.
+    constexpr int kMaxRun = 40;
+    const QString lines = displayText(text);
+    QString out;
+    out.reserve(lines.size() + lines.size() / 8);
+    int run = 0;
+    for (const QChar c : lines) {
+        out.append(c);
+        if (c.isSpace()) {
+            run = 0;
+            continue;
+        }
+        ++run;
+        if (c == QLatin1Char('/') || run >= kMaxRun) {
+            out.append(QChar(0x200B));
+            run = 0;
+        }
+    }
     return out;
 }
 

@@ -41,6 +41,8 @@ public:
 
     // CR LF and lone CR become '\n', which Qt's labels break on.
     static QString displayText(const QString &text);
+    // displayText with break chances in long runs without blanks (paths).
+    static QString boxText(const QString &text);
 };
 
 // Answers input boxes from a script (then cancels) and records every box.

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <csignal>
@@ -105,4 +106,23 @@ TEST(QtPrompter, PasswordBoxEchoesStarsAndGivesTheEntry)
 
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(prompter.inputBox("Error", "x", "default"), std::nullopt);
+}
+
+TEST(QtPrompter, ALongPathInABoxWrapsInsteadOfRunningOffItsEdge)
+{
+    const QString path = "/tmp/x/" + QString(244, QChar('p')) + ".bmp";
+    const QString text = "The file name\r\n" + path + "\r\nis longer than the 255 characters a picture's name can hold.";
+    QtPrompter prompter;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->accept();
+    });
+    prompter.infoBox("Add Image", text);
+    EXPECT_GT(width, 0);
+    EXPECT_LT(width, 700);
+    // The break chances are invisible: the text reads as it was composed.
+    EXPECT_EQ(QtPrompter::boxText(text).remove(QChar(0x200B)), QtPrompter::displayText(text));
 }
