@@ -35,9 +35,9 @@ std::optional<QString> ScramblePassword(const QString &password)
     return QString::fromLatin1(hash);
 }
 
-void SavePassword(const QString &scrambled)
+bool SavePassword(const QString &scrambled)
 {
-    WriteINI(kSection, kKey, scrambled);
+    return WriteINI(kSection, kKey, scrambled);
 }
 
 QString LoadPassword()
@@ -76,6 +76,5 @@ bool ApplyNewPassword(const QString &entry, const QString &confirmation)
     const auto scrambled = ScramblePassword(entry);
     if (!scrambled)
         return false;
-    SavePassword(*scrambled);
-    return true;
+    return SavePassword(*scrambled);
 }

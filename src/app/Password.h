@@ -19,7 +19,8 @@
 // than an empty text that would remove the password.
 std::optional<QString> ScramblePassword(const QString &password);
 
-void SavePassword(const QString &scrambled);
+// True when the password reached the settings file.
+bool SavePassword(const QString &scrambled);
 // The stored form; empty when no password is set.
 QString LoadPassword();
 

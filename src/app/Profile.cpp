@@ -4,11 +4,59 @@
 #include "platform/ProfileFile.h"
 #include "platform/SettingsFile.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 
+#include <cstdio>
+
 namespace {
+
+// Values the per-user file refused, by file, section and key, so the run
+// goes on with them.
+struct Unsaved {
+    QHash<QString, QString> values;
+    bool toldNotOurs = false;
+    bool toldNotSettings = false;
+    std::function<void(const QString &)> handler;
+};
+
+Unsaved &unsaved()
+{
+    static Unsaved u;
+    return u;
+}
+
+QString unsavedKey(const QString &path, const QString &section, const QString &key)
+{
+    return path + QLatin1Char('\n') + section.toLower() + QLatin1Char('\n') + key.toLower();
+}
+
+void tellRefusal(IniWrite why, const QString &path)
+{
+    Unsaved &u = unsaved();
+    bool &told = why == IniWrite::NotOurs ? u.toldNotOurs : u.toldNotSettings;
+    if (told || (why != IniWrite::NotOurs && why != IniWrite::NotSettings))
+        return;
+    told = true;
+    const QString text = why == IniWrite::NotOurs
+        ? QCoreApplication::translate("Profile",
+                                      "Orvane did not save its settings: %1 leads to a file that is "
+                                      "not a file of yours inside your home folder, and Orvane does not "
+                                      "write there. Changed settings last until Orvane ends.")
+              .arg(path)
+        : QCoreApplication::translate("Profile",
+                                      "Orvane did not save its settings: %1 holds lines that are not "
+                                      "settings, so Orvane leaves the file as it is. Changed settings "
+                                      "last until Orvane ends.")
+              .arg(path);
+    if (u.handler)
+        u.handler(text);
+    else
+        std::fprintf(stderr, "orvane: %s\n", qPrintable(text));
+}
 
 QString trimSpaces(const QString &s)
 {
@@ -97,7 +145,11 @@ QVariant ReadINI(const QString &section, const QString &key, const QVariant &def
     if (section.isEmpty() || key.isEmpty())
         return {};
     if (file.isEmpty()) {
-        const auto stored = SettingsFile().value(section, key);
+        const SettingsFile store;
+        const auto kept = unsaved().values.constFind(unsavedKey(store.path(), section, key));
+        if (kept != unsaved().values.constEnd())
+            return *kept;
+        const auto stored = store.value(section, key);
         return stored ? *stored : ProfileText(def);
     }
     switch (def.metaType().id()) {
@@ -122,12 +174,29 @@ QVariant ReadINI(const QString &section, const QString &key, const QVariant &def
     }
 }
 
-void WriteINI(const QString &section, const QString &key, const QVariant &value, const QString &file)
+bool WriteINI(const QString &section, const QString &key, const QVariant &value, const QString &file)
 {
     if (section.isEmpty() || key.isEmpty())
-        return;
-    if (file.isEmpty())
-        SettingsFile().setValue(section, key, ProfileText(value));
-    else
-        writePrivateProfileString(section, key, ProfileText(value), file);
+        return false;
+    if (!file.isEmpty())
+        return writePrivateProfileString(section, key, ProfileText(value), file);
+    SettingsFile store;
+    const QString text = ProfileText(value);
+    const QString kept = unsavedKey(store.path(), section, key);
+    IniWrite result = IniWrite::Failed;
+    if (store.setValue(section, key, text, &result)) {
+        unsaved().values.remove(kept);
+        return true;
+    }
+    if (IniDocument::isValidSectionName(section) && IniDocument::isValidKeyName(key))
+        unsaved().values.insert(kept, text);
+    tellRefusal(result, store.path());
+    return false;
+}
+
+void SetSettingsRefusedHandler(std::function<void(const QString &message)> handler)
+{
+    unsaved().handler = std::move(handler);
+    unsaved().toldNotOurs = false;
+    unsaved().toldNotSettings = false;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // One value from or to the per-user store (no file) or a profile file.
 // Neither ever fails to its caller: a failing step leaves what was built
 // before it, an invalid QVariant when nothing was.
@@ -22,9 +24,16 @@ QVariant ReadINI(const QString &section, const QString &key, const QVariant &def
                  const QString &file = {});
 
 // Writes the value as text: "True"/"False", decimal numbers, dates in ISO
-// 8601, text unchanged. Empty section or key writes nothing.
-void WriteINI(const QString &section, const QString &key, const QVariant &value,
+// 8601, text unchanged. Empty section or key writes nothing. True when the
+// value reached the file. A value the per-user file could not take is kept
+// in memory, and ReadINI gives it back for the rest of the run.
+bool WriteINI(const QString &section, const QString &key, const QVariant &value,
               const QString &file = {});
+
+// Told once per run and reason when the per-user settings file is not ours
+// to write (a link out of the home folder or to another user's file, a file
+// that holds other things than settings); the file is left as it is.
+void SetSettingsRefusedHandler(std::function<void(const QString &message)> handler);
 
 // The text form WriteINI stores and ReadINI gives for a default.
 QString ProfileText(const QVariant &value);

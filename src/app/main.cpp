@@ -3,6 +3,7 @@
 #include "ConfigWindows.h"
 #include "HostSwitches.h"
 #include "LayoutTrace.h"
+#include "Profile.h"
 #include "Startup.h"
 
 #include "kit/PictureLoader.h"
@@ -118,6 +119,14 @@ int main(int argc, char *argv[])
     context.cursor = &cursor;
     context.display = &display;
     context.instance = &instance;
+    // A settings file that is not ours to write is told once; the show
+    // keeps its screen to itself and only notes it on stderr.
+    SetSettingsRefusedHandler([&context, &prompter](const QString &text) {
+        if (context.showMode)
+            std::fprintf(stderr, "orvane: %s\n", qPrintable(text));
+        else
+            prompter.criticalBox(QStringLiteral("Orvane"), text);
+    });
 
     // PLUG-IN POINT (launchers): set launchers.startShow to the show's
     // start function and launchers.startConfig to the settings dialog's.

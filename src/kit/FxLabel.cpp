@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/FxLabel.h"
 
+#include "platform/Clock.h"
+
 #include <QEvent>
 #include <QKeySequence>
 #include <QLinearGradient>
@@ -10,6 +12,7 @@
 #include <QShortcut>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +21,27 @@ namespace {
 constexpr qreal kMarqueeSpeed = 4.0;
 constexpr int kFrameMs = 16;
 const QColor kCaptionText(250, 250, 242);
+// A caption is laid out and drawn in pieces of about this many characters,
+// broken after a blank where one is near; only the pieces on screen are
+// drawn, and only a few pictures of them are kept.
+constexpr qsizetype kPieceChars = 48;
+constexpr qsizetype kMaxMarks = 16;
+constexpr int kMaxPiecePictures = 24;
+
+struct CaptionMetrics {
+    qreal outline;
+    qreal shadow;
+    qreal blockHeight;  // the text with its outline and shadow
+    qreal ascent;
+};
+
+CaptionMetrics captionMetrics(const QFont &f)
+{
+    const QFontMetricsF fm(f);
+    const qreal outline = qMax<qreal>(2.0, f.pixelSize() / 8.0);
+    const qreal shadow = qMax<qreal>(1.0, f.pixelSize() / 14.0);
+    return {outline, shadow, fm.height() + 2 * outline + shadow, fm.ascent()};
+}
 } // namespace
 
 FxLabel::FxLabel(QWidget *parent) : FxLabel(QString(), parent) {}
@@ -30,6 +54,7 @@ FxLabel::FxLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_scrollTimer.setTimerType(Qt::PreciseTimer);
     m_scrollTimer.setInterval(kFrameMs);
+    m_realClock.start();
     connect(&m_scrollTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
@@ -51,7 +76,8 @@ void FxLabel::setAlignment(Qt::Alignment alignment)
 void FxLabel::setTextColor(const QColor &color)
 {
     m_textColor = color;
-    m_captionTextValid = false;
+    m_piecePictures.clear();
+    m_pictureOrder.clear();
     update();
 }
 
@@ -123,7 +149,11 @@ QSize FxLabel::sizeHint() const
     if (m_caption) {
         const QFontMetrics fm(captionFont());
         const int pad = captionPadding();
-        return {fm.horizontalAdvance(m_text) + 2 * pad, fm.height() + 2 * pad};
+        // As wide as the text, up to a wide screen: a longer one scrolls.
+        constexpr int kWidest = 8192;
+        layOutTo(kWidest);
+        const int textWidth = int(std::ceil(std::min<qreal>(laidOutWidth(), kWidest)));
+        return {textWidth + 2 * pad, fm.height() + 2 * pad};
     }
     const QFontMetrics fm = fontMetrics();
     const int flags = m_buddy ? Qt::TextShowMnemonic : 0;
@@ -158,36 +188,111 @@ void FxLabel::paintPlain(QPainter &p)
     p.drawText(rect(), flags | Qt::TextSingleLine, shown);
 }
 
-const QPixmap &FxLabel::captionText()
+qint64 FxLabel::nowMs() const
+{
+    return m_clock ? m_clock->tickCount() : m_realClock.elapsed();
+}
+
+qreal FxLabel::laidOutWidth() const
+{
+    return m_pieces.empty() ? 0.0 : m_pieces.back().x + m_pieces.back().width;
+}
+
+void FxLabel::layOutTo(qreal x) const
+{
+    if (textLaidOut())
+        return;
+    const QFontMetricsF fm(captionFont());
+    const qsizetype size = m_text.size();
+    while (!textLaidOut() && laidOutWidth() < x) {
+        const qsizetype start = m_nextPiece;
+        qsizetype end = std::min(size, start + kPieceChars);
+        if (end < size) {
+            for (qsizetype i = end; i > start + kPieceChars / 2; --i) {
+                if (m_text[i - 1].isSpace()) {
+                    end = i;
+                    break;
+                }
+            }
+            if (m_text[end - 1].isHighSurrogate())
+                --end;
+            // Accents stay with their letter, within reason.
+            for (qsizetype n = 0; end < size && n < kMaxMarks
+                 && (m_text[end].isMark() || m_text[end].isLowSurrogate());
+                 ++n)
+                ++end;
+        }
+        Piece piece;
+        piece.start = start;
+        piece.length = end - start;
+        piece.x = laidOutWidth();
+        piece.width = fm.horizontalAdvance(m_text.mid(start, end - start));
+        m_pieces.push_back(piece);
+        m_nextPiece = end;
+    }
+}
+
+const QPixmap &FxLabel::piecePicture(qsizetype index)
 {
     const qreal dpr = devicePixelRatioF();
-    if (m_captionTextValid && qFuzzyCompare(m_captionText.devicePixelRatio(), dpr))
-        return m_captionText;
+    if (!qFuzzyCompare(m_pictureDpr, dpr)) {
+        m_piecePictures.clear();
+        m_pictureOrder.clear();
+        m_pictureDpr = dpr;
+    }
+    auto found = m_piecePictures.find(index);
+    if (found != m_piecePictures.end()) {
+        m_pictureOrder.removeOne(index);
+        m_pictureOrder.append(index);
+        return *found;
+    }
+    while (m_pictureOrder.size() >= kMaxPiecePictures)
+        m_piecePictures.remove(m_pictureOrder.takeFirst());
 
+    const Piece &piece = m_pieces[size_t(index)];
     const QFont f = captionFont();
-    const QFontMetricsF fm(f);
-    const qreal outline = qMax<qreal>(2.0, f.pixelSize() / 8.0);
-    const qreal shadow = qMax<qreal>(1.0, f.pixelSize() / 14.0);
-    const QSizeF size(fm.horizontalAdvance(m_text) + 2 * outline + shadow,
-                      fm.height() + 2 * outline + shadow);
-
-    m_captionText = QPixmap((size * dpr).toSize().expandedTo(QSize(1, 1)));
-    m_captionText.setDevicePixelRatio(dpr);
-    m_captionText.fill(Qt::transparent);
+    const CaptionMetrics m = captionMetrics(f);
+    const QSizeF size(piece.width + 2 * m.outline + m.shadow, m.blockHeight);
+    QPixmap picture((size * dpr).toSize().expandedTo(QSize(1, 1)));
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
 
     // Text as a path: a soft shadow, a dark outline and a light fill keep it
     // legible over a white sky as well as over a black background.
     QPainterPath path;
-    path.addText(outline, outline + fm.ascent(), f, m_text);
-    QPainter p(&m_captionText);
+    path.addText(m.outline, m.outline + m.ascent, f, m_text.mid(piece.start, piece.length));
+    QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(path.translated(shadow, shadow), QColor(0, 0, 0, 140));
-    p.strokePath(path, QPen(QColor(0, 0, 0, 220), outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.fillPath(path.translated(m.shadow, m.shadow), QColor(0, 0, 0, 140));
+    p.strokePath(path, QPen(QColor(0, 0, 0, 220), m.outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.fillPath(path, m_textColor.isValid() ? m_textColor : kCaptionText);
     p.end();
 
-    m_captionTextValid = true;
-    return m_captionText;
+    m_pictureOrder.append(index);
+    return *m_piecePictures.insert(index, picture);
+}
+
+qint64 FxLabel::captionCacheBytes() const
+{
+    qint64 bytes = qint64(m_pieces.capacity() * sizeof(Piece));
+    for (const QPixmap &pm : m_piecePictures)
+        bytes += qint64(pm.width()) * pm.height() * pm.depth() / 8;
+    return bytes;
+}
+
+void FxLabel::drawPieces(QPainter &p, qreal textX, qreal y)
+{
+    const CaptionMetrics m = captionMetrics(captionFont());
+    const qreal margin = 2 * m.outline + m.shadow;
+    layOutTo(width() - textX + margin);
+    auto first = std::partition_point(m_pieces.begin(), m_pieces.end(), [&](const Piece &piece) {
+        return textX + piece.x + piece.width + margin < 0;
+    });
+    for (auto it = first; it != m_pieces.end() && textX + it->x - margin < width(); ++it) {
+        const qsizetype index = it - m_pieces.begin();
+        const qreal x = textX + it->x - m.outline;
+        p.drawPixmap(QPointF(x, y), piecePicture(index));
+    }
 }
 
 void FxLabel::paintCaption(QPainter &p)
@@ -199,24 +304,35 @@ void FxLabel::paintCaption(QPainter &p)
     if (m_text.isEmpty())
         return;
 
-    const QPixmap &text = captionText();
-    const QSizeF textSize = text.deviceIndependentSize();
-    const qreal y = (height() - textSize.height()) / 2.0;
+    const QFont f = captionFont();
+    const CaptionMetrics m = captionMetrics(f);
+    const qreal y = std::round((height() - m.blockHeight) / 2.0);
     const int pad = captionPadding();
     if (!isScrolling()) {
-        qreal x = (width() - textSize.width()) / 2.0;
-        if (textSize.width() > width() - 2 * pad)
+        layOutTo(width());
+        const qreal textWidth = laidOutWidth() + 2 * m.outline + m.shadow;
+        qreal x = (width() - textWidth) / 2.0;
+        if (!textLaidOut() || textWidth > width() - 2 * pad)
             x = pad;
-        p.drawPixmap(QPointF(std::round(x), std::round(y)), text);
+        drawPieces(p, std::round(x) + m.outline, y);
         return;
     }
-    const QFont f = captionFont();
     const qreal gap = 6.0 * f.pixelSize();
-    const qreal offset = marqueeOffset(textSize.width(), gap, kMarqueeSpeed * f.pixelSize(),
-                                       m_scrollClock.elapsed());
+    const qreal speed = kMarqueeSpeed * f.pixelSize();
+    const qint64 elapsed = nowMs() - m_scrollStart;
+    const qreal travelled = elapsed <= MarqueeRestMs ? 0.0 : (elapsed - MarqueeRestMs) * speed / 1000.0;
+    // Only what this frame shows is laid out; once the whole text is, the
+    // marquee comes round after a gap.
+    layOutTo(travelled + width());
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (qreal x = pad + offset; x < width(); x += textSize.width() + gap)
-        p.drawPixmap(QPointF(x, std::round(y)), text);
+    if (!textLaidOut()) {
+        drawPieces(p, pad - travelled + m.outline, y);
+        return;
+    }
+    const qreal textWidth = laidOutWidth() + 2 * m.outline + m.shadow;
+    const qreal offset = marqueeOffset(textWidth, gap, speed, elapsed);
+    for (qreal x = pad + offset; x < width(); x += textWidth + gap)
+        drawPieces(p, x + m.outline, y);
 }
 
 void FxLabel::resizeEvent(QResizeEvent *event)
@@ -246,7 +362,11 @@ void FxLabel::changeEvent(QEvent *event)
 
 void FxLabel::textChanged()
 {
-    m_captionTextValid = false;
+    m_pieces.clear();
+    m_pieces.shrink_to_fit();
+    m_nextPiece = 0;
+    m_piecePictures.clear();
+    m_pictureOrder.clear();
     m_scrollTimer.stop();
     updateScrolling();
     updateGeometry();
@@ -257,11 +377,12 @@ void FxLabel::updateScrolling()
 {
     bool scroll = false;
     if (m_caption && isVisible() && !m_text.isEmpty()) {
-        const qreal textWidth = QFontMetricsF(captionFont()).horizontalAdvance(m_text);
-        scroll = textWidth > width() - 2 * captionPadding();
+        const qreal room = width() - 2 * captionPadding();
+        layOutTo(room + 1);
+        scroll = !textLaidOut() || laidOutWidth() > room;
     }
     if (scroll && !m_scrollTimer.isActive()) {
-        m_scrollClock.start();
+        m_scrollStart = nowMs();
         m_scrollTimer.start();
     } else if (!scroll) {
         m_scrollTimer.stop();

@@ -3,11 +3,16 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
+class Clock;
 class QShortcut;
 
 // A one-line text label in two looks.
@@ -21,7 +26,9 @@ class QShortcut;
 // band with light, outlined text, so it reads on any picture; the font size
 // follows the screen height (2.2 % of it, at least 14 px) and the label keeps
 // its own height to match. Text that fits is centred; longer text scrolls
-// through the band as a marquee instead of overflowing.
+// through the band as a marquee instead of overflowing. A caption is laid out
+// and drawn in short pieces, only as far as the band shows it, so its cost
+// per frame stays the same whatever its length.
 class FxLabel : public QWidget
 {
     Q_OBJECT
@@ -57,6 +64,11 @@ public:
     // True while caption text too long for the band is scrolling.
     bool isScrolling() const { return m_scrollTimer.isActive(); }
 
+    // The clock the marquee runs on; none means real time.
+    void setClock(const Clock *clock) { m_clock = clock; }
+    // Bytes of caption pictures held now (for the memory bound).
+    qint64 captionCacheBytes() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -80,7 +92,21 @@ private:
     int captionPadding() const;
     void paintPlain(QPainter &p);
     void paintCaption(QPainter &p);
-    const QPixmap &captionText();
+    struct Piece {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        qreal x = 0;      // where the piece starts, from the text's start
+        qreal width = 0;  // its advance
+    };
+    // Lays out pieces until they reach `x` or the text ends.
+    void layOutTo(qreal x) const;
+    // The laid-out width so far; the whole width once textLaidOut().
+    qreal laidOutWidth() const;
+    bool textLaidOut() const { return m_nextPiece >= m_text.size(); }
+    const QPixmap &piecePicture(qsizetype index);
+    // Draws the pieces that fall inside [0, width()) with the text starting at x.
+    void drawPieces(QPainter &p, qreal x, qreal y);
+    qint64 nowMs() const;
     void textChanged();
     void updateScrolling();
     void updateShortcut();
@@ -93,8 +119,14 @@ private:
     QPointer<QWidget> m_buddy;
     QShortcut *m_shortcut = nullptr;
 
-    QPixmap m_captionText;  // rendered once per text and size, moved when scrolling
-    bool m_captionTextValid = false;
+    mutable std::vector<Piece> m_pieces;
+    mutable qsizetype m_nextPiece = 0;  // text index where layout goes on
+    // Pictures of the pieces on screen, drawn once per text and size.
+    QHash<qsizetype, QPixmap> m_piecePictures;
+    QList<qsizetype> m_pictureOrder;  // oldest first, for dropping
+    qreal m_pictureDpr = 0;
     QTimer m_scrollTimer;
-    QElapsedTimer m_scrollClock;
+    qint64 m_scrollStart = 0;
+    QElapsedTimer m_realClock;
+    const Clock *m_clock = nullptr;
 };

@@ -8,6 +8,10 @@
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,10 +33,14 @@ bool readLimited(const QString &path, QByteArray *out, bool *tooLarge)
 {
     QFile f(path);
     *tooLarge = false;
-    if (!f.exists()) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
         out->clear();
-        return true;
+        return !info.isSymLink();
     }
+    // A pipe or a device would block the read or never end.
+    if (!info.isFile())
+        return false;
     if (!f.open(QIODevice::ReadOnly))
         return false;
     *out = f.read(IniDocument::kMaxFileSize);
@@ -67,20 +75,70 @@ IniDocument::Line IniDocument::parseLine(const QString &text)
     return line;
 }
 
+namespace {
+
+QString decodeLine(const QByteArray &raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(raw);
+    // A hand-edited file in a legacy encoding: its bytes still read as text.
+    if (utf8.hasError())
+        text = QString::fromLatin1(raw);
+    return text;
+}
+
+// Blank, comment, section or key line, with no control bytes but tabs.
+bool isSettingsLine(const QByteArray &raw, const QString &text, bool isKeyOrSection)
+{
+    for (char c : raw) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t') || u == 0x7f)
+            return false;
+    }
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#')))
+        return true;
+    if (trimmed.startsWith(QLatin1Char('[')))
+        return trimmed.endsWith(QLatin1Char(']'));
+    return isKeyOrSection;
+}
+
+} // namespace
+
 IniDocument IniDocument::fromBytes(const QByteArray &bytes)
 {
     IniDocument doc;
-    // Invalid UTF-8 becomes replacement characters: garbage reads as garbage
-    // lines, never as a failure.
-    const QString text = QString::fromUtf8(bytes);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    doc.m_lines.reserve(lines.size());
-    for (QString &l : lines) {
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-        doc.m_lines.append(parseLine(l));
+    QByteArrayView rest(bytes);
+    if (rest.startsWith("\xEF\xBB\xBF")) {
+        doc.m_bom = QByteArray("\xEF\xBB\xBF");
+        rest = rest.sliced(3);
+    }
+    bool lineEndKnown = false;
+    while (!rest.isEmpty()) {
+        const qsizetype nl = rest.indexOf('\n');
+        Line line;
+        QByteArrayView raw = nl < 0 ? rest : rest.first(nl);
+        if (nl >= 0) {
+            const bool crlf = raw.endsWith('\r');
+            if (crlf)
+                raw.chop(1);
+            line.end = crlf ? QByteArray("\r\n") : QByteArray("\n");
+            if (!lineEndKnown) {
+                doc.m_lineEnd = line.end;
+                lineEndKnown = true;
+            }
+        }
+        const QByteArray rawBytes = raw.toByteArray();
+        const Line parsed = parseLine(decodeLine(rawBytes));
+        line.text = parsed.text;
+        line.kind = parsed.kind;
+        line.name = parsed.name;
+        line.valueStart = parsed.valueStart;
+        line.raw = rawBytes;
+        if (!isSettingsLine(line.raw, line.text, line.kind != Kind::Other))
+            doc.m_onlySettings = false;
+        doc.m_lines.append(line);
+        rest = nl < 0 ? QByteArrayView() : rest.sliced(nl + 1);
     }
     return doc;
 }
@@ -96,12 +154,27 @@ IniDocument IniDocument::fromFile(const QString &path)
 
 QByteArray IniDocument::toBytes() const
 {
-    QString out;
+    QByteArray out = m_bom;
     for (const Line &l : m_lines) {
-        out += l.text;
-        out += QLatin1Char('\n');
+        out += l.raw;
+        out += l.end;
     }
-    return out.toUtf8();
+    return out;
+}
+
+IniDocument::Line IniDocument::newLine(const QString &text) const
+{
+    Line line = parseLine(text);
+    line.raw = text.toUtf8();
+    line.end = m_lineEnd;
+    return line;
+}
+
+// A file whose last line has no line end gets one before a line follows it.
+void IniDocument::endLastLine()
+{
+    if (!m_lines.isEmpty() && m_lines.last().end.isEmpty())
+        m_lines.last().end = m_lineEnd;
 }
 
 qsizetype IniDocument::findSection(const QString &section) const
@@ -132,10 +205,11 @@ void IniDocument::setRawValue(const QString &section, const QString &key, const 
 {
     const qsizetype s = findSection(section);
     if (s < 0) {
+        endLastLine();
         if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty())
-            m_lines.append(parseLine(QString()));
-        m_lines.append(parseLine(QLatin1Char('[') + section + QLatin1Char(']')));
-        m_lines.append(parseLine(key + QLatin1Char('=') + raw));
+            m_lines.append(newLine(QString()));
+        m_lines.append(newLine(QLatin1Char('[') + section + QLatin1Char(']')));
+        m_lines.append(newLine(key + QLatin1Char('=') + raw));
         return;
     }
     qsizetype insertAt = s + 1;
@@ -144,14 +218,18 @@ void IniDocument::setRawValue(const QString &section, const QString &key, const 
         if (l.kind == Kind::Section)
             break;
         if (l.kind == Kind::Key && sameName(l.name, key)) {
-            // Keep the key as it was spelled in the file.
-            l = parseLine(l.text.left(l.valueStart) + raw);
+            // Keep the key as it was spelled in the file, and the line's end.
+            const QByteArray end = l.end;
+            l = newLine(l.text.left(l.valueStart) + raw);
+            l.end = end;
             return;
         }
         if (!l.text.trimmed().isEmpty())
             insertAt = i + 1;
     }
-    m_lines.insert(insertAt, parseLine(key + QLatin1Char('=') + raw));
+    if (insertAt == m_lines.size())
+        endLastLine();
+    m_lines.insert(insertAt, newLine(key + QLatin1Char('=') + raw));
 }
 
 bool IniDocument::isValidSectionName(const QString &name)
@@ -193,32 +271,63 @@ static bool takeWriteLock(QLockFile &lock, const QString &lockPath)
     return true;
 }
 
-bool updateIniFile(const QString &path, const std::function<bool(IniDocument &)> &change)
+std::optional<QString> writableIniTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink()) {
+        if (info.exists() && !info.isFile())
+            return std::nullopt;
+        return path;
+    }
+    // A link is followed only to a regular file of the user's inside the
+    // home folder: a link to a system file must never get our lines.
+    const QString target = info.canonicalFilePath();
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    if (target.isEmpty() || home.isEmpty() || !target.startsWith(home + QLatin1Char('/')))
+        return std::nullopt;
+    struct stat st {};
+    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_uid != ::geteuid())
+        return std::nullopt;
+    return target;
+}
+
+IniWrite updateIniFile(const QString &path, const std::function<bool(IniDocument &)> &change)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        return false;
+        return IniWrite::Failed;
+    if (!writableIniTarget(path))
+        return IniWrite::NotOurs;
     const QString lockPath = path + QStringLiteral(".lock");
     QLockFile lock(lockPath);
     if (!takeWriteLock(lock, lockPath))
-        return false;
+        return IniWrite::Failed;
 
+    // Checked again under the lock: the link may have changed meanwhile.
+    const std::optional<QString> target = writableIniTarget(path);
+    if (!target)
+        return IniWrite::NotOurs;
     QByteArray bytes;
     bool tooLarge = false;
-    if (!readLimited(path, &bytes, &tooLarge) || tooLarge)
-        return false;
+    if (!readLimited(*target, &bytes, &tooLarge))
+        return IniWrite::Failed;
+    if (tooLarge)
+        return IniWrite::NotSettings;
     IniDocument doc = IniDocument::fromBytes(bytes);
+    if (!doc.holdsOnlySettings())
+        return IniWrite::NotSettings;
     if (!change(doc))
-        return false;
+        return IniWrite::Unchanged;
 
-    const bool isNew = !info.exists();
-    QSaveFile out(path);
+    const bool isNew = !QFileInfo::exists(*target);
+    QSaveFile out(*target);
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return IniWrite::Failed;
     if (isNew)
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray data = doc.toBytes();
     if (out.write(data) != data.size())
-        return false;
-    return out.commit();
+        return IniWrite::Failed;
+    return out.commit() ? IniWrite::Ok : IniWrite::Failed;
 }

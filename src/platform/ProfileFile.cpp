@@ -109,5 +109,5 @@ bool writePrivateProfileString(const QString &section, const QString &key, const
     return updateIniFile(path, [&](IniDocument &doc) {
         doc.setRawValue(section, key, value);
         return true;
-    });
+    }) == IniWrite::Ok;
 }

@@ -27,30 +27,39 @@ std::optional<QString> SettingsFile::value(const QString &section, const QString
     return decodeValue(*raw);
 }
 
-bool SettingsFile::setValue(const QString &section, const QString &key, const QString &value)
+bool SettingsFile::setValue(const QString &section, const QString &key, const QString &value,
+                            IniWrite *result)
 {
-    if (!IniDocument::isValidSectionName(section) || !IniDocument::isValidKeyName(key))
-        return false;
-    const QString raw = encodeValue(value);
-    return updateIniFile(m_path, [&](IniDocument &doc) {
-        doc.setRawValue(section, key, raw);
-        return true;
-    });
+    IniWrite written = IniWrite::Failed;
+    if (IniDocument::isValidSectionName(section) && IniDocument::isValidKeyName(key)) {
+        const QString raw = encodeValue(value);
+        written = updateIniFile(m_path, [&](IniDocument &doc) {
+            doc.setRawValue(section, key, raw);
+            return true;
+        });
+    }
+    if (result)
+        *result = written;
+    return written == IniWrite::Ok;
 }
 
-bool SettingsFile::setValues(const QString &section, const QList<QPair<QString, QString>> &values)
+bool SettingsFile::setValues(const QString &section, const QList<QPair<QString, QString>> &values,
+                             IniWrite *result)
 {
-    if (!IniDocument::isValidSectionName(section))
-        return false;
-    for (const auto &kv : values) {
-        if (!IniDocument::isValidKeyName(kv.first))
-            return false;
+    IniWrite written = IniWrite::Failed;
+    bool valid = IniDocument::isValidSectionName(section);
+    for (const auto &kv : values)
+        valid = valid && IniDocument::isValidKeyName(kv.first);
+    if (valid) {
+        written = updateIniFile(m_path, [&](IniDocument &doc) {
+            for (const auto &kv : values)
+                doc.setRawValue(section, kv.first, encodeValue(kv.second));
+            return true;
+        });
     }
-    return updateIniFile(m_path, [&](IniDocument &doc) {
-        for (const auto &kv : values)
-            doc.setRawValue(section, kv.first, encodeValue(kv.second));
-        return true;
-    });
+    if (result)
+        *result = written;
+    return written == IniWrite::Ok;
 }
 
 QString SettingsFile::encodeValue(const QString &value)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "IniDocument.h"
 #include "Paths.h"
 
 #include <QList>
@@ -24,11 +25,14 @@ public:
 
     QString path() const { return m_path; }
     std::optional<QString> value(const QString &section, const QString &key) const;
-    // False when a name cannot be stored or the write failed.
-    bool setValue(const QString &section, const QString &key, const QString &value);
+    // False when a name cannot be stored or the write failed; `result` tells
+    // why (a file that is not ours is never written).
+    bool setValue(const QString &section, const QString &key, const QString &value,
+                  IniWrite *result = nullptr);
     // Several keys of one section in one locked, atomic write; nothing is
     // written when a name cannot be stored.
-    bool setValues(const QString &section, const QList<QPair<QString, QString>> &values);
+    bool setValues(const QString &section, const QList<QPair<QString, QString>> &values,
+                   IniWrite *result = nullptr);
 
     static QString encodeValue(const QString &value);
     // No value when a quoted text is broken (for example a truncated line).

@@ -169,9 +169,10 @@ Status openReadWrite(const QString &path, bool create, sqlite3 **out)
         return Status::CannotOpen;
     }
     sqlite3_busy_timeout(db, BusyTimeoutMs);
-    // Several connections read while one writes; a killed writer loses
-    // nothing it committed. Fails harmlessly on a read-only file.
-    execAll(db, "PRAGMA journal_mode=WAL");
+    // The file keeps the journal mode it has: switching it to WAL would leave
+    // -wal and -shm files behind, break reading it from a read-only medium
+    // and is unsafe on network file systems. A killed writer still loses
+    // nothing it committed.
     execAll(db, "PRAGMA synchronous=FULL");
     *out = db;
     return Status::Ok;

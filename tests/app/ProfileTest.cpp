@@ -177,3 +177,26 @@ TEST(SaverSettings, Conversions)
     EXPECT_EQ(SettingToInt32("70000"), 70000);
     EXPECT_EQ(SettingToInt32("3000000000"), std::nullopt);
 }
+
+// A settings file that is not ours is left alone: the run goes on with the
+// value in memory, and the reason is told once.
+TEST(WriteINI, ARefusedFileKeepsTheValueInMemoryAndIsToldOnce)
+{
+    TestEnv env;
+    QStringList told;
+    SetSettingsRefusedHandler([&told](const QString &text) { told << text; });
+    const QString path = env.configDir() + "/orvane/Orvane.ini";
+    const QByteArray notes = "These are my notes, not settings.\n";
+    writeFile(path, notes);
+
+    EXPECT_FALSE(WriteINI("Settings", "Delay", 90));
+    EXPECT_FALSE(WriteINI("Settings", "Music", true));
+    EXPECT_EQ(ReadINI("Settings", "Delay", 60).toString(), "90");
+    EXPECT_EQ(ReadINI("Settings", "Music", false).toString(), "True");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), notes);
+    SetSettingsRefusedHandler(nullptr);
+}

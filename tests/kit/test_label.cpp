@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/FxLabel.h"
 
+#include "platform/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -223,3 +227,84 @@ TEST(LabelHeading, MnemonicOnlyWithABuddy)
 }
 
 } // namespace
+
+namespace {
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+} // namespace
+
+// A hostile record's million-character title once froze the slide for half a
+// minute and took gigabytes, drawn into one picture as wide as the text. Only
+// the pieces on screen are laid out and drawn now, so a frame costs the same
+// whatever the length.
+TEST(LabelCaption, AMillionCharacterCaptionDrawsInSmallFixedTimeAndMemory)
+{
+    QString text;
+    text.reserve(1000000);
+    while (text.size() < 1000000)
+        text += QStringLiteral("Sunset over the bay  ***  Artist - Someone  ");
+    text.truncate(1000000);
+
+    ManualClock clock;
+    FxLabel label;
+    label.setClock(&clock);
+    label.setReferenceHeight(1080);
+    label.setCaptionStyle(true);
+    label.resize(1920, label.height());
+    label.show();
+    QImage frame(label.size(), QImage::Format_RGB32);
+    label.setText(QStringLiteral("Short"));  // fonts loaded before the clock runs
+    label.render(&frame);
+    const qint64 rssBefore = residentBytes();
+
+    QElapsedTimer t;
+    t.start();
+    label.setText(text);
+    frame.fill(Qt::black);
+    {
+        QPainter p(&frame);
+        label.render(&p);
+    }
+    const qint64 firstMs = t.elapsed();
+    EXPECT_TRUE(label.isScrolling());
+    const QImage first = frame.copy();
+
+    // Ten seconds of marquee at 60 frames a second, then a minute at a time.
+    qint64 worstMs = 0;
+    qint64 worstJumpMs = 0;
+    qint64 mostBytes = label.captionCacheBytes();
+    for (int i = 0; i < 700; ++i) {
+        clock.advance(i < 600 ? 16 : 60000);
+        t.restart();
+        QPainter p(&frame);
+        label.render(&p);
+        p.end();
+        (i < 600 ? worstMs : worstJumpMs) = qMax(i < 600 ? worstMs : worstJumpMs, t.elapsed());
+        mostBytes = qMax(mostBytes, label.captionCacheBytes());
+    }
+    const qint64 rssGrowth = residentBytes() - rssBefore;
+    std::printf("caption.1m_chars.first_frame_ms: %lld\ncaption.1m_chars.worst_frame_ms: %lld\n"
+                "caption.1m_chars.worst_minute_jump_ms: %lld\ncaption.1m_chars.cache_kb: %lld\n"
+                "caption.1m_chars.rss_growth_mb: %.1f\n",
+                static_cast<long long>(firstMs), static_cast<long long>(worstMs),
+                static_cast<long long>(worstJumpMs), static_cast<long long>(mostBytes / 1024),
+                rssGrowth / 1048576.0);
+    EXPECT_LT(firstMs, 1000);
+    EXPECT_LT(worstMs, 100);
+    EXPECT_LT(worstJumpMs, 1000);
+    EXPECT_LT(mostBytes, 8 * 1024 * 1024);
+    EXPECT_LT(rssGrowth, 64 * 1024 * 1024);
+    EXPECT_NE(frame, first);  // it moved, and still draws text
+    int light = 0;
+    for (int x = 0; x < frame.width(); ++x)
+        light += luminance(frame.pixel(x, frame.height() / 2)) > 0.8;
+    EXPECT_GT(light, 50);
+}

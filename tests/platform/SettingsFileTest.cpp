@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <csignal>
@@ -87,30 +88,132 @@ TEST(SettingsFile, RefusesNamesThatWouldNotReadBack)
     EXPECT_FALSE(QFile::exists(store.path()));
 }
 
-TEST(SettingsFile, DamagedFilesReadWhatParsesAndStayWritable)
+// A damaged file reads as whatever parses; a file that still holds only
+// settings lines stays writable, any other is left byte for byte.
+TEST(SettingsFile, DamagedFilesReadWhatParsesAndAreWrittenOnlyWhileTheyHoldSettings)
 {
     const QByteArray good = "[Settings]\nDelay=45\nMusic=True\n";
-    const QByteArray cases[] = {
-        QByteArray(),
-        good.left(good.size() - 4),  // truncated in the last value
-        QByteArray("\xff\xfe\x00\x01[Sett\x00ings\n\x80\x81=\x82\n", 20) + good,
-        QByteArray("[Settings]\nName=\"unterminated\\\n"),
-    };
     QRandomGenerator rng(7);
     QByteArray garbage(4096, '\0');
     for (char &c : garbage)
         c = char(rng.bounded(256));
+    struct Case {
+        QByteArray bytes;
+        bool writable;
+    };
+    const Case cases[] = {
+        {QByteArray(), true},
+        {QByteArray("[Settings]\nName=\"unterminated\\\n"), true},
+        {good.left(good.size() - 8), false},  // ends in "Mus": not a settings line
+        {QByteArray("\xff\xfe\x00\x01[Sett\x00ings\n\x80\x81=\x82\n", 20) + good, false},
+        {garbage, false},
+    };
     TestEnv env;
     SettingsFile store;
-    for (const QByteArray &bytes : {cases[0], cases[1], cases[2], cases[3], garbage}) {
-        writeFile(store.path(), bytes);
-        const auto delay = store.value("Settings", "Delay");
-        if (bytes.contains("Delay=45\n")) {
-            EXPECT_EQ(delay, QString("45"));
+    for (const Case &c : cases) {
+        writeFile(store.path(), c.bytes);
+        if (c.bytes.contains("Delay=45\n")) {
+            EXPECT_EQ(store.value("Settings", "Delay"), QString("45"));
         }
         EXPECT_FALSE(store.value("Settings", "Name"));
-        ASSERT_TRUE(store.setValue("Settings", "Written", "yes"));
-        EXPECT_EQ(store.value("Settings", "Written"), QString("yes"));
+        IniWrite result = IniWrite::Ok;
+        EXPECT_EQ(store.setValue("Settings", "Written", "yes", &result), c.writable);
+        if (c.writable) {
+            EXPECT_EQ(store.value("Settings", "Written"), QString("yes"));
+        } else {
+            EXPECT_EQ(result, IniWrite::NotSettings);
+            EXPECT_EQ(readBytes(store.path()), c.bytes);
+        }
+    }
+}
+
+struct KeptBytesCase {
+    const char *name;
+    QByteArray before;
+    const char *key;
+    const char *value;
+    QByteArray after;
+};
+
+class SettingsKeptBytes : public ::testing::TestWithParam<KeptBytesCase> {};
+
+// Lines the program does not change keep their bytes, and the file its line
+// ends and byte-order mark.
+TEST_P(SettingsKeptBytes, LinesNotChangedAreWrittenBackByteForByte)
+{
+    const KeptBytesCase &c = GetParam();
+    TestEnv env;
+    SettingsFile store;
+    writeFile(store.path(), c.before);
+    ASSERT_TRUE(store.setValue("Settings", c.key, c.value));
+    EXPECT_EQ(readBytes(store.path()), c.after);
+    EXPECT_EQ(store.value("Settings", c.key), QString(c.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsKeptBytes,
+    ::testing::Values(
+        KeptBytesCase{"Latin1Line", "[Settings]\nTitle=caf\xe9\nDelay=5\n", "Delay", "9",
+                      "[Settings]\nTitle=caf\xe9\nDelay=9\n"},
+        KeptBytesCase{"CrLf", "[Settings]\r\nA=1\r\nDelay=5\r\n[Other]\r\nB=2\r\n", "New", "x",
+                      "[Settings]\r\nA=1\r\nDelay=5\r\nNew=x\r\n[Other]\r\nB=2\r\n"},
+        KeptBytesCase{"CrLfChanged", "[Settings]\r\nDelay=5\r\n", "Delay", "9", "[Settings]\r\nDelay=9\r\n"},
+        KeptBytesCase{"ByteOrderMark", "\xef\xbb\xbf[Settings]\nDelay=5\n", "Delay", "9",
+                      "\xef\xbb\xbf[Settings]\nDelay=9\n"},
+        KeptBytesCase{"NoFinalLineEnd", "[Settings]\nA=1", "Delay", "9", "[Settings]\nA=1\nDelay=9\n"},
+        KeptBytesCase{"CommentsAndBlanks", "; mine\n# also mine\n\n[Settings]\n  A = 1 \n", "Delay", "9",
+                      "; mine\n# also mine\n\n[Settings]\n  A = 1 \nDelay=9\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SettingsFile, ReadsALatin1LineAsText)
+{
+    TestEnv env;
+    SettingsFile store;
+    writeFile(store.path(), "[Settings]\nTitle=caf\xe9\n");
+    EXPECT_EQ(store.value("Settings", "Title"), QString::fromUtf8("café"));
+}
+
+// A settings file kept in a dotfiles folder is a link: followed while it
+// leads to a regular file of the user's inside the home folder, never
+// elsewhere (with the program run as root, a link to the system's user list
+// got a [Settings] section appended on every start).
+TEST(SettingsFile, FollowsALinkOnlyToAFileOfTheUsersInsideHome)
+{
+    TestEnv env;
+    const QString home = env.path("home");
+    QDir().mkpath(home);
+    struct HomeGuard {
+        QByteArray saved = qgetenv("HOME");
+        ~HomeGuard() { qputenv("HOME", saved); }
+    } guard;
+    qputenv("HOME", home.toLocal8Bit());
+
+    SettingsFile store;
+    QDir().mkpath(QFileInfo(store.path()).absolutePath());
+    const QByteArray userList = "root:x:0:0:root:/root:/bin/bash\n";
+    const QString outside = env.path("etc/passwd");
+    writeFile(outside, userList);
+    ASSERT_TRUE(QFile::link(outside, store.path()));
+    IniWrite result = IniWrite::Ok;
+    EXPECT_FALSE(store.setValue("Settings", "Delay", "9", &result));
+    EXPECT_EQ(result, IniWrite::NotOurs);
+    EXPECT_EQ(readBytes(outside), userList);
+    EXPECT_TRUE(QFileInfo(store.path()).isSymLink());
+
+    const QString dotfile = home + "/dotfiles/Orvane.ini";
+    writeFile(dotfile, "[Settings]\nDelay=5\n");
+    QFile::remove(store.path());
+    ASSERT_TRUE(QFile::link(dotfile, store.path()));
+    EXPECT_TRUE(store.setValue("Settings", "Delay", "9", &result));
+    EXPECT_EQ(readBytes(dotfile), "[Settings]\nDelay=9\n");
+    EXPECT_TRUE(QFileInfo(store.path()).isSymLink());
+
+    if (geteuid() == 0) {
+        // Inside home but another user's file.
+        ASSERT_EQ(chown(QFile::encodeName(dotfile).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(store.setValue("Settings", "Delay", "7", &result));
+        EXPECT_EQ(result, IniWrite::NotOurs);
+        EXPECT_EQ(readBytes(dotfile), "[Settings]\nDelay=9\n");
     }
 }
 

@@ -232,7 +232,12 @@ TEST_F(StoreTest, KillDuringAddsLosesNoCommittedRow)
 
 TEST_F(StoreTest, CheckingTheFileKeepsTheLocksOfOpenConnections)
 {
-    // A connection of this process, reading and writing through the log.
+    // A database in WAL mode (it keeps its mode: the program never switches
+    // it), and a connection of this process reading and writing through the log.
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
     store::DataSource songs(db, QStringLiteral("Songs"));
     ASSERT_EQ(songs.refresh(), Status::Ok);
     // Every new connection checks the file first; that check must not drop
@@ -249,4 +254,73 @@ TEST_F(StoreTest, CheckingTheFileKeepsTheLocksOfOpenConnections)
     rs.setField(QStringLiteral("PlaylistID"), 2);
     ASSERT_EQ(rs.update(), Status::Ok);
     EXPECT_EQ(ids(QStringLiteral("Songs")), QStringList({"1", "2", "3", "9"})) << "the new song is lost";
+}
+
+namespace {
+
+QString journalMode(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    QString mode;
+    if (sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    return mode;
+}
+
+} // namespace
+
+// Opening a database once switched it to WAL for good, leaving -wal and -shm
+// files that break reading it from a read-only medium.
+TEST_F(StoreTest, OpeningLeavesTheJournalModeAsItWas)
+{
+    // Only these two are kept in the file; the others last one connection.
+    for (const char *mode : {"delete", "wal"}) {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &raw), SQLITE_OK);
+        sqlite3_exec(raw, (QByteArray("PRAGMA journal_mode=") + mode).constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        {
+            store::DataSource pics(db, QStringLiteral("SELECT * From Images WHERE [Order] > 0"));
+            pics.setReadOnly(true);
+            ASSERT_EQ(pics.refresh(), Status::Ok) << mode;
+            EXPECT_EQ(pics.recordset().recordCount(), 4);
+            store::DataSource lists(db, QStringLiteral("Playlists"));
+            ASSERT_EQ(lists.refresh(), Status::Ok);
+            ASSERT_EQ(lists.recordset().addNew(), Status::Ok);
+            lists.recordset().setField(QStringLiteral("ID"), 9);
+            EXPECT_EQ(lists.recordset().update(), Status::Ok);
+            EXPECT_EQ(store::executeDirect(db, QStringLiteral("DELETE * from Playlists WHERE [ID] = 9")), Status::Ok);
+        }
+        EXPECT_EQ(journalMode(db), QString(mode));
+        if (QByteArray(mode) != "wal") {
+            EXPECT_FALSE(QFile::exists(db + "-wal")) << mode;
+            EXPECT_FALSE(QFile::exists(db + "-shm")) << mode;
+        }
+    }
+}
+
+// A database on a medium nothing may write to (here an immutable file, as
+// root can set it) still opens for the show.
+TEST_F(StoreTest, AReadOnlyCopyStillShows)
+{
+    if (geteuid() != 0 || QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), db}) != 0)
+        GTEST_SKIP() << "needs root and chattr";
+    struct Mutable {
+        QString path;
+        ~Mutable() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
+    } restore{db};
+    EXPECT_EQ(store::openStatus(db), Status::Ok);
+    store::DataSource pics(db, QStringLiteral("SELECT * From Images WHERE [Order] > 0 ORDER BY [ID]"));
+    pics.setReadOnly(true);
+    ASSERT_EQ(pics.refresh(), Status::Ok);
+    EXPECT_EQ(pics.recordset().recordCount(), 4);
+    EXPECT_EQ(pics.recordset().field(QStringLiteral("Title")).toString(), QStringLiteral("Dawn"));
+    store::DataSource backs(db, QStringLiteral("Backgrounds"));
+    backs.setReadOnly(true);
+    ASSERT_EQ(backs.refresh(), Status::Ok);
+    EXPECT_EQ(backs.recordset().blob(QStringLiteral("Background")), QByteArray("BG"));
 }
