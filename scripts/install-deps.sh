@@ -9,6 +9,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   # windows, painting, pictures (TIFF and WebP plugins)
   qt6-base-dev qt6-image-formats-plugins
+  # the show's input lock: keyboard and pointer held through Xlib
+  libx11-dev libxkbcommon-dev
   # the program's own icons and bitmaps, drawn as SVG
   qt6-svg-dev
   # content database

@@ -96,16 +96,7 @@ int SaverStage::pictureFrame(const QVariant &frameNum) const
 
 bool SaverStage::isShown() const { return m_w.isVisible(); }
 
-void SaverStage::raiseShow()
-{
-    // Inside a host's window the host keeps the stacking and the focus.
-    if (m_w.isHosted())
-        return;
-    if (QApplication::activeWindow() != &m_w) {
-        m_w.raise();
-        m_w.activateWindow();
-    }
-}
+void SaverStage::raiseShow() { m_w.raiseShow(); }
 
 void SaverStage::stackBackground(bool toBack)
 {

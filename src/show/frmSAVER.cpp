@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmSAVER.h"
 
+#include "LockBox.h"
 #include "SaverStage.h"
 
 #include "app/AppContext.h"
@@ -20,6 +21,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -31,14 +33,62 @@ namespace {
 class StoredPassword final : public PasswordKeeper
 {
 public:
+    explicit StoredPassword(std::function<void()> notSaved) : m_notSaved(std::move(notSaved)) {}
     bool isSet() const override { return !LoadPassword().isEmpty(); }
     void set(const QString &entry) override
     {
         // A failed hash stores nothing rather than an empty (no) password.
-        if (const auto scrambled = ScramblePassword(entry))
-            SavePassword(*scrambled);
+        const auto scrambled = ScramblePassword(entry);
+        if (!scrambled || !SavePassword(*scrambled))
+            m_notSaved();
     }
     bool matches(const QString &entry) const override { return PasswordMatches(entry); }
+
+private:
+    std::function<void()> m_notSaved;
+};
+
+// A black window over an X screen the show does not stand on, so no part of
+// the desktop shows around the lock. Input on it counts as input on the show.
+class ScreenCover final : public QWidget
+{
+public:
+    ScreenCover(QScreen *screen, std::function<void()> key, std::function<void()> moved)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool
+                      | Qt::X11BypassWindowManagerHint),
+          m_key(std::move(key)), m_moved(std::move(moved))
+    {
+        setObjectName(QStringLiteral("frmSAVERCover"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        setPalette(pal);
+        setAutoFillBackground(true);
+        setMouseTracking(true);
+        setCursor(Qt::BlankCursor);
+        setScreen(screen);
+        QRect area = screen->geometry();
+        for (const QScreen *sibling : screen->virtualSiblings())
+            area = area.united(sibling->geometry());
+        setGeometry(area);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        event->accept();
+        m_key();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        m_moved();
+    }
+    void closeEvent(QCloseEvent *event) override { event->ignore(); }
+
+private:
+    std::function<void()> m_key;
+    std::function<void()> m_moved;
 };
 
 } // namespace
@@ -52,8 +102,10 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, QWidget *parent)
 }
 
 frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
-      m_ctx(context), m_settings(context.settings)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool
+                          | Qt::X11BypassWindowManagerHint),
+      m_ctx(context), m_settings(context.settings),
+      m_throttle(context.clock ? *context.clock : static_cast<const Clock &>(m_ownClock))
 {
     setObjectName(QStringLiteral("frmSAVER"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -106,7 +158,17 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
 
     // A host (XScreenSaver) locks the screen itself.
     m_usePassword = !context.hosted() && GetUsePassword();
-    m_keeper = std::make_unique<StoredPassword>();
+    m_stored = std::make_unique<StoredPassword>([this] { tellPasswordNotSaved(); });
+    m_keeper = std::make_unique<ThrottledKeeper>(*m_stored, m_throttle);
+    if (m_usePassword && dynamic_cast<QtPrompter *>(m_ctx.prompter)) {
+        m_lock = InputLock::create(this);
+        if (m_lock) {
+            connect(m_lock.get(), &InputLock::keyEvent, this, &frmSAVER::lockKey);
+            connect(m_lock.get(), &InputLock::buttonEvent, this, &frmSAVER::lockButton);
+            connect(m_lock.get(), &InputLock::pointerMoved, this, &frmSAVER::lockPointerMoved);
+            connect(m_lock.get(), &InputLock::windowDestroyed, this, &frmSAVER::lockWindowDestroyed);
+        }
+    }
     m_stage = new SaverStage(*this, m_settings);
 
     ShowServices s;
@@ -140,7 +202,13 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     connect(fxPIC, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
     connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::slideShown);
     connect(m_controller.get(), &ShowController::showEnded, this, [this] {
+        m_closing = true;
         holdInput(false);
+        for (const QPointer<QWidget> &cover : std::as_const(m_covers)) {
+            if (cover)
+                cover->deleteLater();
+        }
+        m_covers.clear();
         close();
         Q_EMIT showEnded();
     });
@@ -151,6 +219,9 @@ frmSAVER::~frmSAVER()
     // The controller goes first: nothing it still has pending may reach the
     // controls once they start going away.
     m_controller.reset();
+    m_lock.reset();
+    for (const QPointer<QWidget> &cover : std::as_const(m_covers))
+        delete cover.data();
 }
 
 bool frmSAVER::isHosted() const { return m_ctx.hosted(); }
@@ -188,7 +259,8 @@ void frmSAVER::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     layOutControls();
-    if (m_activationPending)
+    // A window renewed after another client destroyed it is the same show.
+    if (m_activationPending || m_activated)
         return;
     m_activationPending = true;
     // Activation runs once the window is on screen, from the event loop.
@@ -200,7 +272,9 @@ void frmSAVER::activate()
     m_activationPending = false;
     if (!isVisible())
         return;
+    m_activated = true;
     if (!m_ctx.hosted()) {
+        coverOtherScreens();
         activateWindow();
         setFocus();
         holdInput(m_usePassword);
@@ -208,10 +282,38 @@ void frmSAVER::activate()
     m_controller->activate();
 }
 
-// With the desktop lock on, keyboard and mouse stay with the show so no other
-// window can be reached around the password.
+// Every X screen the show does not stand on gets a black cover.
+void frmSAVER::coverOtherScreens()
+{
+    const QScreen *own = screen();
+    const QList<QScreen *> covered = own ? own->virtualSiblings() : QList<QScreen *>{};
+    QList<QScreen *> done = covered;
+    for (QScreen *s : QGuiApplication::screens()) {
+        if (done.contains(s))
+            continue;
+        done += s->virtualSiblings();
+        auto *cover = new ScreenCover(
+            s, [this] { lockKeyOrEnd(); }, [this] { if (m_controller) m_controller->mouseMoved(); });
+        cover->show();
+        m_covers.append(cover);
+    }
+}
+
+// With the desktop lock on, keyboard and mouse stay with the show from its
+// start until the right password ends it, so no other window can be reached
+// around the password. On X11 the hold lives on the root window and never
+// moves: the password box gets its keys from the show.
 void frmSAVER::holdInput(bool hold)
 {
+    if (m_lock) {
+        if (hold && isVisible()) {
+            m_lock->engage();
+            updateKeptOnTop();
+        } else {
+            m_lock->release();
+        }
+        return;
+    }
     if (hold && isVisible()) {
         grabKeyboard();
         grabMouse();
@@ -221,10 +323,186 @@ void frmSAVER::holdInput(bool hold)
     }
 }
 
+void frmSAVER::updateKeptOnTop()
+{
+    if (!m_lock || m_closing)
+        return;
+    QList<WId> windows{winId()};
+    for (const QPointer<QWidget> &cover : std::as_const(m_covers)) {
+        if (cover)
+            windows.append(cover->winId());
+    }
+    if (m_box)
+        windows.append(m_box->winId());
+    m_lock->setKeptOnTop(windows);
+}
+
+void frmSAVER::raiseShow()
+{
+    // Inside a host's window the host keeps the stacking and the focus.
+    if (isHosted())
+        return;
+    if (m_box) {
+        // The box stays on top and keeps its keys.
+        updateKeptOnTop();
+        return;
+    }
+    raise();
+    for (const QPointer<QWidget> &cover : std::as_const(m_covers)) {
+        if (cover)
+            cover->raise();
+    }
+    if (QApplication::activeWindow() != this)
+        activateWindow();
+    updateKeptOnTop();
+}
+
+void frmSAVER::requestEnd()
+{
+    if (m_endQueued || m_closing)
+        return;
+    m_endQueued = true;
+    // Not from inside the lock's event handling: the password box runs its
+    // own event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (m_controller && !m_box)
+            m_controller->keyPressed();
+        m_endQueued = false;
+        m_earlyKeys.clear();
+    });
+}
+
+void frmSAVER::lockKeyOrEnd()
+{
+    if (m_controller)
+        m_controller->keyPressed();
+}
+
+void frmSAVER::lockKey(const InputLock::Key &key)
+{
+    if (m_box) {
+        m_box->deliverKey(key);
+        return;
+    }
+    // Keys typed while the box is on its way go into it.
+    if (m_endQueued)
+        m_earlyKeys.append(key);
+    else if (key.press)
+        requestEnd();
+}
+
+void frmSAVER::lockButton(QPoint rootPos, Qt::MouseButton button, bool press)
+{
+    if (m_box)
+        m_box->deliverButton(rootPos, button, press);
+}
+
+void frmSAVER::lockPointerMoved()
+{
+    if (m_box || m_moveQueued || m_closing)
+        return;
+    m_moveQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_moveQueued = false;
+        if (m_controller && !m_box)
+            m_controller->mouseMoved();
+    });
+}
+
+// Another client destroyed one of our windows (xdotool windowclose): it
+// comes back at once, and the hold on the root window never went away.
+void frmSAVER::lockWindowDestroyed(WId window)
+{
+    if (m_closing)
+        return;
+    QWidget *lost = nullptr;
+    if (window == winId())
+        lost = this;
+    else if (m_box && window == m_box->winId())
+        lost = m_box;
+    for (const QPointer<QWidget> &cover : std::as_const(m_covers)) {
+        if (cover && window == cover->winId())
+            lost = cover;
+    }
+    renewNativeWindow(lost);
+    if (lost == this)
+        raiseShow();
+    updateKeptOnTop();
+}
+
+void frmSAVER::tellPasswordNotSaved()
+{
+    const QString text = tr("The password could not be saved: the settings file cannot be written.");
+    if (!m_lock) {
+        if (m_ctx.prompter)
+            m_ctx.prompter->criticalBox(passwordTitle(), text);
+        return;
+    }
+    auto *message = new QMessageBox(QMessageBox::Critical, passwordTitle(), text, QMessageBox::Ok);
+    message->setWindowFlags(Qt::Widget);
+    LockBox box(passwordTitle(), message);
+    box.placeOn(screen());
+    m_box = &box;
+    connect(&box, &LockBox::closing, this, [this] {
+        m_box = nullptr;
+        updateKeptOnTop();
+    });
+    box.show();
+    updateKeptOnTop();
+    box.exec();
+    m_box = nullptr;
+}
+
+std::optional<QString> frmSAVER::askPasswordLocked()
+{
+    QPointer<frmSAVER> self(this);
+    auto *dialog = new QInputDialog(nullptr, Qt::Widget);
+    dialog->setWindowTitle(passwordTitle());
+    dialog->setLabelText(QtPrompter::displayText(passwordPrompt()));
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setTextEchoMode(QLineEdit::Password);
+    dialog->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    LockBox box(passwordTitle(), dialog);
+    box.setWait([this] { return m_throttle.remainingMs(); });
+    box.placeOn(screen());
+    // The pointer shows while the box is open and hides again after it.
+    if (m_ctx.cursor) {
+        while (m_ctx.cursor->showCursor(true) < 0) {
+        }
+    }
+    m_box = &box;
+    connect(&box, &LockBox::closing, this, [this] {
+        m_box = nullptr;
+        updateKeptOnTop();
+    });
+    box.show();
+    updateKeptOnTop();
+    bool finished = false;
+    connect(&box, &QDialog::finished, this, [&finished] { finished = true; });
+    const QList<InputLock::Key> early = std::exchange(m_earlyKeys, {});
+    for (const InputLock::Key &key : early)
+        box.deliverKey(key);
+    const bool accepted = (finished ? box.result() : box.exec()) == QDialog::Accepted;
+    const QString text = dialog->textValue();
+    if (!self)
+        return std::nullopt;
+    m_box = nullptr;
+    if (m_ctx.cursor) {
+        while (m_ctx.cursor->showCursor(false) >= 0) {
+        }
+    }
+    updateKeptOnTop();
+    if (!accepted)
+        return std::nullopt;
+    return text;
+}
+
 std::optional<QString> frmSAVER::askPassword()
 {
     if (!dynamic_cast<QtPrompter *>(m_ctx.prompter) && m_ctx.prompter)
         return m_ctx.prompter->inputBox(passwordTitle(), passwordPrompt(), QString(), true);
+    if (m_lock)
+        return askPasswordLocked();
 
     QPointer<frmSAVER> self(this);
     holdInput(false);
@@ -279,6 +557,14 @@ void frmSAVER::mouseMoveEvent(QMouseEvent *event)
 
 void frmSAVER::closeEvent(QCloseEvent *event)
 {
+    // A close request from elsewhere (another client's WM_DELETE_WINDOW) is
+    // no way around the lock; without the lock it asks to end, as a key does.
+    if (!m_closing && m_controller && !m_controller->hasEnded()) {
+        event->ignore();
+        if (!m_usePassword)
+            m_controller->keyPressed();
+        return;
+    }
     // Unload: the clock stops and the music closes.
     m_ticker->setInterval(0);
     fxPlay->setCommand(SoundControl::Close);

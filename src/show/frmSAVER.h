@@ -6,8 +6,11 @@
 #include "StoreRecords.h"
 
 #include "app/SaverSettings.h"
+#include "platform/Clock.h"
+#include "platform/InputLock.h"
 #include "store/DataSource.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -16,6 +19,7 @@ struct AppContext;
 class Clock;
 class FxImage;
 class FxLabel;
+class LockBox;
 class SoundControl;
 class Ticker;
 
@@ -62,6 +66,11 @@ Q_SIGNALS:
     // The show has ended and the window has closed.
     void showEnded();
 
+public:
+    // Brings the show (and the covers of the other screens) to the top,
+    // except over an open password box, which stays above it.
+    void raiseShow();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -73,7 +82,17 @@ private:
     void activate();
     void layOutControls();
     std::optional<QString> askPassword();
+    std::optional<QString> askPasswordLocked();
     void holdInput(bool hold);
+    void coverOtherScreens();
+    void updateKeptOnTop();
+    void lockKey(const InputLock::Key &key);
+    void lockButton(QPoint rootPos, Qt::MouseButton button, bool press);
+    void lockPointerMoved();
+    void lockWindowDestroyed(WId window);
+    void requestEnd();
+    void lockKeyOrEnd();
+    void tellPasswordNotSaved();
 
     AppContext &m_ctx;
     SaverSettings m_settings;
@@ -85,7 +104,19 @@ private:
     Ticker *m_ticker = nullptr;
     std::unique_ptr<slide::PictureSource> m_ownPictures;
     std::unique_ptr<SoundControl> m_ownSound;
+    SystemClock m_ownClock;
+    show::PasswordThrottle m_throttle;
+    std::unique_ptr<show::PasswordKeeper> m_stored;
     std::unique_ptr<show::PasswordKeeper> m_keeper;
+    // Held while the desktop lock is on (X11); the covers of other X screens.
+    std::unique_ptr<InputLock> m_lock;
+    QList<QPointer<QWidget>> m_covers;
+    LockBox *m_box = nullptr;
+    bool m_endQueued = false;
+    QList<InputLock::Key> m_earlyKeys;
+    bool m_moveQueued = false;
+    bool m_closing = false;
+    bool m_activated = false;
     show::SaverStage *m_stage = nullptr;
     std::unique_ptr<show::ShowController> m_controller;
     bool m_activationPending = false;

@@ -10,7 +10,7 @@ printf '[Desktop]\nScreenSaveUsePassword=1\n' > "$XDG_CONFIG_HOME/orvane/Desktop
 # answer TEXT: waits for the password box and types TEXT into it.
 answer() {
     local wid
-    wid="$(timeout 10 xdotool search --sync --onlyvisible --pid "$SHOW_PID" --name '^Password$' | head -1)" ||
+    wid="$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$SHOW_PID" --name '^Password$' | head -1)" ||
         fail "no password box"
     sleep 0.3
     xdotool type --delay 30 "$1"
@@ -31,6 +31,8 @@ xdotool key space
 answer "Tulips"
 sleep 1
 show_expect_running "a wrong password ended the show"
+# After a wrong entry the box takes the next one only after a second.
+sleep 1
 xdotool key space
 answer "tulip"
 show_wait_end 3

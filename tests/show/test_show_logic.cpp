@@ -330,3 +330,31 @@ TEST(CheckPassword, Table)
     EXPECT_EQ(passwordPrompt(), "Enter your password\r\r");
     EXPECT_EQ(passwordTitle(), "Password");
 }
+
+// Thirty guesses once took nine seconds. Each wrong entry now makes the next
+// one wait longer: 1, 2, 4 ... s, never over 30 s; a right entry starts over.
+TEST(PasswordThrottle, WaitsLongerAfterEachWrongEntryAndStartsOverOnARightOne)
+{
+    ManualClock clock;
+    PasswordThrottle throttle(clock);
+    MemoryKeeper stored;
+    stored.stored = "SECRET";
+    ThrottledKeeper keeper(stored, throttle);
+    const auto entry = [](const char *text) { return [text] { return std::optional<QString>(text); }; };
+    for (qint64 wait : {1000, 2000, 4000, 8000, 16000, 30000, 30000}) {
+        EXPECT_FALSE(CheckPassword(true, entry("guess"), keeper));
+        EXPECT_EQ(throttle.remainingMs(), wait);
+        clock.advance(wait - 1);
+        EXPECT_EQ(throttle.remainingMs(), 1);
+        clock.advance(1);
+        EXPECT_EQ(throttle.remainingMs(), 0);
+    }
+    // A cancelled or empty box is no guess.
+    EXPECT_FALSE(CheckPassword(true, [] { return std::optional<QString>(); }, keeper));
+    EXPECT_FALSE(CheckPassword(true, entry(""), keeper));
+    EXPECT_EQ(throttle.failures(), 7);
+    EXPECT_TRUE(CheckPassword(true, entry("secret"), keeper));
+    EXPECT_EQ(throttle.failures(), 0);
+    EXPECT_FALSE(CheckPassword(true, entry("guess"), keeper));
+    EXPECT_EQ(throttle.remainingMs(), 1000);
+}
