@@ -12,6 +12,7 @@ namespace show {
 
 namespace {
 constexpr int TickMs = 1000;
+constexpr int ReopenEveryTicks = 3;
 }
 
 ShowController::ShowController(const ShowServices &services, const SaverSettings &settings, QObject *parent)
@@ -33,13 +34,39 @@ void ShowController::activate()
     m_s.pics->refresh();
     m_s.backs->refresh();
     m_s.songs->refresh();
-    m_lastSongIndex = lastIndexOf(*m_s.songs);
-    m_lastImageIndex = lastIndexOf(*m_s.pics);
-    positionFirstImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.random);
+    openQueries();
 
     // The music begins once the first slide is complete.
     m_musicPending = m_settings.Music;
     ShowSlide();
+}
+
+void ShowController::openQueries()
+{
+    m_reopen = !m_s.pics->isOpen() || !m_s.backs->isOpen() || !m_s.songs->isOpen();
+    m_lastSongIndex = lastIndexOf(*m_s.songs);
+    m_lastImageIndex = lastIndexOf(*m_s.pics);
+    positionFirstImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.random);
+}
+
+// A database that another process held locked when the show started (or
+// that could not be read) is opened again once it can be: true when the
+// show now has all its queries and starts over with them.
+bool ShowController::reopenQueries()
+{
+    // A try waits up to the store's busy time: one query per try, and not
+    // on every tick, so the show stays quick to answer meanwhile.
+    if (m_reopenTicks++ % ReopenEveryTicks != 0)
+        return false;
+    for (Records *records : {m_s.pics, m_s.backs, m_s.songs}) {
+        if (!records->isOpen()) {
+            records->refresh();
+            if (!records->isOpen())
+                return false;
+        }
+    }
+    openQueries();
+    return true;
 }
 
 void ShowController::tick()
@@ -52,6 +79,12 @@ void ShowController::tick()
         return;
     }
     m_s.ticker->setInterval(0);
+    if (m_reopen && reopenQueries()) {
+        ShowSlide();
+        if (m_settings.Music)
+            startPlayNextSong();
+        return;
+    }
     const bool moved = CheckForEnd(m_s.cursorPos(), *m_s.lastAccepted);
     if (tickBringsSlide(*m_s.memory, m_settings.Delay, moved)) {
         MoveToNextImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.memory,

@@ -75,6 +75,8 @@ Q_SIGNALS:
 
 private:
     void tick();
+    void openQueries();
+    bool reopenQueries();
     void ShowSlide();
     void EndShow();
     void startPlayNextSong();
@@ -89,6 +91,9 @@ private:
     bool m_musicPending = false;
     bool m_asking = false;
     bool m_ended = false;
+    // A query could not be opened at activation; ticks try again.
+    bool m_reopen = false;
+    int m_reopenTicks = 0;
     int m_slidesShown = 0;
 };
 

@@ -26,6 +26,9 @@ public:
     virtual bool findFirst(const QString &criterion) = 0;
     // Re-runs the query; the current record becomes the first.
     virtual void refresh() = 0;
+    // False when the query could not be opened (the file was locked or
+    // unreadable); the show then tries again on later ticks.
+    virtual bool isOpen() const { return true; }
     // A null QVariant when the field has no value or there is no current record.
     virtual QVariant field(const QString &name) const = 0;
     virtual QByteArray blob(const QString &name) const = 0;

@@ -21,6 +21,8 @@ bool StoreRecords::findFirst(const QString &criterion)
 
 void StoreRecords::refresh() { m_source.refresh(); }
 
+bool StoreRecords::isOpen() const { return m_source.recordset().isOpen() || m_source.recordSource().isEmpty(); }
+
 QVariant StoreRecords::field(const QString &name) const
 {
     store::Status status = store::Status::Ok;

@@ -25,6 +25,7 @@ public:
     int recordCount() const override;
     bool findFirst(const QString &criterion) override;
     void refresh() override;
+    bool isOpen() const override;
     QVariant field(const QString &name) const override;
     QByteArray blob(const QString &name) const override;
 

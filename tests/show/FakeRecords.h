@@ -31,9 +31,9 @@ public:
     void moveLast() override { m_pos = int(m_rows.size()) - 1; }
     void moveNext() override { m_pos = std::min<int>(m_pos + 1, int(m_rows.size())); }
     void move(int n) override { m_pos = std::clamp<int>(m_pos + n, -1, int(m_rows.size())); }
-    bool bof() const override { return m_rows.isEmpty() || m_pos < 0; }
-    bool eof() const override { return m_rows.isEmpty() || m_pos >= int(m_rows.size()); }
-    int recordCount() const override { return int(m_rows.size()); }
+    bool bof() const override { return !m_open || m_rows.isEmpty() || m_pos < 0; }
+    bool eof() const override { return !m_open || m_rows.isEmpty() || m_pos >= int(m_rows.size()); }
+    int recordCount() const override { return m_open ? int(m_rows.size()) : 0; }
     bool findFirst(const QString &criterion) override
     {
         ++finds;
@@ -50,7 +50,13 @@ public:
         }
         return false;
     }
-    void refresh() override { m_pos = 0; ++refreshes; }
+    void refresh() override
+    {
+        m_pos = 0;
+        m_open = !locked;
+        ++refreshes;
+    }
+    bool isOpen() const override { return m_open; }
     QVariant field(const QString &name) const override
     {
         return current() ? current()->value(name) : QVariant();
@@ -66,10 +72,13 @@ public:
 
     int finds = 0;
     int refreshes = 0;
+    // While set, a refresh fails as on a file another process holds locked.
+    bool locked = false;
     QString lastCriterion;
 
 private:
     const Row *current() const { return bof() || eof() ? nullptr : &m_rows[m_pos]; }
     QVector<Row> m_rows;
     int m_pos = 0;
+    bool m_open = true;
 };

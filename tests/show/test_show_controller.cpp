@@ -263,3 +263,31 @@ TEST_F(ShowFixture, StalledTransitionDoesNotStallTheShow)
     EXPECT_FALSE(controller->isChangingSlide());
     EXPECT_EQ(controller->slidesShown(), 1);
 }
+
+// With another process holding the database locked when the show starts,
+// the show once stayed black for good; it opens its queries again on a
+// later tick and shows the pictures once the lock has gone.
+TEST_F(ShowFixture, ADatabaseLockedAtTheStartIsOpenedOnALaterTick)
+{
+    for (FakeRecords *records : {&pics, &backs, &songs})
+        records->locked = true;
+    start();
+    settle();
+    EXPECT_EQ(controller->lastImageIndex(), -1);
+    EXPECT_TRUE(pictures.requests.isEmpty());
+    ticker.fire();
+    settle();
+    EXPECT_TRUE(pictures.requests.isEmpty());  // still locked: still nothing
+
+    for (FakeRecords *records : {&pics, &backs, &songs})
+        records->locked = false;
+    // Tries come every few ticks.
+    for (int i = 0; i < 3 && controller->lastImageIndex() < 0; ++i) {
+        ticker.fire();
+        settle();
+    }
+    EXPECT_EQ(controller->lastImageIndex(), 2);
+    EXPECT_EQ(stage.caption, "One");
+    ASSERT_FALSE(pictures.requests.isEmpty());
+    EXPECT_EQ(ticker.interval(), 1000);
+}
