@@ -194,6 +194,23 @@ bool WriteINI(const QString &section, const QString &key, const QVariant &value,
     return false;
 }
 
+bool WriteINIValues(const QString &section, const QList<QPair<QString, QString>> &values)
+{
+    SettingsFile store;
+    IniWrite result = IniWrite::Failed;
+    const bool written = store.setValues(section, values, &result);
+    for (const auto &kv : values) {
+        const QString kept = unsavedKey(store.path(), section, kv.first);
+        if (written)
+            unsaved().values.remove(kept);
+        else if (IniDocument::isValidSectionName(section) && IniDocument::isValidKeyName(kv.first))
+            unsaved().values.insert(kept, kv.second);
+    }
+    if (!written)
+        tellRefusal(result, store.path());
+    return written;
+}
+
 void SetSettingsRefusedHandler(std::function<void(const QString &message)> handler)
 {
     unsaved().handler = std::move(handler);

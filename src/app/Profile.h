@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -29,6 +31,10 @@ QVariant ReadINI(const QString &section, const QString &key, const QVariant &def
 // in memory, and ReadINI gives it back for the rest of the run.
 bool WriteINI(const QString &section, const QString &key, const QVariant &value,
               const QString &file = {});
+
+// Several keys of one section of the per-user store in one write, with the
+// same keeping in memory and telling as WriteINI.
+bool WriteINIValues(const QString &section, const QList<QPair<QString, QString>> &values);
 
 // Told once per run and reason when the per-user settings file is not ours
 // to write (a link out of the home folder or to another user's file, a file

@@ -167,5 +167,5 @@ void SaveSettings(const SaverSettings &settings)
         if (qstrcmp(k.name, "Effects") == 0)
             values.append({QStringLiteral("Security"), ProfileText(GetUsePassword())});
     }
-    SettingsFile().setValues(kSection, values);
+    WriteINIValues(kSection, values);
 }

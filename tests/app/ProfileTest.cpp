@@ -193,6 +193,13 @@ TEST(WriteINI, ARefusedFileKeepsTheValueInMemoryAndIsToldOnce)
     EXPECT_FALSE(WriteINI("Settings", "Music", true));
     EXPECT_EQ(ReadINI("Settings", "Delay", 60).toString(), "90");
     EXPECT_EQ(ReadINI("Settings", "Music", false).toString(), "True");
+    // The settings dialog's Apply writes the whole record at once.
+    SaverSettings applied = SaverSettings::defaults();
+    applied.Delay = 77;
+    SaveSettings(applied);
+    SaverSettings loaded;
+    LoadSettings(loaded);
+    EXPECT_EQ(loaded.Delay, 77);
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.first().contains(path));
     QFile f(path);
