@@ -344,8 +344,10 @@ Course showSlides(bool ours, const PhotoSet &photos, QSize screenSize, int slide
     return course;
 }
 
-int benchPeers(int, char **)
+// `orvane-bench peers first` measures the first pictures only.
+int benchPeers(int argc, char **argv)
 {
+    const bool firstOnly = argc > 1 && qstrcmp(argv[1], "first") == 0;
     if (QStandardPaths::findExecutable(QStringLiteral("feh")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         std::fprintf(stderr, "peers: needs feh and Xvfb (scripts/install-deps.sh installs them)\n");
@@ -374,6 +376,8 @@ int benchPeers(int, char **)
         std::fflush(stdout);
     }
 
+    if (firstOnly)
+        return 0;
     const Course ours2 = showSlides(true, small, hd, 50), feh2 = showSlides(false, small, hd, 50);
     std::printf("peers.change_ms_over_delay.2mp: %.0f\n", ours2.changeOverDelayMs);
     std::printf("peers.feh_change_ms_over_delay.2mp: %.0f\n", feh2.changeOverDelayMs);

@@ -10,7 +10,64 @@
 
 #include <atomic>
 
+#include <dlfcn.h>
+
 namespace {
+
+// SDL2_mixer and its forty-odd libraries (FluidSynth, PulseAudio, JACK ...)
+// are loaded when the first song plays, not at every start of the program:
+// linking them in cost a third of the time to the first picture.
+struct MixerLibrary {
+    decltype(&::SDL_SetHint) SetHint = nullptr;
+    decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&::SDL_RWFromConstMem) RWFromConstMem = nullptr;
+    decltype(&::SDL_RWFromFile) RWFromFile = nullptr;
+    decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&::Mix_HookMusicFinished) HookMusicFinished = nullptr;
+    decltype(&::Mix_SetSoundFonts) SetSoundFonts = nullptr;
+    decltype(&::Mix_LoadMUSType_RW) LoadMUSType_RW = nullptr;
+    decltype(&::Mix_PlayMusic) PlayMusic = nullptr;
+    decltype(&::Mix_HaltMusic) HaltMusic = nullptr;
+    decltype(&::Mix_PauseMusic) PauseMusic = nullptr;
+    decltype(&::Mix_ResumeMusic) ResumeMusic = nullptr;
+    decltype(&::Mix_FreeMusic) FreeMusic = nullptr;
+    bool loaded = false;
+};
+
+template<typename Fn>
+bool resolve(void *handle, Fn &fn, const char *name)
+{
+    fn = reinterpret_cast<Fn>(::dlsym(handle, name));
+    return fn != nullptr;
+}
+
+MixerLibrary loadMixer()
+{
+    MixerLibrary m;
+    void *h = ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!h)
+        return m;
+    // The mixer's handle also finds SDL's own functions: SDL is its dependency.
+    m.loaded = resolve(h, m.SetHint, "SDL_SetHint") && resolve(h, m.InitSubSystem, "SDL_InitSubSystem")
+               && resolve(h, m.QuitSubSystem, "SDL_QuitSubSystem")
+               && resolve(h, m.RWFromConstMem, "SDL_RWFromConstMem") && resolve(h, m.RWFromFile, "SDL_RWFromFile")
+               && resolve(h, m.OpenAudio, "Mix_OpenAudio") && resolve(h, m.CloseAudio, "Mix_CloseAudio")
+               && resolve(h, m.HookMusicFinished, "Mix_HookMusicFinished")
+               && resolve(h, m.SetSoundFonts, "Mix_SetSoundFonts")
+               && resolve(h, m.LoadMUSType_RW, "Mix_LoadMUSType_RW") && resolve(h, m.PlayMusic, "Mix_PlayMusic")
+               && resolve(h, m.HaltMusic, "Mix_HaltMusic") && resolve(h, m.PauseMusic, "Mix_PauseMusic")
+               && resolve(h, m.ResumeMusic, "Mix_ResumeMusic") && resolve(h, m.FreeMusic, "Mix_FreeMusic");
+    return m;
+}
+
+// The loaded library; only called once a device has been acquired.
+const MixerLibrary &mix()
+{
+    static const MixerLibrary library = loadMixer();
+    return library;
+}
 
 // Token of the file now on the music channel, 0 when nothing of ours is.
 // Written on the UI thread, taken by the end-of-music hook on the audio thread.
@@ -100,21 +157,23 @@ struct FxSndDevice
     static bool acquire()
     {
         if (users == 0) {
+            if (!mix().loaded)
+                return false;
             // SDL would otherwise turn SIGINT and SIGTERM into events nobody
             // reads, and the program could no longer be ended by a signal.
-            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            mix().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+            if (mix().InitSubSystem(SDL_INIT_AUDIO) != 0)
                 return false;
-            if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            if (mix().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+                mix().QuitSubSystem(SDL_INIT_AUDIO);
                 return false;
             }
-            Mix_HookMusicFinished(musicFinishedHook);
+            mix().HookMusicFinished(musicFinishedHook);
             // A missing soundfont would "load" and play silence, so only a
             // file we have checked is handed over.
             const QString font = FxSnd::soundFontPath();
             if (!font.isEmpty())
-                Mix_SetSoundFonts(QFile::encodeName(font).constData());
+                mix().SetSoundFonts(QFile::encodeName(font).constData());
         }
         ++users;
         return true;
@@ -125,10 +184,10 @@ struct FxSndDevice
         if (users == 0 || --users > 0)
             return;
         g_channelToken.store(0);
-        Mix_HookMusicFinished(nullptr);
-        Mix_HaltMusic();
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mix().HookMusicFinished(nullptr);
+        mix().HaltMusic();
+        mix().CloseAudio();
+        mix().QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     static void deliverFinished(quint64 token)
@@ -199,13 +258,13 @@ void FxSnd::setCommand(int command)
         break;
     case Pause:
         if (isPlaying() && !m_paused) {
-            Mix_PauseMusic();
+            mix().PauseMusic();
             m_paused = true;
         }
         break;
     case Resume:
         if (isPlaying() && m_paused) {
-            Mix_ResumeMusic();
+            mix().ResumeMusic();
             m_paused = false;
         }
         break;
@@ -250,13 +309,13 @@ void FxSnd::start()
     }
 
     SDL_RWops *rw = format == Format::Midi
-                        ? SDL_RWFromConstMem(midi.constData(), static_cast<int>(midi.size()))
-                        : SDL_RWFromFile(QFile::encodeName(m_fileName).constData(), "rb");
+                        ? mix().RWFromConstMem(midi.constData(), static_cast<int>(midi.size()))
+                        : mix().RWFromFile(QFile::encodeName(m_fileName).constData(), "rb");
     if (rw == nullptr)
         return;
     // The MIDI decoder copies the whole song while loading, so the buffer may
     // go when this returns.
-    m_music = Mix_LoadMUSType_RW(rw, format == Format::Midi ? MUS_MID : MUS_WAV, 1);
+    m_music = mix().LoadMUSType_RW(rw, format == Format::Midi ? MUS_MID : MUS_WAV, 1);
     if (m_music == nullptr)
         return;
 
@@ -268,9 +327,9 @@ void FxSnd::start()
     // Set before playing: nothing is on the channel, so the hook cannot fire
     // until this file ends.
     g_channelToken.store(token);
-    if (Mix_PlayMusic(m_music, 0) != 0) {
+    if (mix().PlayMusic(m_music, 0) != 0) {
         g_channelToken.store(0);
-        Mix_FreeMusic(m_music);
+        mix().FreeMusic(m_music);
         m_music = nullptr;
         return;
     }
@@ -282,12 +341,12 @@ void FxSnd::halt()
 {
     if (FxSndDevice::owner == this) {
         g_channelToken.store(0);
-        Mix_HaltMusic();
-        Mix_ResumeMusic();  // a pause would otherwise hold the next file too
+        mix().HaltMusic();
+        mix().ResumeMusic();  // a pause would otherwise hold the next file too
         FxSndDevice::owner = nullptr;
     }
     if (m_music != nullptr) {
-        Mix_FreeMusic(m_music);
+        mix().FreeMusic(m_music);
         m_music = nullptr;
     }
     m_token = 0;
