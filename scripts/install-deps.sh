@@ -18,7 +18,7 @@ PACKAGES=(
   # music: wave and MIDI through FluidSynth with a General MIDI soundfont
   libsdl2-mixer-dev timgm6mb-soundfont
   # PCX and WMF pictures in the decoder helper; fonts for WMF text
-  libgraphicsmagick++1-dev graphicsmagick fonts-urw-base35
+  libgraphicsmagick++1-dev graphicsmagick fonts-urw-base35 libtiff-dev
   # password hashing
   libsodium-dev
   # tests and benchmarks

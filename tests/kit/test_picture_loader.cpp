@@ -212,6 +212,21 @@ TEST(PictureLoader, HelperLoadsGraphicsMagickOnlyForPicturesThatNeedIt)
     EXPECT_TRUE(procFile(pid, "maps").contains("GraphicsMagick"));
 }
 
+TEST(PictureLoader, QtsTiffReaderStillWorksAfterGraphicsMagickReadATiff)
+{
+    // GraphicsMagick used to leave its own libtiff error handler behind: the
+    // next TIFF Qt's reader complained about aborted the helper.
+    PictureLoader loader;
+    expectQuadrants(loader.loadBlocking(fixture("quad-cmyk16.tif"), QSize()));
+    const qint64 pid = loader.helperProcessId();
+    expectQuadrants(loader.loadBlocking(fixture("quad-cmyk16.tif"), QSize()));
+    QString error;
+    const QByteArray cut = fixtureBytes("quad.tif").left(200);
+    EXPECT_TRUE(loader.decodeBlocking(cut, QSize(), 8000, &error).isNull());
+    expectQuadrants(loader.loadBlocking(fixture("quad.tif"), QSize()));
+    EXPECT_EQ(loader.helperProcessId(), pid);
+}
+
 TEST(PictureLoader, HelperGivesMemoryBackOnceThePictureIsHandedOver)
 {
     TestEnv env;

@@ -12,7 +12,25 @@
 #include <cmath>
 #include <cstring>
 
+#include <tiffio.h>
+
 namespace {
+
+// GraphicsMagick sets libtiff's process-wide error and warning handlers to
+// its own, which expect its own state: Qt's TIFF reader in the same process
+// would then abort inside them on the next damaged or unusual TIFF. Every
+// call into GraphicsMagick puts the handlers back as it found them.
+struct TiffHandlersKept {
+    TIFFErrorHandler error = TIFFSetErrorHandler(nullptr);
+    TIFFErrorHandler warning = TIFFSetWarningHandler(nullptr);
+    TiffHandlersKept() { restore(); }
+    ~TiffHandlersKept() { restore(); }
+    void restore() const
+    {
+        TIFFSetErrorHandler(error);
+        TIFFSetWarningHandler(warning);
+    }
+};
 
 QString tr(const char *text) { return QCoreApplication::translate("PictureDecode", text); }
 
@@ -41,6 +59,7 @@ double metafileDensity(const Magick::Blob &blob, QSize bounding)
 
 void init(const char *argv0, const char *configDir)
 {
+    const TiffHandlersKept kept;
     if (configDir && *configDir)
         qputenv("MAGICK_CONFIGURE_PATH", configDir);
     Magick::InitializeMagick(argv0);
@@ -54,6 +73,7 @@ void init(const char *argv0, const char *configDir)
 
 DecodedPicture decode(const QByteArray &data, const char *format, QSize bounding)
 {
+    const TiffHandlersKept kept;
     try {
         const Magick::Blob blob(data.constData(), size_t(data.size()));
         Magick::Image picture;
