@@ -172,21 +172,13 @@ void frmBack::showEvent(QShowEvent *event)
         }
     }
     QWidget::showEvent(event);
-    // Showing activates the window once; the activation change that the
-    // window system reports for it must not run the refresh again.
-    m_justShown = true;
-    activate();
+    m_refresh.shown();
 }
 
 void frmBack::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (m_justShown)
-            m_justShown = false;
-        else
-            activate();
-    }
+    m_refresh.changed(this, event);
 }
 
 void frmBack::activate()

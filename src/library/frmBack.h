@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ActivationRefresh.h"
 #include "ThumbStrip.h"
 
 #include "store/DataSource.h"
@@ -91,5 +92,5 @@ private:
     int m_lastSliderValue = 0;
     bool m_activating = false;
     bool m_placed = false;
-    bool m_justShown = false;
+    library::ActivationRefresh m_refresh{[this] { activate(); }};
 };

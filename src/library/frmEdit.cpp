@@ -229,21 +229,13 @@ void frmEdit::showEvent(QShowEvent *event)
         LoadPlacement(this, objectName(), m_ctx.workingPath);
     }
     QWidget::showEvent(event);
-    // Showing activates the window once; the activation change that the
-    // window system reports for it must not run the refresh again.
-    m_justShown = true;
-    activate();
+    m_refresh.shown();
 }
 
 void frmEdit::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (m_justShown)
-            m_justShown = false;
-        else
-            activate();
-    }
+    m_refresh.changed(this, event);
 }
 
 int frmEdit::pictureCount() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ActivationRefresh.h"
 #include "PreviewQueue.h"
 #include "frmBack.h"
 #include "frmMarquee.h"
@@ -150,7 +151,7 @@ private:
     bool m_settingLists = false;
     bool m_reloading = false;
     bool m_placed = false;
-    bool m_justShown = false;
+    library::ActivationRefresh m_refresh{[this] { activate(); }};
 };
 
 // Loads the Collection Editor (and its Background Browser) hidden and
