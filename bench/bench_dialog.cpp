@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "BenchSample.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -25,24 +27,6 @@
 #include <vector>
 
 namespace {
-
-QString buildDir() { return QCoreApplication::applicationDirPath(); }
-
-// The sample content, made once per build folder (shared with the show's
-// benchmark and the end-to-end checks).
-QString sampleDb()
-{
-    const QString cache = buildDir() + QStringLiteral("/e2e-show-sample");
-    if (!QFile::exists(cache + QStringLiteral("/orvane/ORV.MDB"))) {
-        QDir(cache + QStringLiteral(".tmp")).removeRecursively();
-        QProcess::execute(buildDir() + QStringLiteral("/orvane-sample"),
-                          {QStringLiteral("--data"), cache + QStringLiteral(".tmp/orvane"), QStringLiteral("--windir"),
-                           cache + QStringLiteral(".tmp/windows")});
-        QDir(cache).removeRecursively();
-        QDir().rename(cache + QStringLiteral(".tmp"), cache);
-    }
-    return cache + QStringLiteral("/orvane/ORV.MDB");
-}
 
 double median(std::vector<double> v)
 {
@@ -77,7 +61,7 @@ double openMs(const QString &sourceDb)
     process.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    process.start(buildDir() + QStringLiteral("/orvane"), {});
+    process.start(benchBuildDir() + QStringLiteral("/orvane"), {});
     QByteArray seen;
     while (t.elapsed() < 30000) {
         process.waitForReadyRead(20);
@@ -109,7 +93,7 @@ double openMedianMs(const QString &db, int runs)
 
 int open(int, char **)
 {
-    const QString sample = sampleDb();
+    const QString sample = benchSampleData() + QStringLiteral("/ORV.MDB");
     std::printf("dialog.open_ms.sample: %.0f\n", openMedianMs(sample, 5));
     std::fflush(stdout);
 
@@ -138,7 +122,7 @@ int applyAndReport(int, char **)
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     QDir().mkpath(dir.filePath(QStringLiteral("config/orvane")));
     const QString db = dir.filePath(QStringLiteral("ORV.MDB"));
-    QFile::copy(sampleDb(), db);
+    QFile::copy(benchSampleData() + QStringLiteral("/ORV.MDB"), db);
 
     AppContext ctx;
     ScriptedPrompter prompter;

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "BenchSample.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -28,23 +30,6 @@
 #include <vector>
 
 namespace {
-
-QString buildDir() { return QCoreApplication::applicationDirPath(); }
-
-// The sample content, made once per build folder (the e2e checks share it).
-QString sampleData()
-{
-    const QString cache = buildDir() + QStringLiteral("/e2e-show-sample");
-    if (!QFile::exists(cache + QStringLiteral("/orvane/ORV.MDB"))) {
-        QDir(cache + QStringLiteral(".tmp")).removeRecursively();
-        QProcess::execute(buildDir() + QStringLiteral("/orvane-sample"),
-                          {QStringLiteral("--data"), cache + QStringLiteral(".tmp/orvane"), QStringLiteral("--windir"),
-                           cache + QStringLiteral(".tmp/windows")});
-        QDir(cache).removeRecursively();
-        QDir().rename(cache + QStringLiteral(".tmp"), cache);
-    }
-    return cache + QStringLiteral("/orvane");
-}
 
 bool exec(const QString &db, const QString &sql)
 {
@@ -106,7 +91,7 @@ struct Run {
             env.insert(QStringLiteral("ORVANE_SHOW_TICK_MS"), QString::number(tickMs));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(buildDir() + QStringLiteral("/orvane"), {QStringLiteral("/S")});
+        process.start(benchBuildDir() + QStringLiteral("/orvane"), {QStringLiteral("/S")});
     }
 
     // Waits for "slide N"; false on timeout or when the program ended.
@@ -195,7 +180,7 @@ double firstSlideMedianMs(const QString &db, int runs)
 
 int firstSlide(int, char **)
 {
-    const QString sample = sampleData() + QStringLiteral("/ORV.MDB");
+    const QString sample = benchSampleData() + QStringLiteral("/ORV.MDB");
     std::printf("show.first_slide_ms.sample: %.0f\n", firstSlideMedianMs(sample, 5));
     std::fflush(stdout);
 
@@ -238,7 +223,7 @@ int memory(int, char **)
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("PHOTOS.MDB"));
-    QFile::copy(sampleData() + QStringLiteral("/ORV.MDB"), db);
+    QFile::copy(benchSampleData() + QStringLiteral("/ORV.MDB"), db);
     QString rows;
     for (int i = 0; i < 6; ++i) {
         const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
@@ -268,7 +253,7 @@ int memory(int, char **)
 QString photoDatabase(const QTemporaryDir &dir, const QString &name, QSize size, int count)
 {
     const QString db = dir.filePath(name + QStringLiteral(".MDB"));
-    QFile::copy(sampleData() + QStringLiteral("/ORV.MDB"), db);
+    QFile::copy(benchSampleData() + QStringLiteral("/ORV.MDB"), db);
     QString rows;
     for (int i = 0; i < count; ++i) {
         const QString path = dir.filePath(QStringLiteral("%1-%2.jpg").arg(name).arg(i));
