@@ -491,17 +491,27 @@ bool acceptableFile(AppContext &ctx, const QString &path)
 }
 } // namespace
 
-void frmEdit::AddImage()
+// The chooser, then the checks every stored file passes; empty when the
+// user cancelled or the file was refused (with its message).
+QString frmEdit::chooseAcceptableFile()
 {
-    const QString collection = collectionValue();
-    if (!library::canAddImage(collection, pictureCount()))
-        return;
     SkipNextActivate = true;
     frmSelect *select = chooser();
     select->exec();
     update();
     const QString path = select->chosenPath();
     if (path.isEmpty() || !acceptableFile(m_ctx, path))
+        return {};
+    return path;
+}
+
+void frmEdit::AddImage()
+{
+    const QString collection = collectionValue();
+    if (!library::canAddImage(collection, pictureCount()))
+        return;
+    const QString path = chooseAcceptableFile();
+    if (path.isEmpty())
         return;
 
     SkipNextActivate = true;
@@ -541,12 +551,8 @@ void frmEdit::ReplaceImage()
     const QString collection = collectionValue();
     if (!library::canReplaceImage(collection, hasCurrentPicture()))
         return;
-    SkipNextActivate = true;
-    frmSelect *select = chooser();
-    select->exec();
-    update();
-    const QString path = select->chosenPath();
-    if (path.isEmpty() || !acceptableFile(m_ctx, path))
+    const QString path = chooseAcceptableFile();
+    if (path.isEmpty())
         return;
 
     frmMarquee *marquee = marqueeEditor();

@@ -129,6 +129,7 @@ private:
     void listChosen(const QString &field, int position);
     void closeEditor();
     void updateButtons();
+    QString chooseAcceptableFile();
     int pictureCount() const;
 
     AppContext &m_ctx;
