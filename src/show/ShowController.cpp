@@ -46,6 +46,7 @@ void ShowController::openQueries()
     m_reopen = !m_s.pics->isOpen() || !m_s.backs->isOpen() || !m_s.songs->isOpen();
     m_lastSongIndex = lastIndexOf(*m_s.songs);
     m_lastImageIndex = lastIndexOf(*m_s.pics);
+    m_movedAhead = false;
     positionFirstImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.random);
 }
 
@@ -87,8 +88,9 @@ void ShowController::tick()
     }
     const bool moved = CheckForEnd(m_s.cursorPos(), *m_s.lastAccepted);
     if (tickBringsSlide(*m_s.memory, m_settings.Delay, moved)) {
-        MoveToNextImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.memory,
-                        *m_s.random);
+        if (!m_movedAhead)
+            moveToNextImage();
+        m_movedAhead = false;
         // The clock starts again when the slide is complete, so the time the
         // transitions take is added to the period.
         ShowSlide();
@@ -154,6 +156,31 @@ void ShowController::playbackFinished()
     }
 }
 
+void ShowController::moveToNextImage()
+{
+    MoveToNextImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.memory, *m_s.random);
+}
+
+// What the records' present position shows: pictures and caption, not yet
+// the effects.
+slide::Slide ShowController::slideAtRecord()
+{
+    slide::Slide next;
+    next.frameNum = m_settings.Frames ? m_s.pics->field(QStringLiteral("FrameNum")) : QVariant(0);
+    next.backgrounds = m_settings.Backgrounds;
+    if (m_settings.Backgrounds)
+        next.background = m_s.backs->blob(QStringLiteral("Background"));
+    const QVariant fileName = m_s.pics->field(QStringLiteral("FileName"));
+    if (fileName.isNull() || fileName.toString().isEmpty())
+        next.pictureBytes = m_s.pics->blob(QStringLiteral("Image"));
+    else
+        next.pictureFile = fileName.toString();
+    next.caption = slide::captionText(m_s.pics->field(QStringLiteral("Title")),
+                                      m_s.pics->field(QStringLiteral("Artist")),
+                                      m_s.pics->field(QStringLiteral("Model")));
+    return next;
+}
+
 void ShowController::ShowSlide()
 {
     if (m_ended)
@@ -168,21 +195,9 @@ void ShowController::ShowSlide()
     const slide::EffectChoice effects = slide::chooseEffects(options, m_s.pics->field(QStringLiteral("Effect")),
                                                              m_s.memory->LastRandomEffect, *m_s.random);
     Q_EMIT slideChanging();
-    slide::Slide next;
+    slide::Slide next = slideAtRecord();
     next.backEffect = effects.back;
     next.pictureEffect = effects.picture;
-    next.frameNum = m_settings.Frames ? m_s.pics->field(QStringLiteral("FrameNum")) : QVariant(0);
-    next.backgrounds = m_settings.Backgrounds;
-    if (m_settings.Backgrounds)
-        next.background = m_s.backs->blob(QStringLiteral("Background"));
-    const QVariant fileName = m_s.pics->field(QStringLiteral("FileName"));
-    if (fileName.isNull() || fileName.toString().isEmpty())
-        next.pictureBytes = m_s.pics->blob(QStringLiteral("Image"));
-    else
-        next.pictureFile = fileName.toString();
-    next.caption = slide::captionText(m_s.pics->field(QStringLiteral("Title")),
-                                      m_s.pics->field(QStringLiteral("Artist")),
-                                      m_s.pics->field(QStringLiteral("Model")));
     m_change.start(next);
 }
 
@@ -201,6 +216,13 @@ void ShowController::slideComplete()
                 startPlayNextSong();
             }
         });
+    }
+    // The next picture is chosen now and decodes while this slide is on
+    // screen, so the change after the delay does not wait for it.
+    if (!m_reopen && !m_movedAhead) {
+        moveToNextImage();
+        m_movedAhead = true;
+        m_change.preload(slideAtRecord());
     }
     m_s.ticker->setInterval(TickMs);
     Q_EMIT slideShown();

@@ -78,6 +78,8 @@ private:
     void openQueries();
     bool reopenQueries();
     void ShowSlide();
+    slide::Slide slideAtRecord();
+    void moveToNextImage();
     void EndShow();
     void startPlayNextSong();
     void slideComplete();
@@ -93,6 +95,9 @@ private:
     bool m_ended = false;
     // A query could not be opened at activation; ticks try again.
     bool m_reopen = false;
+    // The records already stand on the next slide's picture, whose decode
+    // runs while the present slide is on screen.
+    bool m_movedAhead = false;
     int m_reopenTicks = 0;
     int m_slidesShown = 0;
 };

@@ -35,26 +35,35 @@ void SlideChange::clearStage()
 
 void SlideChange::start(const Slide &slide)
 {
-    cancel();
+    stopChange();
     m_slide = slide;
     m_stage.setEffect(Layer::Back, slide.backEffect);
     if (slide.pictureEffect)
         m_stage.setEffect(Layer::Picture, *slide.pictureEffect);
 
-    // Both decodes start now and run while the background's transitions play.
-    if (slide.backgrounds && !slide.background.isEmpty())
-        m_backLoad = m_pictures.requestBytes(slide.background, m_stage.screenSize());
-    else
+    // Both decodes start now, at the latest, and run while the background's
+    // transitions play; pictures asked for ahead are taken over.
+    std::optional<QImage> backArrived, pictureArrived;
+    if (slide.backgrounds && !slide.background.isEmpty()) {
+        m_backLoad = request(m_aheadBack, QString(), slide.background, m_stage.screenSize(), backArrived);
+    } else {
+        dropAhead(m_aheadBack);
         m_back = QImage();
+    }
     const QSize room = pictureRoom(m_stage.screenSize(), m_stage.marqueeHeight(), m_stage.screenFrame());
-    if (!slide.pictureFile.isEmpty())
-        m_pictureLoad = m_pictures.requestFile(slide.pictureFile, room);
-    else if (!slide.pictureBytes.isEmpty())
-        m_pictureLoad = m_pictures.requestBytes(slide.pictureBytes, room);
-    else {
+    if (!slide.pictureFile.isEmpty() || !slide.pictureBytes.isEmpty()) {
+        m_pictureLoad = request(m_aheadPicture, slide.pictureFile,
+                                slide.pictureFile.isEmpty() ? slide.pictureBytes : QByteArray(), room,
+                                pictureArrived);
+    } else {
+        dropAhead(m_aheadPicture);
         m_picture = QImage();
         placePicture(QSize());
     }
+    if (backArrived)
+        backgroundDecoded(*backArrived);
+    if (pictureArrived)
+        pictureDecoded(*pictureArrived);
 
     m_stage.hidePicture();
     waitFor(Step::BackOut);
@@ -62,6 +71,54 @@ void SlideChange::start(const Slide &slide)
     if (!m_stageUsed)
         return advance();
     m_stage.play(Layer::Back);
+}
+
+void SlideChange::preload(const Slide &upcoming)
+{
+    dropAhead();
+    auto ask = [this](Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding) {
+        ahead.file = file;
+        ahead.bytes = bytes;
+        ahead.bounding = bounding;
+        ahead.id = file.isEmpty() ? m_pictures.requestBytes(bytes, bounding) : m_pictures.requestFile(file, bounding);
+    };
+    if (upcoming.backgrounds && !upcoming.background.isEmpty())
+        ask(m_aheadBack, QString(), upcoming.background, m_stage.screenSize());
+    const QSize room = pictureRoom(m_stage.screenSize(), m_stage.marqueeHeight(), m_stage.screenFrame());
+    if (!upcoming.pictureFile.isEmpty())
+        ask(m_aheadPicture, upcoming.pictureFile, QByteArray(), room);
+    else if (!upcoming.pictureBytes.isEmpty())
+        ask(m_aheadPicture, QString(), upcoming.pictureBytes, room);
+}
+
+// A picture asked for ahead at the same size is taken over: the answer that
+// came (in `arrived`) or the request still running. Anything else is asked
+// for now.
+quint64 SlideChange::request(Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding,
+                             std::optional<QImage> &arrived)
+{
+    const bool asked = ahead.id != 0 || ahead.image.has_value();
+    if (asked && ahead.bounding == bounding && ahead.file == file && ahead.bytes == bytes) {
+        const quint64 id = ahead.id;
+        arrived = std::move(ahead.image);
+        ahead = Ahead();
+        return id;
+    }
+    dropAhead(ahead);
+    return file.isEmpty() ? m_pictures.requestBytes(bytes, bounding) : m_pictures.requestFile(file, bounding);
+}
+
+void SlideChange::dropAhead(Ahead &ahead)
+{
+    if (ahead.id)
+        m_pictures.cancel(ahead.id);
+    ahead = Ahead();
+}
+
+void SlideChange::dropAhead()
+{
+    dropAhead(m_aheadBack);
+    dropAhead(m_aheadPicture);
 }
 
 void SlideChange::cancelLoads()
@@ -107,6 +164,12 @@ void SlideChange::pictureReady(const QImage &image)
 
 void SlideChange::cancel()
 {
+    stopChange();
+    dropAhead();
+}
+
+void SlideChange::stopChange()
+{
     m_guard.stop();
     cancelLoads();
     m_back.reset();
@@ -142,17 +205,36 @@ void SlideChange::transitionFinished(Layer layer)
 
 void SlideChange::pictureLoaded(quint64 id, const QImage &image)
 {
-    if (id == 0 || m_step == Step::Idle)
+    if (id == 0)
+        return;
+    for (Ahead *ahead : {&m_aheadBack, &m_aheadPicture}) {
+        if (id == ahead->id) {
+            ahead->id = 0;
+            ahead->image = image;
+            return;
+        }
+    }
+    if (m_step == Step::Idle)
         return;
     if (id == m_backLoad) {
         m_backLoad = 0;
-        prepare(m_backPrep, image, m_stage.screenSize(), &SlideChange::backgroundReady);
+        backgroundDecoded(image);
     } else if (id == m_pictureLoad) {
         m_pictureLoad = 0;
-        placePicture(image.size());
-        const int frame = std::max(0, m_stage.pictureFrame(m_slide.frameNum));
-        prepare(m_picturePrep, image, m_place.size() - QSize(2 * frame, 2 * frame), &SlideChange::pictureReady);
+        pictureDecoded(image);
     }
+}
+
+void SlideChange::backgroundDecoded(const QImage &image)
+{
+    prepare(m_backPrep, image, m_stage.screenSize(), &SlideChange::backgroundReady);
+}
+
+void SlideChange::pictureDecoded(const QImage &image)
+{
+    placePicture(image.size());
+    const int frame = std::max(0, m_stage.pictureFrame(m_slide.frameNum));
+    prepare(m_picturePrep, image, m_place.size() - QSize(2 * frame, 2 * frame), &SlideChange::pictureReady);
 }
 
 void SlideChange::stepTimedOut()

@@ -38,9 +38,11 @@ struct Slide {
 // wipes the old picture off with its effect, the new background comes in,
 // the picture comes in, the caption is written. Both pictures are asked for
 // when the change starts, so they decode while the background transitions
-// play. A step that waits for a transition or a picture load goes on when
-// that report arrives; a guard keeps a silent control from stalling the
-// change, and cancel() stops it so no late report touches the stage.
+// play; the pictures of the slide after may be asked for earlier still, while
+// the present slide is on screen (preload). A step that waits for a
+// transition or a picture load goes on when that report arrives; a guard
+// keeps a silent control from stalling the change, and cancel() stops it so
+// no late report touches the stage.
 class SlideChange : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,10 @@ public:
     // change has no old picture to clear.
     void clearStage();
     void start(const Slide &slide);
+    // Asks for the pictures of the slide that comes next, so its change does
+    // not wait for their decode. Only that one slide is held ahead: a later
+    // preload, a start with other pictures, or cancel() lets it go.
+    void preload(const Slide &upcoming);
     void cancel();
     bool isRunning() const { return m_step != Step::Idle; }
 
@@ -68,12 +74,29 @@ Q_SIGNALS:
 private:
     enum class Step { Idle, BackOut, LoadBack, BackIn, LoadPicture, PictureIn };
 
+    // A picture asked for ahead of its slide: the request still running, or
+    // what it gave.
+    struct Ahead {
+        QString file;
+        QByteArray bytes;
+        QSize bounding;
+        quint64 id = 0;
+        std::optional<QImage> image;
+    };
+
     void waitFor(Step step);
     void transitionFinished(Layer layer);
     void pictureLoaded(quint64 id, const QImage &image);
     void stepTimedOut();
     void advance();
     void cancelLoads();
+    void stopChange();
+    void dropAhead();
+    void dropAhead(Ahead &ahead);
+    quint64 request(Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding,
+                    std::optional<QImage> &arrived);
+    void backgroundDecoded(const QImage &image);
+    void pictureDecoded(const QImage &image);
     void placePicture(QSize decoded);
     void backgroundReady(const QImage &image);
     void pictureReady(const QImage &image);
@@ -88,6 +111,8 @@ private:
     quint64 m_pictureLoad = 0;
     std::optional<QImage> m_back;
     std::optional<QImage> m_picture;
+    Ahead m_aheadBack;
+    Ahead m_aheadPicture;
     QRect m_place;
     bool m_prepare = false;
     std::unique_ptr<QFutureWatcher<QImage>> m_backPrep;

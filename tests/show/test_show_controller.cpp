@@ -137,6 +137,25 @@ TEST_F(ShowFixture, DelayCountsTicksAndEverySlideCompletes)
     EXPECT_TRUE(pictures.requests.contains("/p/missing"));
 }
 
+TEST_F(ShowFixture, TheNextSlideDecodesWhileThePresentOneIsOnScreen)
+{
+    start();
+    settle();
+    ASSERT_EQ(controller->slidesShown(), 1);
+    // Asked for as soon as the first slide is complete, long before its tick.
+    EXPECT_EQ(pictures.requests.mid(2), (QStringList{"damaged", "200x100"}));
+    EXPECT_EQ(stage.caption, "One") << "the slide on screen stays as it is";
+    settle();
+    pictures.requests.clear();
+    ASSERT_TRUE(ticker.fire() && ticker.fire() && ticker.fire());
+    ASSERT_TRUE(controller->isChangingSlide());
+    settle();
+    EXPECT_EQ(stage.caption, "Artist - Ann");
+    EXPECT_EQ(stage.lastPicture.size(), QSize(200, 100));
+    // The third record names no background and keeps the second one.
+    EXPECT_EQ(pictures.requests, (QStringList{"damaged", "/p/missing"})) << "only the slide after that is asked for";
+}
+
 TEST_F(ShowFixture, KeyDuringTransitionCancelsTheRestOfTheChange)
 {
     start();

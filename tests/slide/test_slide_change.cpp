@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace slide;
@@ -143,4 +145,68 @@ TEST_F(SlideChangeFixture, PreparedPicturesComeAtTheSizeTheyAreShown)
     EXPECT_EQ(stage.lastPlace, QRect(272, 204, 480, 360));
     stage.finishOne();
     EXPECT_EQ(finished, 1);
+}
+
+TEST_F(SlideChangeFixture, PicturesAskedForAheadAreTakenOverByTheirChange)
+{
+    change.clearStage();
+    change.start(slide("/p/400x300"));
+    settle();
+    ASSERT_EQ(finished, 1);
+
+    // Decoded while the present slide is on screen: the change asks for nothing.
+    change.preload(slide("/p/800x600", "1024x700"));
+    EXPECT_EQ(pictures.requests.mid(2), (QStringList{"1024x700", "/p/800x600"}));
+    while (pictures.finishOne()) {
+    }
+    pictures.requests.clear();
+    change.start(slide("/p/800x600", "1024x700"));
+    EXPECT_TRUE(pictures.requests.isEmpty());
+    settle();
+    EXPECT_EQ(finished, 2);
+    EXPECT_TRUE(stage.log.contains("background:1024x700"));
+    EXPECT_EQ(stage.lastPicture.size(), QSize(800, 600));
+
+    // Still decoding when the change starts: the running request is awaited.
+    change.preload(slide("/p/640x480"));
+    pictures.requests.clear();
+    change.start(slide("/p/640x480"));
+    EXPECT_TRUE(pictures.requests.isEmpty());
+    settle();
+    EXPECT_EQ(finished, 3);
+    EXPECT_EQ(stage.lastPicture.size(), QSize(640, 480));
+}
+
+TEST_F(SlideChangeFixture, PicturesAskedForAheadAreLetGoWhenTheyAreNotShown)
+{
+    change.clearStage();
+    change.start(slide("/p/400x300"));
+    settle();
+
+    struct Case {
+        const char *what;
+        std::function<void()> between;
+        Slide shown;
+    };
+    const Case cases[] = {
+        {"another picture comes", [] {}, slide("/p/500x400", "1024x600")},
+        {"the screen changed size", [this] { stage.screen = QSize(800, 600); }, slide("/p/300x200", "1024x500")},
+    };
+    for (const Case &c : cases) {
+        change.preload(slide("/p/300x200", "1024x500"));
+        const quint64 back = pictures.pending.at(0).first, picture = pictures.pending.at(1).first;
+        pictures.requests.clear();
+        c.between();
+        change.start(c.shown);
+        EXPECT_TRUE(pictures.cancelled.contains(back) && pictures.cancelled.contains(picture)) << c.what;
+        EXPECT_EQ(pictures.requests, (QStringList{QString::fromLatin1(c.shown.background), c.shown.pictureFile}))
+            << c.what;
+        settle();
+    }
+
+    // Ending the show lets go of what was asked for ahead.
+    change.preload(slide("/p/300x200"));
+    const quint64 ahead = pictures.pending.back().first;
+    change.cancel();
+    EXPECT_TRUE(pictures.cancelled.contains(ahead));
 }
