@@ -202,8 +202,24 @@ void FxImage::startTransition(QImage from, QColor fromFill)
     m_held = QImage();
     if (m_running)
         finishTransition();
-    const QSize px = devicePictureSize();
     m_effect = m_mEffect;
+    if (!m_random) {
+        if (!m_ownRandom)
+            m_ownRandom = std::make_unique<SeededRandomSource>(QRandomGenerator::global()->generate64());
+    }
+    RandomSource *random = m_random ? m_random : m_ownRandom.get();
+    m_seed = quint32(std::clamp(random->uniform(), 0.0, 1.0) * 4294967295.0);
+    m_durationMs = transitionDurationMs(m_effect, m_mDelay, m_mGrain);
+    setShown(m_picture);
+    if (m_durationMs <= 0) {
+        // An instant effect: the new picture is simply there, with no frames
+        // to draw and no frame tick to wait for. The end is still told from
+        // the event loop, as for any transition.
+        update();
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT transitionFinished(); }, Qt::QueuedConnection);
+        return;
+    }
+    const QSize px = devicePictureSize();
     m_fromFill = from.isNull() ? fromFill : QColor();
     m_from = toTransitionFormat(from, px);
     m_toFill = plainColour(m_picture);
@@ -212,14 +228,6 @@ void FxImage::startTransition(QImage from, QColor fromFill)
         m_to = QImage(px, QImage::Format_ARGB32_Premultiplied);
         m_to.fill(Qt::transparent);
     }
-    setShown(m_picture);
-    if (!m_random) {
-        if (!m_ownRandom)
-            m_ownRandom = std::make_unique<SeededRandomSource>(QRandomGenerator::global()->generate64());
-    }
-    RandomSource *random = m_random ? m_random : m_ownRandom.get();
-    m_seed = quint32(std::clamp(random->uniform(), 0.0, 1.0) * 4294967295.0);
-    m_durationMs = transitionDurationMs(m_effect, m_mDelay, m_mGrain);
     m_startMs = now();
     m_running = true;
     m_timer.start();
