@@ -260,6 +260,9 @@ void PictureLoader::Private::sendNext()
     helper->write(reinterpret_cast<const char *>(&req), sizeof req);
     helper->write(name);
     helper->write(inFlight->payload);
+    // Handed to the pipe now rather than on the next turn of the event loop,
+    // which may first have to paint a whole screen.
+    helper->waitForBytesWritten(0);
     inFlight->payload = QByteArray();
     if (!inFlight->blocking)
         inFlight->deadline = QDeadlineTimer(timeoutMs);

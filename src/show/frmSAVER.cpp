@@ -115,7 +115,6 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     setPalette(pal);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setWindowIcon(QIcon(QStringLiteral(":/orvico")));
 
     fxBACK = new FxImage(this);
     fxBACK->setObjectName(QStringLiteral("fxBACK"));

@@ -7,10 +7,13 @@
 
 #include "kit/PictureWire.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 
 #include <cerrno>
 #include <csignal>
@@ -63,15 +66,21 @@ QString publishPixels(const QByteArray &name, const QImage &image)
     const int fd = ::shm_open(name.constData(), O_CREAT | O_EXCL | O_RDWR, 0600);
     if (fd < 0)
         return tr("No shared memory for the picture: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    // Written rather than mapped and copied: the pages are filled as they are
+    // made, which takes about half the time for a screen-sized picture.
     QString error;
-    if (::ftruncate(fd, off_t(bytes)) != 0) {
+    const char *p = reinterpret_cast<const char *>(image.constBits());
+    size_t done = 0;
+    if (::ftruncate(fd, off_t(bytes)) != 0)
         error = tr("No shared memory for the picture.");
-    } else if (void *map = ::mmap(nullptr, bytes, PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
-               map == MAP_FAILED) {
-        error = tr("No shared memory for the picture.");
-    } else {
-        std::memcpy(map, image.constBits(), bytes);
-        ::munmap(map, bytes);
+    while (error.isEmpty() && done < bytes) {
+        const ssize_t n = ::pwrite(fd, p + done, bytes - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = tr("No shared memory for the picture.");
+        else
+            done += size_t(n);
     }
     ::close(fd);
     if (!error.isEmpty())
@@ -115,6 +124,22 @@ QString magickConfigDir()
     return {};
 }
 
+// The helper starts with the program, well before the first picture is asked
+// for: meanwhile it loads the JPEG and PNG readers that nearly every photo
+// needs, so the first one decodes at full speed.
+void warmUpReaders()
+{
+    QImage tiny(8, 8, QImage::Format_RGB32);
+    tiny.fill(Qt::gray);
+    for (const char *format : {"jpeg", "png"}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        QImageWriter(&buffer, format).write(tiny);
+        buffer.seek(0);
+        QImageReader(&buffer, format).read();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -134,6 +159,7 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     initPictureDecoding(argv[0], magickModule(), magickConfigDir());
+    warmUpReaders();
 
     PictureWire::Request req;
     while (readAll(&req, sizeof req)) {
