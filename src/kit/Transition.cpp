@@ -188,8 +188,6 @@ void drawTransition(QPainter &painter, const QRect &rect, int effect, double pro
         return;
     const double t = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 1.0;
     const TransitionSpec &s = transitionSpec(effect);
-    if (s.family != F::Rotate)
-        forgetTurnedPictures();
     painter.save();
     // A clip costs on every drawing call; a frame that fills its whole target
     // needs none, since the target itself cuts off whatever lies outside.

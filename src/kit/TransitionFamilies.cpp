@@ -783,44 +783,35 @@ void drawStretch(const Frame &f, int kind, int dir)
     f.scaled(f.to, bandF(f, dir, len - size, len, 0, across), secondHalf);
 }
 
+double FaceView::sourceAt(double a) const
+{
+    const double den = a * (half1 - half0) + a0 * half0 - a1 * half1;
+    return std::abs(den) < 1e-9 ? 0.0 : clamp01(half0 * (a0 - a) / den);
+}
+
 namespace {
 
-// One face of the turning cube as seen: its near and far edges (positions
-// along the direction of the turn, and half-lengths across it).
-struct FaceView {
-    double a0, half0, a1, half1;
-};
-
-// Draws a face's picture onto its trapezoid in perspective. A projective
-// transform costs several times a plain scaled copy per pixel, so the face is
-// drawn as thin strips across the turn, each a smoothly scaled copy of the
-// columns (or rows) of the picture that perspective puts there.
-void drawFace(const Frame &f, int dir, const QImage &img, const FaceView &v, double shade)
+// Draws a face's picture onto its trapezoid in perspective, for a turn along a
+// vertical direction. A projective transform costs several times a plain
+// scaled copy per pixel, so the face is drawn as rows, each a smoothly scaled
+// copy of the picture row that perspective puts there: long spans are what
+// the raster engine copies fastest.
+void drawFaceRows(const Frame &f, int dir, const QImage &img, const FaceView &v, double shade)
 {
-    // A face whose far edge has crossed its near one is turned away: unseen.
-    if (v.a1 - v.a0 < 0.5 || (img.isNull() && !f.fillFor(img).isValid()))
+    if (!v.seen() || (img.isNull() && !f.fillFor(img).isValid()))
         return;
     const double len = alongLength(f, dir), mid = acrossLength(f, dir) / 2.0;
-    // Where on the picture (0 at its start-side edge, 1 at the other) a screen
-    // position a lands: perspective weighs each end by its nearness.
-    auto sourceAt = [&](double a) {
-        const double den = a * (v.half1 - v.half0) + v.a0 * v.half0 - v.a1 * v.half1;
-        return std::abs(den) < 1e-9 ? 0.0 : clamp01(v.half0 * (v.a0 - a) / den);
-    };
-    auto halfAt = [&](double a) { return v.half0 + (v.half1 - v.half0) * (a - v.a0) / (v.a1 - v.a0); };
-    constexpr int kStrip = 1; // one row: the sides follow the trapezoid exactly
     const int first = std::max(0, int(std::floor(v.a0))), last = std::min(int(len), int(std::ceil(v.a1)));
     f.p.save();
-    f.p.setRenderHint(QPainter::Antialiasing); // soft top and bottom edges; strip sides are whole pixels
-    for (int s0 = first; s0 < last; s0 += kStrip) {
-        const int s1 = std::min(last, s0 + kStrip);
-        const double lo = std::max<double>(s0, v.a0), hi = std::min<double>(s1, v.a1);
+    f.p.setRenderHint(QPainter::Antialiasing); // soft left and right edges; rows are whole pixels
+    for (int s0 = first; s0 < last; ++s0) {
+        const double lo = std::max<double>(s0, v.a0), hi = std::min<double>(s0 + 1, v.a1);
         if (hi - lo <= 0)
             continue;
-        const double half = halfAt((lo + hi) / 2);
+        const double half = v.halfAt((lo + hi) / 2);
         const QRectF dst = bandF(f, dir, lo, hi, mid - half, mid + half);
-        const QRectF src = bandF(f, dir, sourceAt(lo) * len, std::max(sourceAt(hi) * len, sourceAt(lo) * len + 0.01),
-                                 0, 2 * mid);
+        const QRectF src = bandF(f, dir, v.sourceAt(lo) * len,
+                                 std::max(v.sourceAt(hi) * len, v.sourceAt(lo) * len + 0.01), 0, 2 * mid);
         f.scaled(img, dst, src);
         if (shade > 0.004)
             f.p.fillRect(dst, QColor(0, 0, 0, lr(255 * shade)));
@@ -828,18 +819,12 @@ void drawFace(const Frame &f, int dir, const QImage &img, const FaceView &v, dou
     f.p.restore();
 }
 
-} // namespace
-
-namespace {
-
-// The cube turning along a vertical direction (FromTop or FromBottom), whose
-// strips are rows: long spans are what the raster engine copies fastest.
+// The pictures lie on two faces of a cube that turns by a quarter about its
+// middle, seen in perspective from in front: the old face turns away and
+// darkens while the new one turns towards the viewer. Positions are measured
+// from the edge the new face comes in from (the start edge).
 void drawCube(const Frame &f, int dir)
 {
-    // The pictures lie on two faces of a cube that turns by a quarter about
-    // its middle, seen in perspective from in front: the old face turns away
-    // and darkens while the new one turns towards the viewer. Positions are
-    // measured from the edge the new face comes in from (the start edge).
     const double len = alongLength(f, dir), across = acrossLength(f, dir);
     const double a = f.t * kPi / 2, cs = std::cos(a), sn = std::sin(a);
     const double eye = 2.0 * len; // the viewer's distance from the screen
@@ -872,83 +857,23 @@ void drawCube(const Frame &f, int dir)
         v->half0 *= fit;
         v->half1 *= fit;
     }
+    if (!vertical(dir)) {
+        drawFaceColumns(f, dir, oldFace, 0.6 * sn, newFace, 0.6 * cs);
+        return;
+    }
     // Behind the cube: black where pictures are shown, nothing where the old
     // picture is transparent.
     if (f.hasOld())
         f.p.fillRect(f.bounds(), Qt::black);
-    drawFace(f, dir, f.from, oldFace, 0.6 * sn);
-    drawFace(f, dir, f.to, newFace, 0.6 * cs);
-}
-
-// What a sideways turn keeps for the frames of one transition (the pictures
-// of a transition do not change while it plays): both pictures turned a
-// quarter clockwise, and the canvas the turned frame is drawn on.
-struct TurnedPictures {
-    QImage turned[2];
-    qint64 keys[2] = {0, 0};
-    QImage canvas;
-};
-
-TurnedPictures &turnedPictures()
-{
-    thread_local TurnedPictures kept;
-    return kept;
-}
-
-const QImage &turnedQuarter(const QImage &img, int slot)
-{
-    TurnedPictures &kept = turnedPictures();
-    if (img.isNull()) {
-        kept.turned[slot] = QImage();
-        kept.keys[slot] = 0;
-    } else if (kept.keys[slot] != img.cacheKey() || kept.turned[slot].isNull()) {
-        kept.turned[slot] = img.transformed(QTransform().rotate(90));
-        kept.keys[slot] = img.cacheKey();
-    }
-    return kept.turned[slot];
+    drawFaceRows(f, dir, f.from, oldFace, 0.6 * sn);
+    drawFaceRows(f, dir, f.to, newFace, 0.6 * cs);
 }
 
 } // namespace
 
-void forgetTurnedPictures()
-{
-    TurnedPictures &kept = turnedPictures();
-    if (!kept.canvas.isNull() || kept.keys[0] || kept.keys[1])
-        kept = TurnedPictures();
-}
-
 void drawRotate(const Frame &f, int dir)
 {
-    if (vertical(dir)) {
-        drawCube(f, dir);
-        return;
-    }
-    // A sideways turn is drawn as an upright one on the pictures turned a
-    // quarter clockwise (the right edge becomes the bottom), then turned back.
-    const QImage &from = turnedQuarter(f.from, 0);
-    const QImage &to = turnedQuarter(f.to, 1);
-    const bool opaque = f.hasOld() && f.newOpaque() && (f.from.isNull() || !f.from.hasAlphaChannel());
-    const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    QImage &canvas = turnedPictures().canvas;
-    if (canvas.size() != QSize(f.h, f.w) || canvas.format() != format)
-        canvas = QImage(f.h, f.w, format);
-    if (!opaque)
-        canvas.fill(Qt::transparent);
-    {
-        QPainter p(&canvas);
-        p.setPen(Qt::NoPen);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const Frame turned{p, f.h, f.w, from, to, f.t, f.seed, f.fromFill, f.toFill};
-        drawCube(turned, dir == FromRight ? FromBottom : FromTop);
-    }
-    // A quarter turn of an exact 90 degrees is a plain pixel shuffle for the raster engine.
-    f.p.save();
-    f.p.setRenderHint(QPainter::SmoothPixmapTransform, false); // keeps the engine's memory-rotation path
-    f.p.setRenderHint(QPainter::Antialiasing, false);
-    f.p.translate(0, f.h);
-    f.p.rotate(-90);
-    f.p.drawImage(0, 0, canvas);
-    f.p.restore();
+    drawCube(f, dir);
 }
 
 void drawRoll(const Frame &f, int dir)

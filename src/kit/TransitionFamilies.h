@@ -65,6 +65,25 @@ struct Frame {
     double chance(quint32 i) const;
 };
 
+// One face of the turning cube as seen: its near and far edges (positions
+// along the direction of the turn, from the edge the new face comes in from,
+// and half-lengths across it).
+struct FaceView {
+    double a0, half0, a1, half1;
+
+    // A face whose far edge has crossed its near one is turned away: unseen.
+    bool seen() const { return a1 - a0 >= 0.5; }
+    // Where on the picture (0 at its start-side edge, 1 at the other) a screen
+    // position a lands: perspective weighs each end by its nearness.
+    double sourceAt(double a) const;
+    double halfAt(double a) const { return half0 + (half1 - half0) * (a - a0) / (a1 - a0); }
+};
+
+// The two faces of a sideways turn (dir FromLeft or FromRight) over black, or
+// over nothing where the old picture is transparent.
+void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double oldShade, const FaceView &newFace,
+                     double newShade);
+
 // The new picture's area of a rectangular sweep at progress s.
 QVector<QRect> sweepRects(int kind, int dir, double s, const QRect &area);
 
@@ -84,8 +103,6 @@ void drawPush(const Frame &f, int dir);
 void drawSqueeze(const Frame &f, int kind, int dir);
 void drawStretch(const Frame &f, int kind, int dir);
 void drawRotate(const Frame &f, int dir);
-// Drops the turned copies drawRotate keeps while a sideways turn plays.
-void forgetTurnedPictures();
 void drawRoll(const Frame &f, int dir);
 void drawZoom(const Frame &f, int kind);
 void drawShatter(const Frame &f, int kind);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -227,6 +228,46 @@ TEST(TransitionFidelity, RotatesTurnInPerspective)
         const int farEdge = turn.startAtHigh ? last - 3 : first + 3;
         const int nearEdge = turn.startAtHigh ? first + 3 : last - 3;
         EXPECT_GT(newCount(nearEdge), newCount(farEdge) + 4) << turn.effect;
+    }
+}
+
+TEST(TransitionFidelity, SidewaysTurnsAreTheUprightTurnsOnTheirSide)
+{
+    // Pictures that differ from their mirror images and their quarter turns,
+    // and from each other: a sideways turn must be an upright turn of the
+    // pictures turned a quarter, turned back.
+    QImage from(160, 96, QImage::Format_RGB32);
+    for (int y = 0; y < from.height(); ++y)
+        for (int x = 0; x < from.width(); ++x)
+            from.setPixel(x, y, qRgb(255 * x / 159, 255 * y / 95, (x / 20 + y / 16) % 2 ? 230 : 30));
+    const QImage to = from.mirrored(true, true);
+    const QTransform quarter = QTransform().rotate(90);
+    struct Pair {
+        int sideways, upright;
+    };
+    for (const Pair pair : {Pair{82, 84}, Pair{83, 85}}) {
+        for (double t : {0.15, 0.5, 0.85}) {
+            const QImage side = renderTransitionFrame(pair.sideways, t, from, to);
+            const QImage turned = renderTransitionFrame(pair.upright, t, from.transformed(quarter),
+                                                        to.transformed(quarter))
+                                      .transformed(quarter.inverted());
+            ASSERT_EQ(side.size(), turned.size());
+            double sum = 0; // of the largest channel difference
+            int far = 0;
+            for (int y = 0; y < side.height(); ++y)
+                for (int x = 0; x < side.width(); ++x) {
+                    const QRgb a = side.pixel(x, y), b = turned.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b))});
+                    sum += d;
+                    far += d > 48;
+                }
+            // Only the sampling differs: where a face is seen almost edge on,
+            // a column or two that squeezes many picture columns may differ.
+            const int pixels = side.width() * side.height();
+            EXPECT_LT(sum / pixels, 3.0) << pair.sideways << " at " << t;
+            EXPECT_LT(far, pixels / 50) << pair.sideways << " at " << t;
+        }
     }
 }
 
