@@ -103,6 +103,50 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PictureFormats,
                              return QString::fromLatin1(info.param).replace('.', '_').replace('-', '_').toStdString();
                          });
 
+// Pictures of few bits per pixel (tests/data/pictures/README.md): 32 × 16,
+// in halves or quarters of the colours their palette holds.
+struct LowDepth {
+    const char *file;
+    struct Spot {
+        double x, y; // as fractions of the picture
+        QColor colour;
+    };
+    std::vector<Spot> spots;
+};
+
+class LowDepthPictures : public ::testing::TestWithParam<LowDepth> {};
+
+TEST_P(LowDepthPictures, KeepTheirColoursWhenScaledDown)
+{
+    const LowDepth &c = GetParam();
+    for (const QSize bounding : {QSize(), QSize(16, 8), QSize(8, 4)}) {
+        QString error;
+        const QImage img = PictureLoader::shared().loadBlocking(fixture(c.file), bounding, 8000, &error);
+        ASSERT_FALSE(img.isNull()) << error.toStdString();
+        EXPECT_EQ(img.size(), bounding.isValid() ? bounding : QSize(32, 16));
+        for (const LowDepth::Spot &s : c.spots) {
+            const QRgb p = img.pixel(int(s.x * img.width()), int(s.y * img.height()));
+            EXPECT_TRUE(near(p, s.colour, 24) && std::abs(qAlpha(p) - s.colour.alpha()) <= 24)
+                << c.file << " at " << img.width() << " x " << img.height() << ", spot " << s.x << "," << s.y
+                << ": " << std::hex << p;
+        }
+    }
+}
+
+const QColor kRed(200, 40, 40), kGreen(40, 160, 60), kBlue(40, 90, 220), kOrange(230, 150, 30);
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, LowDepthPictures,
+    ::testing::Values(
+        LowDepth{"pal1.png", {{0.25, 0.5, kRed}, {0.75, 0.5, kBlue}}},
+        LowDepth{"pal2.png", {{0.25, 0.25, kRed}, {0.75, 0.25, kGreen}, {0.25, 0.75, kBlue}, {0.75, 0.75, kOrange}}},
+        LowDepth{"pal4.png", {{0.25, 0.25, kRed}, {0.75, 0.25, kGreen}, {0.25, 0.75, kBlue}, {0.75, 0.75, kOrange}}},
+        LowDepth{"greyalpha.png", {{0.25, 0.5, QColor(90, 90, 90)}, {0.75, 0.5, QColor(200, 200, 200, 128)}}},
+        LowDepth{"pal1.bmp", {{0.25, 0.5, kRed}, {0.75, 0.5, kBlue}}}),
+    [](const auto &info) {
+        return QString::fromLatin1(info.param.file).replace('.', '_').toStdString();
+    });
+
 TEST(PictureLoader, RecognisesPicturesByContentNotName)
 {
     TestEnv env;

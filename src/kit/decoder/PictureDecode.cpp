@@ -91,7 +91,9 @@ DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize boun
         const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize shownBounding = turned ? bounding.transposed() : bounding;
         const QSize target = boundedSize(natural, shownBounding);
-        if (target != natural)
+        // A reader scales a picture with a colour table as it is (see
+        // hasColourTable): those are read whole and scaled as colours.
+        if (target != natural && !hasColourTable(reader.imageFormat()))
             reader.setScaledSize(target);
     }
     QImage image = reader.read();

@@ -35,15 +35,29 @@ inline QSize boundedSize(QSize natural, QSize bounding)
     return natural.scaled(bounding, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+// True for the formats whose pixels are indexes into a colour table. Qt's
+// smooth scaling shrinks a 1-bit picture by more than half as a 1-bit picture
+// in black and white, its own colours lost, so these are scaled only after
+// they are turned into colours.
+inline bool hasColourTable(QImage::Format format)
+{
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+}
+
 // Shrinks a decoded picture to `bounding` and brings it to ARGB32 or RGB32.
 inline DecodedPicture finishDecodedPicture(QImage image, QSize bounding)
 {
     if (image.isNull())
         return {QImage(), QStringLiteral("The picture could not be decoded.")};
+    auto toColours = [](QImage &img) {
+        if (img.format() != QImage::Format_ARGB32 && img.format() != QImage::Format_RGB32)
+            img = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    };
+    if (hasColourTable(image.format()))
+        toColours(image);
     const QSize target = boundedSize(image.size(), bounding);
     if (target != image.size())
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    toColours(image);
     return {image, QString()};
 }
