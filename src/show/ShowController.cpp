@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace show {
 
 namespace {
@@ -30,15 +32,29 @@ void ShowController::activate()
     m_s.ticker->setInterval(0);
     m_s.sound->setCommand(SoundControl::Close);
     m_change.clearStage();
-
-    m_s.pics->refresh();
-    m_s.backs->refresh();
-    m_s.songs->refresh();
-    openQueries();
+    if (!std::exchange(m_prepared, false)) {
+        m_s.pics->refresh();
+        m_s.backs->refresh();
+        m_s.songs->refresh();
+        openQueries();
+    }
 
     // The music begins once the first slide is complete.
     m_musicPending = m_settings.Music;
     ShowSlide();
+}
+
+void ShowController::prepareFirstSlide()
+{
+    if (m_ended)
+        return;
+    m_s.pics->refresh();
+    m_s.backs->refresh();
+    m_s.songs->refresh();
+    openQueries();
+    m_prepared = true;
+    if (!m_reopen)
+        m_change.preload(slideAtRecord());
 }
 
 void ShowController::openQueries()

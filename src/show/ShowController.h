@@ -50,6 +50,10 @@ class ShowController : public QObject
 public:
     ShowController(const ShowServices &services, const SaverSettings &settings, QObject *parent = nullptr);
 
+    // Opens the queries and asks for the first slide's pictures before the
+    // window is on screen, so they decode while it is made and shown; the
+    // activation that follows starts with them.
+    void prepareFirstSlide();
     void activate();
     void mouseMoved();
     void keyPressed();
@@ -98,6 +102,8 @@ private:
     // The records already stand on the next slide's picture, whose decode
     // runs while the present slide is on screen.
     bool m_movedAhead = false;
+    // prepareFirstSlide() has opened the queries for the coming activation.
+    bool m_prepared = false;
     int m_reopenTicks = 0;
     int m_slidesShown = 0;
 };

@@ -118,6 +118,7 @@ bool startShowWindow(AppContext &context)
             return false;
         }
     }
+    window->prepareFirstSlide();
     StartShow(context, window);
     return true;
 }

@@ -266,6 +266,15 @@ void frmSAVER::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, &frmSAVER::activate);
 }
 
+void frmSAVER::prepareFirstSlide()
+{
+    // A host's window gets its size when it is embedded.
+    if (m_ctx.hosted())
+        return;
+    layOutControls();
+    m_controller->prepareFirstSlide();
+}
+
 void frmSAVER::activate()
 {
     m_activationPending = false;

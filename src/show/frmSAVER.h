@@ -50,6 +50,9 @@ public:
     ~frmSAVER() override;
 
     show::ShowController *controller() const { return m_controller.get(); }
+    // Lays the window out and asks for the first slide's pictures, before
+    // the window is shown.
+    void prepareFirstSlide();
     // Drawing into a window another program handed over (XScreenSaver).
     bool isHosted() const;
 

@@ -28,7 +28,7 @@ SlideChange::SlideChange(SlideStage &stage, PictureSource &pictures, QObject *pa
 
 void SlideChange::clearStage()
 {
-    cancel();
+    stopChange();
     m_stage.clear();
     m_stageUsed = false;
 }

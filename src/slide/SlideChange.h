@@ -50,7 +50,7 @@ public:
     SlideChange(SlideStage &stage, PictureSource &pictures, QObject *parent = nullptr);
 
     // The stage goes back to a black background without a picture; the next
-    // change has no old picture to clear.
+    // change has no old picture to clear. Pictures asked for ahead are kept.
     void clearStage();
     void start(const Slide &slide);
     // Asks for the pictures of the slide that comes next, so its change does

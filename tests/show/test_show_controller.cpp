@@ -45,7 +45,9 @@ protected:
         settings.Delay = 3;
     }
 
-    void start()
+    // `prepare`: the first slide's pictures are asked for before activation,
+    // as the show window does before it is shown.
+    void start(bool prepare = false)
     {
         ShowServices s;
         s.stage = &stage;
@@ -68,6 +70,12 @@ protected:
         s.restoreCursor = [this] { ++cursorRestored; };
         controller = std::make_unique<ShowController>(s, settings);
         QObject::connect(controller.get(), &ShowController::showEnded, [this] { ++ended; });
+        if (prepare) {
+            controller->prepareFirstSlide();
+            preparedRequests = pictures.requests;
+            while (pictures.finishOne()) {
+            }
+        }
         controller->activate();
     }
 
@@ -91,6 +99,7 @@ protected:
     std::optional<QString> answer;
     MemoryKeeper keeper;
     int asked = 0, cursorRestored = 0, ended = 0;
+    QStringList preparedRequests;
     std::unique_ptr<ShowController> controller;
 };
 
@@ -154,6 +163,18 @@ TEST_F(ShowFixture, TheNextSlideDecodesWhileThePresentOneIsOnScreen)
     EXPECT_EQ(stage.lastPicture.size(), QSize(200, 100));
     // The third record names no background and keeps the second one.
     EXPECT_EQ(pictures.requests, (QStringList{"damaged", "/p/missing"})) << "only the slide after that is asked for";
+}
+
+TEST_F(ShowFixture, TheFirstSlideDecodesBeforeTheShowIsActivated)
+{
+    start(true);
+    EXPECT_EQ(preparedRequests, (QStringList{"1024x768", "/p/400x300"}));
+    settle();
+    EXPECT_EQ(pictures.requests.mid(0, 4), (QStringList{"1024x768", "/p/400x300", "damaged", "200x100"}))
+        << "the activation takes over the first slide's decodes and asks for the second's";
+    EXPECT_EQ(stage.lastPicture.size(), QSize(400, 300));
+    EXPECT_EQ(stage.caption, "One");
+    EXPECT_EQ(controller->slidesShown(), 1);
 }
 
 TEST_F(ShowFixture, KeyDuringTransitionCancelsTheRestOfTheChange)
