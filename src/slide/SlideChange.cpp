@@ -140,7 +140,11 @@ void SlideChange::cancelLoads()
 void SlideChange::prepare(std::unique_ptr<QFutureWatcher<QImage>> &watch, const QImage &image, QSize size,
                           void (SlideChange::*ready)(const QImage &))
 {
-    if (!m_prepare || image.isNull() || size.isEmpty())
+    // A picture that already has its shown size and a format the effects
+    // draw from directly needs no worker (a screen-sized photo, typically).
+    const bool asShown = image.size() == size
+        && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
+    if (!m_prepare || image.isNull() || size.isEmpty() || asShown)
         return (this->*ready)(image);
     watch = std::make_unique<QFutureWatcher<QImage>>();
     QFutureWatcher<QImage> *w = watch.get();
