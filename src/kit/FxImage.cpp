@@ -210,12 +210,16 @@ void FxImage::startTransition(QImage from, QColor fromFill)
     RandomSource *random = m_random ? m_random : m_ownRandom.get();
     m_seed = quint32(std::clamp(random->uniform(), 0.0, 1.0) * 4294967295.0);
     m_durationMs = transitionDurationMs(m_effect, m_mDelay, m_mGrain);
+    const QColor fill = plainColour(m_picture);
+    const bool unchanged = m_hasShown && fill.isValid() && fill == m_shownFill;
     setShown(m_picture);
     if (m_durationMs <= 0) {
         // An instant effect: the new picture is simply there, with no frames
-        // to draw and no frame tick to wait for. The end is still told from
-        // the event loop, as for any transition.
-        update();
+        // to draw and no frame tick to wait for (nor a repaint when one plain
+        // colour follows itself). The end is still told from the event loop,
+        // as for any transition.
+        if (!unchanged)
+            update();
         QMetaObject::invokeMethod(this, [this] { Q_EMIT transitionFinished(); }, Qt::QueuedConnection);
         return;
     }
