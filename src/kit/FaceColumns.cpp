@@ -464,15 +464,16 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
     // The pixels of column x in rows y0..y1 one by one (the band starts at yBand).
     auto pixels = [&](int x, int y0, int y1, int yBand) {
         const FaceColumn &c = primary[x];
-        for (int y = y0; y <= y1; ++y) {
-            quint32 &out = reinterpret_cast<quint32 *>(bandBits + (y - yBand) * stride)[x];
-            if (c.inside(y))
-                out = c.sample(y);
-            else if (c.touches(y))
-                out = overPixel(scalePixel(c.sample(y), c.cover(y)), behind) | solid;
-            else
-                out = behind;
-        }
+        const qsizetype step = stride / 4;
+        quint32 *out = reinterpret_cast<quint32 *>(bandBits + (y0 - yBand) * stride) + x;
+        const int faceFrom = std::max(y0, c.top), faceTo = std::min(y1, c.bottom);
+        int y = y0;
+        for (; y <= y1 && y < faceFrom; ++y, out += step)
+            *out = behind;
+        for (; y <= faceTo; ++y, out += step)
+            *out = c.inside(y) ? c.sample(y) : overPixel(scalePixel(c.sample(y), c.cover(y)), behind) | solid;
+        for (; y <= y1; ++y, out += step)
+            *out = behind;
     };
     for (int y0 = 0; y0 < f.h; y0 += kBandRows) {
         const int last = std::min(f.h, y0 + kBandRows) - 1;
