@@ -125,19 +125,20 @@ QString magickConfigDir()
 }
 
 // The helper starts with the program, well before the first picture is asked
-// for: meanwhile it loads the JPEG and PNG readers that nearly every photo
+// for: meanwhile it loads the image-format plugins (Qt opens them all for the
+// first picture of any kind) and the JPEG decoder that nearly every photo
 // needs, so the first one decodes at full speed.
 void warmUpReaders()
 {
     QImage tiny(8, 8, QImage::Format_RGB32);
     tiny.fill(Qt::gray);
-    for (const char *format : {"jpeg", "png"}) {
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        QImageWriter(&buffer, format).write(tiny);
-        buffer.seek(0);
-        QImageReader(&buffer, format).read();
-    }
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QImageWriter(&buffer, "jpeg").write(tiny);
+    buffer.seek(0);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setDecideFormatFromContent(false);
+    reader.read();
 }
 
 } // namespace
