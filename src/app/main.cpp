@@ -20,9 +20,12 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <cstdio>
+
+#include <dlfcn.h>
 
 // PLUG-IN POINT (includes): the show window's header from show/ and the
 // settings dialog's header from dialogs/ go here.
@@ -77,6 +80,17 @@ bool runTestShow(AppContext &context, std::function<void()> ended)
     return true;
 }
 
+// Fontconfig reads its configuration files and caches the first time a font
+// is needed, about 10 ms before the first caption or control can be laid
+// out; that work runs on a pool thread while the rest starts up. Fontconfig
+// is already loaded with Qt; where it is not, there is nothing to warm.
+void warmUpFonts()
+{
+    const auto init = reinterpret_cast<int (*)()>(::dlsym(RTLD_DEFAULT, "FcInit"));
+    if (init)
+        QThreadPool::globalInstance()->start([init] { init(); });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -104,6 +118,7 @@ int main(int argc, char *argv[])
 
     // The picture decoder starts now and gets ready while the rest starts up.
     PictureLoader::shared().prestart();
+    warmUpFonts();
 
     SystemClock clock;
     SeededRandomSource random(0);
