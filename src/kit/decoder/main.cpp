@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -160,7 +161,11 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     initPictureDecoding(argv[0], magickModule(), magickConfigDir());
-    warmUpReaders();
+    // A request already waiting gets the helper's full attention: its own
+    // decode loads the same readers.
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&in, 1, 0) == 0)
+        warmUpReaders();
 
     PictureWire::Request req;
     while (readAll(&req, sizeof req)) {
