@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Frame times of every transition at 1920x1080 and 3840x2160, against a plain
-// full-frame copy measured in the same run.
+// Frame costs of every transition at 1920x1080 and 3840x2160, against a plain
+// full-frame copy measured in the same run: processor time of all threads per
+// frame, in milliseconds of one core.
 #include "BenchRegistry.h"
 
 #include "kit/Transition.h"
 
-#include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +36,16 @@ double percentile(std::vector<double> v, double q)
     return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
 }
 
-// Processor time of this thread: the machines these run on are shared, and
-// wall time would count other programs' turns on the processor.
-double threadMs()
+// Processor time of the whole process: the machines these run on are shared,
+// so wall time would count other programs' turns on the processor, and Qt
+// spreads large smooth-scaled or transformed drawing over its own worker
+// threads, so this thread's time alone would miss that work. Nothing else runs
+// in this process while a frame is drawn, so all of it is the frame's cost,
+// summed as the work of one core.
+double processMs()
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
@@ -56,11 +59,11 @@ std::vector<double> timeFrames(QImage &target, int frames, Draw draw)
     }
     for (int i = 0; i < frames; ++i) {
         const double t = (i + 0.5) / frames;
-        const double start = threadMs();
+        const double start = processMs();
         QPainter p(&target);
         draw(p, t);
         p.end();
-        ms.push_back(threadMs() - start);
+        ms.push_back(processMs() - start);
     }
     return ms;
 }
@@ -77,8 +80,6 @@ int benchEffects(int argc, char **argv)
     std::vector<int> only;
     for (int i = 1; i < argc; ++i)
         only.push_back(std::atoi(argv[i]));
-    // Measure one core, as a frame is drawn on the user-interface thread.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
     const Size sizes[] = {{QSize(1920, 1080), "1080", 20}, {QSize(3840, 2160), "2160", 20}};
     double copy1080 = 0;
     std::vector<double> ratios;
