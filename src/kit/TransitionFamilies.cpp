@@ -275,10 +275,13 @@ void Frame::scaled(const QImage &img, const QRectF &dst, const QRectF &src) cons
 {
     if (dst.width() < 0.5 || dst.height() < 0.5 || src.isEmpty())
         return;
-    if (!img.isNull())
-        p.drawImage(dst, img, src); // smooth: drawTransition turns filtering on
-    else if (const QColor fill = fillFor(img); fill.isValid())
+    if (!img.isNull()) {
+        // smooth: drawTransition turns filtering on
+        if (!drawScaledCopy(p, img, dst, src, bounds()))
+            p.drawImage(dst, img, src);
+    } else if (const QColor fill = fillFor(img); fill.isValid()) {
         p.fillRect(dst, fill);
+    }
 }
 
 void Frame::fillPath(const QImage &img, const QPainterPath &path) const

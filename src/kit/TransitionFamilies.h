@@ -79,6 +79,11 @@ struct FaceView {
     double halfAt(double a) const { return half0 + (half1 - half0) * (a - a0) / (a1 - a0); }
 };
 
+// `src` of `img` smoothly scaled onto `dst` (cut to `bounds`), as the raster
+// engine's bilinear filtering draws it but at a fraction of its cost; false
+// when the painter's state needs the raster engine (nothing is drawn then).
+bool drawScaledCopy(QPainter &p, const QImage &img, const QRectF &dst, const QRectF &src, const QRect &bounds);
+
 // The two faces of a sideways turn (dir FromLeft or FromRight) over black, or
 // over nothing where the old picture is transparent.
 void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double oldShade, const FaceView &newFace,

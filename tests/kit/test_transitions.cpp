@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/Transition.h"
+#include "kit/TransitionFamilies.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QTransform>
 
 #include <algorithm>
@@ -187,6 +189,62 @@ TEST(TransitionFidelity, ScaledEffectsAreSmoothlyScaled)
                 grey += v > 60 && v < 195;
             }
         EXPECT_GT(grey, kSize.width() * kSize.height() / 10) << n;
+    }
+}
+
+// The scaled copies the transitions draw themselves must look like the raster
+// engine's smooth scaling: same pixels covered, colours within rounding.
+TEST(TransitionFidelity, ScaledCopiesMatchTheRasterEngine)
+{
+    struct Case {
+        QRectF dst, src;
+    };
+    const Case cases[] = {
+        {{10.3, 0, 40.6, 64}, {0, 0, 96, 64}},       // squeezed across
+        {{0, 5.5, 96, 21.2}, {0, 0, 96, 64}},        // squeezed down
+        {{-7.4, 3.2, 130.1, 80.7}, {0, 0, 96, 64}},  // enlarged both ways, cut at the edges
+        {{20, 12, 48.3, 30.9}, {12, 8, 24, 16}},     // a tile enlarged
+        {{0, 0, 48, 64}, {48, 0, 48, 64}},           // half stretched by a whole number
+        {{3, 4, 90.5, 1}, {0, 30.25, 96, 0.4}},      // one row from between two
+        {{0, 0, 96, 64}, {0, 0, 96, 64}},            // unscaled
+    };
+    // Steep ramps up and down: a copy half a pixel off differs by a dozen
+    // levels, while rounding (the raster engine's weights are coarser when it
+    // shrinks by more than half) stays within a few.
+    auto ramp = [](int v, int slope) { return std::abs(v * slope % 510 - 255); };
+    QImage rgb(kSize, QImage::Format_RGB32);
+    for (int y = 0; y < kSize.height(); ++y)
+        for (int x = 0; x < kSize.width(); ++x)
+            rgb.setPixel(x, y, qRgb(ramp(x, 24), ramp(y, 20), ramp(x + y, 16)));
+    QImage argb = rgb.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kSize.height(); ++y)
+        for (int x = 0; x < kSize.width(); ++x)
+            argb.setPixelColor(x, y, QColor(qRed(rgb.pixel(x, y)), 0, 200, ramp(x + 2 * y, 12)));
+    for (const QImage *img : {&rgb, &argb}) {
+        for (const Case &c : cases) {
+            auto draw = [&](bool ours) {
+                QImage out(kSize, QImage::Format_ARGB32_Premultiplied);
+                out.fill(qRgba(20, 40, 60, 255));
+                QPainter p(&out);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                if (!ours)
+                    p.drawImage(c.dst, *img, c.src);
+                else
+                    EXPECT_TRUE(fxdraw::drawScaledCopy(p, *img, c.dst, c.src, out.rect()));
+                p.end();
+                return out;
+            };
+            const QImage mine = draw(true), qt = draw(false);
+            int worst = 0;
+            for (int y = 0; y < kSize.height(); ++y)
+                for (int x = 0; x < kSize.width(); ++x) {
+                    const QRgb a = mine.pixel(x, y), b = qt.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            EXPECT_LE(worst, 4) << c.dst.x() << "," << c.dst.y() << " " << c.dst.width() << "x"
+                                << c.dst.height() << " alpha " << img->hasAlphaChannel();
+        }
     }
 }
 
