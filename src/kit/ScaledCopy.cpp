@@ -108,6 +108,7 @@ struct Taps {
     std::vector<quint32> weight;
     std::vector<quint32> pair; // (256 - weight) | weight << 16
     bool identity = false; // every pixel reads one picture pixel, first + offset
+    qint64 step = 0;       // picture pixels per screen pixel, 16.16
 
     void set(int first, int n, double dst0, double dstLen, double src0, double srcLen, int lo, int hi)
     {
@@ -116,7 +117,7 @@ struct Taps {
         pair.resize(n);
         const double scale = srcLen / dstLen;
         // 16.16 fixed point, as the raster engine steps through the picture.
-        const qint64 step = std::llround(scale * 65536.0);
+        step = std::llround(scale * 65536.0);
         qint64 pos = std::llround((src0 + (first + 0.5 - dst0) * scale - 0.5) * 65536.0);
         identity = step == 65536 && (pos & 0xffff) == 0;
         for (int i = 0; i < n; ++i, pos += step) {
@@ -141,7 +142,7 @@ struct Taps {
 
 // The band and the scaled rows, kept between frames so a frame allocates nothing.
 struct Buffers {
-    std::vector<quint32> band, rowA, rowB;
+    std::vector<quint32> band, rowA, rowB, mixed;
 };
 
 Buffers &buffers()
@@ -213,6 +214,13 @@ bool drawScaledCopy(QPainter &p, const QImage &img, const QRectF &dst, const QRe
         return out;
     };
 
+    // A picture shrunk (or barely enlarged) in height reads new rows for nearly
+    // every screen row: blending its two rows first, over the columns read,
+    // costs less than scaling both across.
+    const bool blendFirst = !across.identity && down.step >= 49152;
+    const int span0 = across.at.front();
+    const int span1 = std::min(clampTo.right(), across.at.back() + 1);
+    buf.mixed.resize(size_t(img.width()));
     QImage band(reinterpret_cast<uchar *>(buf.band.data()), w, bandRows, w * 4, img.format());
     for (int yb = y0; yb < y1; yb += bandRows) {
         const int rows = std::min(bandRows, y1 - yb);
@@ -227,6 +235,14 @@ bool drawScaledCopy(QPainter &p, const QImage &img, const QRectF &dst, const QRe
                 else
                     scaleRow(reinterpret_cast<const quint32 *>(bits + r * bpl), across.at.data(),
                              across.weight.data(), pairsSafe ? across.pair.data() : nullptr, out, w);
+                continue;
+            }
+            if (blendFirst) {
+                // Two picture rows blended where they are read, then scaled across once.
+                const auto *line = reinterpret_cast<const quint32 *>(bits + r * bpl);
+                blendRows(line + span0, line + bpl / 4 + span0, wy, buf.mixed.data() + span0, span1 - span0 + 1);
+                scaleRow(buf.mixed.data(), across.at.data(), across.weight.data(),
+                         pairsSafe ? across.pair.data() : nullptr, out, w);
                 continue;
             }
             const quint32 *a = scaledRow(r, -1);

@@ -204,6 +204,7 @@ TEST(TransitionFidelity, ScaledCopiesMatchTheRasterEngine)
         {{0, 5.5, 96, 21.2}, {0, 0, 96, 64}},        // squeezed down
         {{-7.4, 3.2, 130.1, 80.7}, {0, 0, 96, 64}},  // enlarged both ways, cut at the edges
         {{20, 12, 48.3, 30.9}, {12, 8, 24, 16}},     // a tile enlarged
+        {{5.2, 7.7, 60.3, 40.1}, {8, 4, 80, 56}},    // a tile shrunk both ways
         {{0, 0, 48, 64}, {48, 0, 48, 64}},           // half stretched by a whole number
         {{3, 4, 90.5, 1}, {0, 30.25, 96, 0.4}},      // one row from between two
         {{0, 0, 96, 64}, {0, 0, 96, 64}},            // unscaled
