@@ -110,13 +110,16 @@ int main(int argc, char *argv[])
     if (hostRequest.requested)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // The picture decoder starts first: its own start-up then runs while the
+    // program connects to the display and reads its settings.
+    PictureLoader::startEarly();
+
     QApplication app(argc, argv);
     // Settings and locks are Orvane's whatever the executable is called.
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
     installLayoutTrace();
 
-    // The picture decoder starts now and gets ready while the rest starts up.
     PictureLoader::shared().prestart();
     warmUpFonts();
 

@@ -8,17 +8,26 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -73,11 +82,186 @@ QImage adoptPixels(const QByteArray &name, const PictureWire::Response &resp)
                   unmapPixels, new std::pair<void *, size_t>(map, bytes));
 }
 
+// A helper process and our end of the one socket it reads requests from and
+// writes answers to.
+struct Spawned {
+    pid_t pid = 0;
+    int fd = -1;
+};
+
+// Started before the application object exists; the first loader takes it.
+Spawned g_early;
+
+QString helperIn(const QString &dir)
+{
+    // Beside the program in the build folder; in libexec once installed.
+    const QDir app(dir);
+    for (const QString &candidate : {app.filePath(QStringLiteral("orvane-decoder")),
+                                     app.filePath(QStringLiteral("../libexec/orvane-decoder"))}) {
+        if (QFileInfo(candidate).isExecutable())
+            return QDir::cleanPath(candidate);
+    }
+    return QStringLiteral(ORVANE_DECODER_PATH);
+}
+
+// The executable's own folder, known before the application object is.
+QString programDir()
+{
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path();
+}
+
+Spawned spawnHelper(const QString &path)
+{
+    // A write to a helper that has just died must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+        return {};
+    const QByteArray program = QFile::encodeName(path);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, sv[1], STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, sv[1], STDOUT_FILENO);
+    // The helper's own complaints are of no use to the user.
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char *argv[] = {const_cast<char *>(program.constData()), nullptr};
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(sv[1]);
+    if (rc != 0) {
+        ::close(sv[0]);
+        return {};
+    }
+    ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+    return {pid, sv[0]};
+}
+
 } // namespace
+
+void PictureLoader::removeStaleSegments()
+{
+    // A picture handed over just as the program was killed stays in shared
+    // memory (which is RAM) until the next start clears it here.
+    const QDir shm(QStringLiteral("/dev/shm"));
+    for (const QFileInfo &entry : shm.entryInfoList({QStringLiteral("orvane-*")}, QDir::Files | QDir::System)) {
+        const QStringList parts = entry.fileName().split(QLatin1Char('-'));
+        bool number = false;
+        const qint64 pid = parts.value(1).toLongLong(&number);
+        if (parts.size() != 3 || !number || pid <= 0 || entry.ownerId() != ::getuid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        ::shm_unlink(QByteArray('/' + QFile::encodeName(entry.fileName())).constData());
+    }
+}
+
+// Our end of the conversation with one helper: requests are written without
+// blocking (what does not fit waits for the socket to drain) and answers are
+// read when they come. shutDown() kills and reaps the helper; the link
+// itself may be deleted later, as it may be reporting at that moment.
+class HelperLink : public QObject
+{
+public:
+    HelperLink(Spawned spawned, std::function<void()> readable)
+        : m_pid(spawned.pid), m_fd(spawned.fd), m_read(m_fd, QSocketNotifier::Read, this),
+          m_write(m_fd, QSocketNotifier::Write, this)
+    {
+        m_write.setEnabled(false);
+        connect(&m_read, &QSocketNotifier::activated, this, [readable] { readable(); });
+        connect(&m_write, &QSocketNotifier::activated, this, [this] { flush(); });
+    }
+    ~HelperLink() override { shutDown(); }
+
+    void shutDown()
+    {
+        if (m_fd < 0)
+            return;
+        m_read.setEnabled(false);
+        m_write.setEnabled(false);
+        ::close(std::exchange(m_fd, -1));
+        // Killed first, so a helper that closed its socket but lives on
+        // cannot keep the program waiting here.
+        ::kill(m_pid, SIGKILL);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+    pid_t pid() const { return m_pid; }
+    // The helper has closed its end (it ended, or it broke off).
+    bool atEnd() const { return m_end; }
+
+    void write(const QByteArray &bytes)
+    {
+        m_out += bytes;
+        flush();
+    }
+
+    QByteArray readAll()
+    {
+        QByteArray in;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n > 0) {
+                in.append(buf, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                m_end = true;
+            break;
+        }
+        if (m_end)
+            m_read.setEnabled(false);
+        return in;
+    }
+
+    // Waits up to `ms` for something to read; false when nothing came.
+    bool waitForReadable(int ms)
+    {
+        pollfd p{m_fd, short(POLLIN | (m_out.isEmpty() ? 0 : POLLOUT)), 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return false;
+        if (p.revents & POLLOUT)
+            flush();
+        return (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    }
+
+private:
+    void flush()
+    {
+        while (!m_out.isEmpty()) {
+            const ssize_t n = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
+            if (n > 0) {
+                m_out.remove(0, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                m_write.setEnabled(true);
+                return;
+            }
+            // The helper is gone; the read side will say so.
+            m_out.clear();
+            break;
+        }
+        m_write.setEnabled(false);
+    }
+
+    pid_t m_pid;
+    int m_fd;
+    QSocketNotifier m_read;
+    QSocketNotifier m_write;
+    QByteArray m_out;
+    bool m_end = false;
+};
 
 struct PictureLoader::Private {
     PictureLoader *q = nullptr;
-    QProcess *helper = nullptr;
+    std::unique_ptr<HelperLink> helper;
     std::deque<Job> queue;
     std::optional<Job> inFlight;
     QTimer watchdog;
@@ -119,14 +303,14 @@ PictureLoader::~PictureLoader()
 
 QString PictureLoader::helperPath()
 {
-    // Beside the program in the build folder; in libexec once installed.
-    const QDir app(QCoreApplication::applicationDirPath());
-    for (const QString &candidate : {app.filePath(QStringLiteral("orvane-decoder")),
-                                     app.filePath(QStringLiteral("../libexec/orvane-decoder"))}) {
-        if (QFileInfo(candidate).isExecutable())
-            return QDir::cleanPath(candidate);
-    }
-    return QStringLiteral(ORVANE_DECODER_PATH);
+    return helperIn(programDir());
+}
+
+void PictureLoader::startEarly()
+{
+    if (g_early.fd < 0)
+        g_early = spawnHelper(helperPath());
+    removeStaleSegments();
 }
 
 quint64 PictureLoader::request(const QString &path, QSize bounding)
@@ -175,7 +359,7 @@ void PictureLoader::setRequestTimeout(int ms) { d->timeoutMs = ms; }
 
 qint64 PictureLoader::helperProcessId() const
 {
-    return d->helper ? d->helper->processId() : 0;
+    return d->helper ? d->helper->pid() : 0;
 }
 
 quint64 PictureLoader::Private::enqueue(PictureWire::Source source, QByteArray payload, QSize bounding,
@@ -200,22 +384,10 @@ quint64 PictureLoader::Private::enqueue(PictureWire::Source source, QByteArray p
 
 bool PictureLoader::Private::startHelper()
 {
-    helper = new QProcess(q);
-    helper->setProcessChannelMode(QProcess::SeparateChannels);
-    helper->setInputChannelMode(QProcess::ManagedInputChannel);
-    // The helper's own complaints are of no use to the user; keep them out of the pipe buffers.
-    helper->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(helper, &QProcess::readyReadStandardOutput, q, [this] { onReadable(); });
-    QObject::connect(helper, &QProcess::finished, q, [this] {
-        onReadable(); // an answer written just before the end still counts
-        stopHelper();
-        onHelperGone();
-    });
-    helper->start(PictureLoader::helperPath(), QStringList());
-    if (!helper->waitForStarted(5000)) {
-        stopHelper();
+    const Spawned spawned = g_early.fd >= 0 ? std::exchange(g_early, Spawned()) : spawnHelper(helperPath());
+    if (spawned.fd < 0)
         return false;
-    }
+    helper = std::make_unique<HelperLink>(spawned, [this] { onReadable(); });
     return true;
 }
 
@@ -223,15 +395,13 @@ void PictureLoader::Private::stopHelper()
 {
     watchdog.stop();
     received.clear();
-    if (!helper)
-        return;
-    QProcess *p = std::exchange(helper, nullptr);
-    p->disconnect(q);
-    if (p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(2000);
+    // An answer that will never be read leaves no picture behind.
+    if (inFlight)
+        ::shm_unlink(segmentName(inFlight->id).constData());
+    if (helper) {
+        helper->shutDown();
+        helper.release()->deleteLater();
     }
-    p->deleteLater();
 }
 
 void PictureLoader::Private::sendNext()
@@ -257,12 +427,9 @@ void PictureLoader::Private::sendNext()
                                    inFlight->bounding.height(),
                                    quint32(name.size()),
                                    quint32(inFlight->payload.size())};
-    helper->write(reinterpret_cast<const char *>(&req), sizeof req);
-    helper->write(name);
-    helper->write(inFlight->payload);
-    // Handed to the pipe now rather than on the next turn of the event loop,
-    // which may first have to paint a whole screen.
-    helper->waitForBytesWritten(0);
+    // Handed to the socket now rather than on the next turn of the event
+    // loop, which may first have to paint a whole screen.
+    helper->write(QByteArray(reinterpret_cast<const char *>(&req), sizeof req) + name + inFlight->payload);
     inFlight->payload = QByteArray();
     if (!inFlight->blocking)
         inFlight->deadline = QDeadlineTimer(timeoutMs);
@@ -279,7 +446,9 @@ void PictureLoader::Private::onReadable()
 {
     if (!helper)
         return;
-    received += helper->readAllStandardOutput();
+    received += helper->readAll();
+    // Answers written just before the end still count.
+    const bool ended = helper->atEnd();
     while (inFlight && received.size() >= qsizetype(sizeof(PictureWire::Response))) {
         PictureWire::Response resp;
         std::memcpy(&resp, received.constData(), sizeof resp);
@@ -290,7 +459,7 @@ void PictureLoader::Private::onReadable()
         }
         const qsizetype total = qsizetype(sizeof resp) + resp.errorLength;
         if (received.size() < total)
-            return;
+            break;
         Outcome out;
         out.error = QString::fromUtf8(received.constData() + sizeof resp, resp.errorLength);
         received.remove(0, total);
@@ -304,6 +473,11 @@ void PictureLoader::Private::onReadable()
         Job job = std::move(*inFlight);
         inFlight.reset();
         complete(job, std::move(out));
+    }
+    if (ended) {
+        stopHelper();
+        onHelperGone();
+        return;
     }
     sendNext();
 }
@@ -355,7 +529,8 @@ Outcome PictureLoader::Private::waitFor(quint64 id)
         }
         const qint64 left = std::min(inFlight->deadline.remainingTime(),
                                      mine != queue.end() ? mine->deadline.remainingTime() : qint64(50));
-        helper->waitForReadyRead(int(std::clamp<qint64>(left, 1, 50)));
+        if (helper->waitForReadable(int(std::clamp<qint64>(left, 1, 50))))
+            onReadable();
     }
     Outcome out = std::move(blockingResults[id]);
     blockingResults.erase(id);

@@ -55,6 +55,14 @@ public:
     // the build folder.
     static QString helperPath();
 
+    // Starts the helper at once, before the application object exists, so
+    // its start-up runs beside the program's; the first loader takes it over.
+    static void startEarly();
+
+    // Removes pictures in shared memory that a killed run of the program
+    // (this user's, whose process is gone) left behind.
+    static void removeStaleSegments();
+
 Q_SIGNALS:
     void finished(quint64 id, const QImage &image, const QString &error);
 

@@ -16,6 +16,10 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -386,4 +390,26 @@ TEST(PictureLoader, FuzzFindingsAnswerQuickly)
         EXPECT_TRUE(!img.isNull() || !error.isEmpty());
         EXPECT_TRUE(img.width() <= 1920 && img.height() <= 1080);
     }
+}
+
+// A run of the program that was killed while a picture waited in shared
+// memory leaves it there; the next start removes it, and only it.
+TEST(PictureLoader, PicturesLeftInSharedMemoryByAKilledRunAreRemoved)
+{
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const QByteArray stale = "/orvane-" + QByteArray::number(gone) + "-7";
+    const QByteArray live = "/orvane-" + QByteArray::number(::getpid()) + "-7";
+    for (const QByteArray &name : {stale, live}) {
+        const int fd = ::shm_open(name.constData(), O_CREAT | O_RDWR, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    PictureLoader::removeStaleSegments();
+    EXPECT_FALSE(QFile::exists("/dev/shm" + stale));
+    EXPECT_TRUE(QFile::exists("/dev/shm" + live)) << "a running program's pictures stay";
+    ::shm_unlink(live.constData());
 }
