@@ -119,7 +119,8 @@ struct Taps {
         // 16.16 fixed point, as the raster engine steps through the picture.
         step = std::llround(scale * 65536.0);
         qint64 pos = std::llround((src0 + (first + 0.5 - dst0) * scale - 0.5) * 65536.0);
-        identity = step == 65536 && (pos & 0xffff) == 0;
+        // A whole-pixel shift of the picture, all inside the source rectangle.
+        identity = step == 65536 && (pos & 0xffff) == 0 && (pos >> 16) >= lo && (pos >> 16) + n - 1 <= hi;
         for (int i = 0; i < n; ++i, pos += step) {
             int left = int(pos >> 16);
             quint32 w = quint32(pos >> 8) & 0xffu;
@@ -135,7 +136,6 @@ struct Taps {
             at[i] = left;
             weight[i] = w;
             pair[i] = (256 - w) | w << 16;
-            identity = identity && left == at[0] + i;
         }
     }
 };
