@@ -236,22 +236,51 @@ void Frame::neuRects(const QVector<QRect> &areas) const
         neu(a);
 }
 
+namespace {
+
+// Beyond a few hundred areas the region arithmetic costs more than the
+// copies it saves.
+constexpr int kMaxSplitAreas = 400;
+
+QRegion outside(const QRect &bounds, const QVector<QRect> &areas)
+{
+    QRegion rest(bounds);
+    for (const QRect &a : areas)
+        rest -= a;
+    return rest;
+}
+
+// The whole pixels inside `r`: a scaled copy onto `r` paints them all, however
+// its edges are rounded, so nothing beneath them needs drawing first.
+QRect inner(const QRectF &r)
+{
+    const int x0 = int(std::ceil(r.left())), y0 = int(std::ceil(r.top()));
+    const int x1 = int(std::floor(r.right())), y1 = int(std::floor(r.bottom()));
+    return x1 > x0 && y1 > y0 ? QRect(x0, y0, x1 - x0, y1 - y0) : QRect();
+}
+
+} // namespace
+
 void Frame::oldOutside(const QVector<QRect> &areas) const
 {
-    // Beyond a few hundred areas the region arithmetic costs more than the
-    // copies it saves.
-    constexpr int kMaxSplitAreas = 400;
     if (!hasOld())
         return;
     if (!newOpaque() || areas.size() > kMaxSplitAreas) {
         oldAll();
         return;
     }
-    QRegion rest(bounds());
-    for (const QRect &a : areas)
-        rest -= a;
-    for (const QRect &r : rest)
+    for (const QRect &r : outside(bounds(), areas))
         old(r);
+}
+
+void Frame::neuOutside(const QVector<QRect> &areas) const
+{
+    if (!oldOpaque() || areas.size() > kMaxSplitAreas) {
+        neuAll();
+        return;
+    }
+    for (const QRect &r : outside(bounds(), areas))
+        neu(r);
 }
 
 void Frame::reveal(const QVector<QRect> &areas) const
@@ -762,28 +791,32 @@ void drawSqueeze(const Frame &f, int kind, int dir)
     // Squash squeezes the old picture into the rest, Pull leaves it lying still.
     const double len = alongLength(f, dir), across = acrossLength(f, dir);
     const double cut = f.t * len;
+    const QRectF neuArea = bandF(f, dir, 0, cut, 0, across);
     if (kind == Squash)
         f.scaled(f.from, bandF(f, dir, cut, len, 0, across), QRectF(f.bounds()));
     else
-        f.oldAll();
-    f.scaled(f.to, bandF(f, dir, 0, cut, 0, across), QRectF(f.bounds()));
+        f.oldOutside({inner(neuArea)});
+    f.scaled(f.to, neuArea, QRectF(f.bounds()));
 }
 
 void drawStretch(const Frame &f, int kind, int dir)
 {
-    f.oldAll();
     const double len = alongLength(f, dir), across = acrossLength(f, dir);
     if (kind == CenterStretch) {
         const double size = f.t * len;
-        f.scaled(f.to, bandF(f, dir, (len - size) / 2, (len + size) / 2, 0, across), QRectF(f.bounds()));
+        const QRectF area = bandF(f, dir, (len - size) / 2, (len + size) / 2, 0, across);
+        f.oldOutside({inner(area)});
+        f.scaled(f.to, area, QRectF(f.bounds()));
         return;
     }
     // Each half of the new picture is stretched in from its own edge.
     const double size = f.t * len / 2;
     const QRectF firstHalf = bandF(f, dir, 0, len / 2, 0, across);
     const QRectF secondHalf = bandF(f, dir, len / 2, len, 0, across);
-    f.scaled(f.to, bandF(f, dir, 0, size, 0, across), firstHalf);
-    f.scaled(f.to, bandF(f, dir, len - size, len, 0, across), secondHalf);
+    const QRectF first = bandF(f, dir, 0, size, 0, across), second = bandF(f, dir, len - size, len, 0, across);
+    f.oldOutside({inner(first), inner(second)});
+    f.scaled(f.to, first, firstHalf);
+    f.scaled(f.to, second, secondHalf);
 }
 
 double FaceView::sourceAt(double a) const
@@ -915,14 +948,14 @@ void drawZoom(const Frame &f, int kind)
         return QRectF(f.w * (1 - s) / 2, f.h * (1 - s) / 2, f.w * s, f.h * s);
     };
     if (kind == ZoomIn) {
-        f.oldAll();
+        f.oldOutside({inner(centred(f.t))});
         f.scaled(f.to, centred(f.t), all);
         return;
     }
     // The old picture shrinks into the middle; the new one lies around it.
     const QRectF oldRect = centred(1 - f.t);
     if (f.hasOld()) {
-        f.neuAll();
+        f.neuOutside({inner(oldRect)});
         f.scaled(f.from, oldRect, all);
     } else {
         QPainterPath around;
@@ -969,10 +1002,13 @@ void drawShatter(const Frame &f, int kind)
         f.fillPath(f.to, rest.subtracted(tiles));
         return;
     }
+    QVector<QRect> covered;
+    for (const auto &pr : placed)
+        covered << inner(pr.first);
     if (out)
-        f.neuAll();
+        f.neuOutside(covered);
     else
-        f.oldAll();
+        f.oldOutside(covered);
     for (const auto &pr : placed)
         f.scaled(moving, pr.first, QRectF(pr.second));
 }

@@ -56,6 +56,12 @@ struct Frame {
     // new picture lets the old one be copied only where it stays visible.
     void reveal(const QVector<QRect> &areas) const;
     void oldOutside(const QVector<QRect> &areas) const;
+    // Likewise the new picture everywhere but `areas` when the old one is opaque.
+    void neuOutside(const QVector<QRect> &areas) const;
+    bool oldOpaque() const
+    {
+        return from.isNull() ? fromFill.isValid() && fromFill.alpha() == 255 : !from.hasAlphaChannel();
+    }
     // `src` of a picture placed with its top-left at `dst`, clipped to the frame.
     void moved(const QImage &img, QPoint dst, const QRect &src) const;
     void scaled(const QImage &img, const QRectF &dst, const QRectF &src) const;
