@@ -22,6 +22,10 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define ORVANE_SCALED_COPY_SSE2 1
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define ORVANE_SCALED_COPY_AVX2 1
+#endif
 #endif
 
 namespace fxdraw {
@@ -40,14 +44,44 @@ inline quint32 mix(quint32 a, quint32 b, quint32 w)
     return rb | ag;
 }
 
+#ifdef ORVANE_SCALED_COPY_AVX2
+// blendRows eight pixels at a time; unpacking and packing work within each
+// 128-bit half alike, so the pixels keep their order.
+__attribute__((target("avx2"))) int blendRows8(const quint32 *a, const quint32 *b, quint32 w, quint32 *out, int n)
+{
+    const __m256i wb = _mm256_set1_epi16(short(w)), wa = _mm256_set1_epi16(short(256 - w));
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + x));
+        const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + x));
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), wa),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wb)),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), wa),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wb)),
+            8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+#endif
+
 // out = a * (256 - w) + b * w for `n` pixels.
 void blendRows(const quint32 *a, const quint32 *b, quint32 w, quint32 *out, int n)
 {
     int x = 0;
+#ifdef ORVANE_SCALED_COPY_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        x = blendRows8(a, b, w, out, n);
+#endif
 #ifdef ORVANE_SCALED_COPY_SSE2
     const __m128i wb = _mm_set1_epi16(short(w)), wa = _mm_set1_epi16(short(256 - w));
     const __m128i zero = _mm_setzero_si128();
-    for (; x + 4 <= n; x += 4) {
+    for (; x + 4 <= n; x += 4) { // the rest after the wide steps, or all of it
         const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + x));
         const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + x));
         const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), wa),
