@@ -76,19 +76,19 @@ void SlideChange::start(const Slide &slide)
 void SlideChange::preload(const Slide &upcoming)
 {
     dropAhead();
-    auto ask = [this](Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding) {
+    auto askAhead = [this](Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding) {
         ahead.file = file;
         ahead.bytes = bytes;
         ahead.bounding = bounding;
-        ahead.id = file.isEmpty() ? m_pictures.requestBytes(bytes, bounding) : m_pictures.requestFile(file, bounding);
+        ahead.id = ask(file, bytes, bounding);
     };
     if (upcoming.backgrounds && !upcoming.background.isEmpty())
-        ask(m_aheadBack, QString(), upcoming.background, m_stage.screenSize());
+        askAhead(m_aheadBack, QString(), upcoming.background, m_stage.screenSize());
     const QSize room = pictureRoom(m_stage.screenSize(), m_stage.marqueeHeight(), m_stage.screenFrame());
     if (!upcoming.pictureFile.isEmpty())
-        ask(m_aheadPicture, upcoming.pictureFile, QByteArray(), room);
+        askAhead(m_aheadPicture, upcoming.pictureFile, QByteArray(), room);
     else if (!upcoming.pictureBytes.isEmpty())
-        ask(m_aheadPicture, QString(), upcoming.pictureBytes, room);
+        askAhead(m_aheadPicture, QString(), upcoming.pictureBytes, room);
 }
 
 // A picture asked for ahead at the same size is taken over: the answer that
@@ -105,6 +105,12 @@ quint64 SlideChange::request(Ahead &ahead, const QString &file, const QByteArray
         return id;
     }
     dropAhead(ahead);
+    return ask(file, bytes, bounding);
+}
+
+// A picture file, or else the picture's bytes.
+quint64 SlideChange::ask(const QString &file, const QByteArray &bytes, QSize bounding)
+{
     return file.isEmpty() ? m_pictures.requestBytes(bytes, bounding) : m_pictures.requestFile(file, bounding);
 }
 

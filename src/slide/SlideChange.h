@@ -93,6 +93,7 @@ private:
     void stopChange();
     void dropAhead();
     void dropAhead(Ahead &ahead);
+    quint64 ask(const QString &file, const QByteArray &bytes, QSize bounding);
     quint64 request(Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding,
                     std::optional<QImage> &arrived);
     void backgroundDecoded(const QImage &image);
