@@ -32,12 +32,8 @@ void ShowController::activate()
     m_s.ticker->setInterval(0);
     m_s.sound->setCommand(SoundControl::Close);
     m_change.clearStage();
-    if (!std::exchange(m_prepared, false)) {
-        m_s.pics->refresh();
-        m_s.backs->refresh();
-        m_s.songs->refresh();
-        openQueries();
-    }
+    if (!std::exchange(m_prepared, false))
+        refreshQueries();
 
     // The music begins once the first slide is complete.
     m_musicPending = m_settings.Music;
@@ -48,13 +44,18 @@ void ShowController::prepareFirstSlide()
 {
     if (m_ended)
         return;
+    refreshQueries();
+    m_prepared = true;
+    if (!m_reopen)
+        m_change.preload(slideAtRecord());
+}
+
+void ShowController::refreshQueries()
+{
     m_s.pics->refresh();
     m_s.backs->refresh();
     m_s.songs->refresh();
     openQueries();
-    m_prepared = true;
-    if (!m_reopen)
-        m_change.preload(slideAtRecord());
 }
 
 void ShowController::openQueries()

@@ -79,6 +79,7 @@ Q_SIGNALS:
 
 private:
     void tick();
+    void refreshQueries();
     void openQueries();
     bool reopenQueries();
     void ShowSlide();

@@ -449,6 +449,15 @@ void frmSAVER::tellPasswordNotSaved()
     auto *message = new QMessageBox(QMessageBox::Critical, passwordTitle(), text, QMessageBox::Ok);
     message->setWindowFlags(Qt::Widget);
     LockBox box(passwordTitle(), message);
+    showBoxOnTop(box);
+    box.exec();
+    m_box = nullptr;
+}
+
+// Shows a box of the locked show on the show's screen, kept above the show
+// until it closes.
+void frmSAVER::showBoxOnTop(LockBox &box)
+{
     box.placeOn(screen());
     m_box = &box;
     connect(&box, &LockBox::closing, this, [this] {
@@ -457,8 +466,6 @@ void frmSAVER::tellPasswordNotSaved()
     });
     box.show();
     updateKeptOnTop();
-    box.exec();
-    m_box = nullptr;
 }
 
 std::optional<QString> frmSAVER::askPasswordLocked()
@@ -472,19 +479,12 @@ std::optional<QString> frmSAVER::askPasswordLocked()
     dialog->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     LockBox box(passwordTitle(), dialog);
     box.setWait([this] { return m_throttle.remainingMs(); });
-    box.placeOn(screen());
     // The pointer shows while the box is open and hides again after it.
     if (m_ctx.cursor) {
         while (m_ctx.cursor->showCursor(true) < 0) {
         }
     }
-    m_box = &box;
-    connect(&box, &LockBox::closing, this, [this] {
-        m_box = nullptr;
-        updateKeptOnTop();
-    });
-    box.show();
-    updateKeptOnTop();
+    showBoxOnTop(box);
     bool finished = false;
     connect(&box, &QDialog::finished, this, [&finished] { finished = true; });
     const QList<InputLock::Key> early = std::exchange(m_earlyKeys, {});

@@ -89,6 +89,7 @@ private:
     void holdInput(bool hold);
     void coverOtherScreens();
     void updateKeptOnTop();
+    void showBoxOnTop(LockBox &box);
     void lockKey(const InputLock::Key &key);
     void lockButton(QPoint rootPos, Qt::MouseButton button, bool press);
     void lockPointerMoved();
