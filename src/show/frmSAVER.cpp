@@ -376,7 +376,13 @@ void frmSAVER::requestEnd()
         if (m_controller && !m_box)
             m_controller->keyPressed();
         m_endQueued = false;
-        m_earlyKeys.clear();
+        // Keys typed after the box closed, while it was still on its way out,
+        // count as typed at the show now: the first of them asks again.
+        const QList<InputLock::Key> rest = std::exchange(m_earlyKeys, {});
+        if (m_closing || !m_controller || m_controller->hasEnded())
+            return;
+        for (const InputLock::Key &key : rest)
+            lockKey(key);
     });
 }
 
@@ -487,9 +493,12 @@ std::optional<QString> frmSAVER::askPasswordLocked()
     showBoxOnTop(box);
     bool finished = false;
     connect(&box, &QDialog::finished, this, [&finished] { finished = true; });
-    const QList<InputLock::Key> early = std::exchange(m_earlyKeys, {});
-    for (const InputLock::Key &key : early)
-        box.deliverKey(key);
+    // Keys typed after one of them closed the box are kept for the show.
+    QList<InputLock::Key> early = std::exchange(m_earlyKeys, {});
+    qsizetype used = 0;
+    while (used < early.size() && !finished)
+        box.deliverKey(early.at(used++));
+    m_earlyKeys = early.mid(used);
     const bool accepted = (finished ? box.result() : box.exec()) == QDialog::Accepted;
     const QString text = dialog->textValue();
     if (!self)
