@@ -28,7 +28,7 @@ for ((i = 0; i < 50; i++)); do
 done
 "${RUN[@]}" xscreensaver-command -activate >/dev/null
 wait_slide "$WORK/xscreensaver.log" 5
-pgrep -u "$OWNER" -f -- "$INSTALLED/bin/orvane --root" >/dev/null || fail "orvane is not running with --root"
+[ -n "$(own_programs "$INSTALLED/bin/orvane --root")" ] || fail "orvane is not running with --root"
 [ -f "$DHOME/.local/share/orvane/ORV.MDB" ] || fail "the first start did not copy the sample content"
 shot="$WORK/xscreensaver-active.png"
 /usr/bin/import -window root "$shot"
@@ -43,7 +43,8 @@ echo "deactivated: no orvane process"
 desk_bg xscreensaver-settings >"$WORK/settings.log" 2>&1
 settings=${STARTED[-1]}
 wait_slide "$WORK/settings.log" 15
-args="$(pgrep -a -u "$OWNER" -f "^$INSTALLED/bin/orvane")" || fail "no preview process"
+args="$(own_programs "^$INSTALLED/bin/orvane")"
+[ -n "$args" ] || fail "no preview process"
 pane="$(grep -o -- '--window-id 0x[0-9A-Fa-f]*' <<<"$args" | cut -d' ' -f2)"
 [ -n "$pane" ] || fail "the preview was not started with --window-id: $args"
 read -r w h x y < <(xwininfo -id "$pane" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
