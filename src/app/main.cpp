@@ -17,6 +17,8 @@
 #include "platform/Unattended.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -91,6 +93,20 @@ void warmUpFonts()
         QThreadPool::globalInstance()->start([init] { init(); });
 }
 
+// With no session bus to find, D-Bus would try to start one for us (through
+// dbus-launch) the moment the show window appears, to ask whether a screen
+// reader listens. A screen saver starts no session services of its own; a
+// session that has a bus names it, or keeps it at $XDG_RUNTIME_DIR/bus.
+void startNoSessionBus()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(QFile::decodeName(runtime + "/bus")))
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -109,6 +125,8 @@ int main(int argc, char *argv[])
     // An X window id means X, even in a session that would pick Wayland.
     if (hostRequest.requested)
         qputenv("QT_QPA_PLATFORM", "xcb");
+    if (hostRequest.requested || words.join(QLatin1Char(' ')).contains(QLatin1String("/S"), Qt::CaseInsensitive))
+        startNoSessionBus();
 
     // The picture decoder starts first: its own start-up then runs while the
     // program connects to the display and reads its settings.

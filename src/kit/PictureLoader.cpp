@@ -17,6 +17,7 @@
 #include <optional>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -46,11 +47,6 @@ struct Outcome {
     QString error;
 };
 
-QByteArray segmentName(quint64 id)
-{
-    return QByteArrayLiteral("/orvane-") + QByteArray::number(::getpid()) + '-' + QByteArray::number(id);
-}
-
 void unmapPixels(void *info)
 {
     auto *map = static_cast<std::pair<void *, size_t> *>(info);
@@ -58,29 +54,34 @@ void unmapPixels(void *info)
     delete map;
 }
 
-// Maps the helper's segment privately (so the picture may be changed freely)
-// and removes its name at once: nothing is left behind in /dev/shm.
-QImage adoptPixels(const QByteArray &name, const PictureWire::Response &resp)
+} // namespace
+
+// The seals make the mapping safe to keep: the file can no longer shrink
+// under it or change. It is mapped privately, so the program may still change
+// its own copy of a page (the page is copied then), and nothing is copied
+// up front.
+QImage PictureWire::adoptPixels(int fd, const Response &resp)
 {
-    const int fd = ::shm_open(name.constData(), O_RDONLY, 0);
-    ::shm_unlink(name.constData());
-    if (fd < 0)
-        return {};
     const QImage::Format format = QImage::Format(resp.format);
     const bool sane = resp.width > 0 && resp.height > 0
                       && (format == QImage::Format_ARGB32 || format == QImage::Format_RGB32)
                       && qint64(resp.bytesPerLine) >= qint64(resp.width) * 4;
-    const size_t bytes = sane ? size_t(resp.bytesPerLine) * size_t(resp.height) : 0;
+    if (!sane || fd < 0)
+        return {};
+    const size_t bytes = size_t(resp.bytesPerLine) * size_t(resp.height);
+    const int seals = ::fcntl(fd, F_GET_SEALS);
     struct stat st {};
-    void *map = MAP_FAILED;
-    if (sane && ::fstat(fd, &st) == 0 && size_t(st.st_size) >= bytes)
-        map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    ::close(fd);
+    if (seals < 0 || (seals & kRequiredSeals) != kRequiredSeals || ::fstat(fd, &st) != 0
+        || size_t(st.st_size) < bytes)
+        return {};
+    void *map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
     if (map == MAP_FAILED)
         return {};
-    return QImage(static_cast<uchar *>(map), resp.width, resp.height, resp.bytesPerLine, format,
-                  unmapPixels, new std::pair<void *, size_t>(map, bytes));
+    return QImage(static_cast<uchar *>(map), resp.width, resp.height, resp.bytesPerLine, format, unmapPixels,
+                  new std::pair<void *, size_t>(map, bytes));
 }
+
+namespace {
 
 // A helper process and our end of the one socket it reads requests from and
 // writes answers to.
@@ -139,23 +140,6 @@ Spawned spawnHelper(const QString &path)
 
 } // namespace
 
-void PictureLoader::removeStaleSegments()
-{
-    // A picture handed over just as the program was killed stays in shared
-    // memory (which is RAM) until the next start clears it here.
-    const QDir shm(QStringLiteral("/dev/shm"));
-    for (const QFileInfo &entry : shm.entryInfoList({QStringLiteral("orvane-*")}, QDir::Files | QDir::System)) {
-        const QStringList parts = entry.fileName().split(QLatin1Char('-'));
-        bool number = false;
-        const qint64 pid = parts.value(1).toLongLong(&number);
-        if (parts.size() != 3 || !number || pid <= 0 || entry.ownerId() != ::getuid())
-            continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        ::shm_unlink(QByteArray('/' + QFile::encodeName(entry.fileName())).constData());
-    }
-}
-
 // Our end of the conversation with one helper: requests are written without
 // blocking (what does not fit waits for the socket to drain) and answers are
 // read when they come. shutDown() kills and reaps the helper; the link
@@ -175,6 +159,10 @@ public:
 
     void shutDown()
     {
+        while (!m_files.empty()) {
+            ::close(m_files.front());
+            m_files.pop_front();
+        }
         if (m_fd < 0)
             return;
         m_read.setEnabled(false);
@@ -197,12 +185,23 @@ public:
         flush();
     }
 
+    // Reads what the helper wrote; memory files sent with it queue up for
+    // takeFile(), in the order they came.
     QByteArray readAll()
     {
         QByteArray in;
         char buf[4096];
         for (;;) {
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            iovec iov{buf, sizeof buf};
+            alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+            msghdr msg{};
+            msg.msg_iov = &iov;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            const ssize_t n = ::recvmsg(m_fd, &msg, MSG_CMSG_CLOEXEC);
+            if (n >= 0)
+                keepFiles(msg);
             if (n > 0) {
                 in.append(buf, n);
                 continue;
@@ -218,6 +217,16 @@ public:
         return in;
     }
 
+    // The next memory file the helper sent, now the caller's; -1 when none.
+    int takeFile()
+    {
+        if (m_files.empty())
+            return -1;
+        const int fd = m_files.front();
+        m_files.pop_front();
+        return fd;
+    }
+
     // Waits up to `ms` for something to read; false when nothing came.
     bool waitForReadable(int ms)
     {
@@ -230,6 +239,20 @@ public:
     }
 
 private:
+    void keepFiles(msghdr &msg)
+    {
+        for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+                continue;
+            const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < count; ++i) {
+                int fd;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                m_files.push_back(fd);
+            }
+        }
+    }
+
     void flush()
     {
         while (!m_out.isEmpty()) {
@@ -256,6 +279,7 @@ private:
     QSocketNotifier m_read;
     QSocketNotifier m_write;
     QByteArray m_out;
+    std::deque<int> m_files;
     bool m_end = false;
 };
 
@@ -310,7 +334,6 @@ void PictureLoader::startEarly()
 {
     if (g_early.fd < 0)
         g_early = spawnHelper(helperPath());
-    removeStaleSegments();
 }
 
 quint64 PictureLoader::request(const QString &path, QSize bounding)
@@ -395,9 +418,6 @@ void PictureLoader::Private::stopHelper()
 {
     watchdog.stop();
     received.clear();
-    // An answer that will never be read leaves no picture behind.
-    if (inFlight)
-        ::shm_unlink(segmentName(inFlight->id).constData());
     if (helper) {
         helper->shutDown();
         helper.release()->deleteLater();
@@ -419,17 +439,16 @@ void PictureLoader::Private::sendNext()
     }
     inFlight = std::move(queue.front());
     queue.pop_front();
-    const QByteArray name = segmentName(inFlight->id);
     const PictureWire::Request req{PictureWire::kRequestMagic,
                                    inFlight->source,
                                    inFlight->id,
                                    inFlight->bounding.width(),
                                    inFlight->bounding.height(),
-                                   quint32(name.size()),
+                                   0,
                                    quint32(inFlight->payload.size())};
     // Handed to the socket now rather than on the next turn of the event
     // loop, which may first have to paint a whole screen.
-    helper->write(QByteArray(reinterpret_cast<const char *>(&req), sizeof req) + name + inFlight->payload);
+    helper->write(QByteArray(reinterpret_cast<const char *>(&req), sizeof req) + inFlight->payload);
     inFlight->payload = QByteArray();
     if (!inFlight->blocking)
         inFlight->deadline = QDeadlineTimer(timeoutMs);
@@ -463,9 +482,11 @@ void PictureLoader::Private::onReadable()
         Outcome out;
         out.error = QString::fromUtf8(received.constData() + sizeof resp, resp.errorLength);
         received.remove(0, total);
-        const QByteArray name = segmentName(resp.id);
         if (resp.ok) {
-            out.image = adoptPixels(name, resp);
+            const int fd = helper->takeFile();
+            out.image = PictureWire::adoptPixels(fd, resp);
+            if (fd >= 0)
+                ::close(fd);
             if (out.image.isNull())
                 out.error = PictureLoader::tr("The decoded picture could not be received.");
         }
@@ -487,7 +508,6 @@ void PictureLoader::Private::onHelperGone()
     if (inFlight) {
         Job job = std::move(*inFlight);
         inFlight.reset();
-        ::shm_unlink(segmentName(job.id).constData());
         complete(job, {QImage(), PictureLoader::tr("The picture could not be decoded.")});
     }
     // The next picture gets a fresh helper.

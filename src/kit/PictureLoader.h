@@ -59,10 +59,6 @@ public:
     // its start-up runs beside the program's; the first loader takes it over.
     static void startEarly();
 
-    // Removes pictures in shared memory that a killed run of the program
-    // (this user's, whose process is gone) left behind.
-    static void removeStaleSegments();
-
 Q_SIGNALS:
     void finished(quint64 id, const QImage &image, const QString &error);
 

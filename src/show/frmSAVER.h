@@ -10,6 +10,7 @@
 #include "platform/InputLock.h"
 #include "store/DataSource.h"
 
+#include <QFocusEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -78,6 +79,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // Nothing on the show changes with the focus: no repaint of the screen.
+    void focusInEvent(QFocusEvent *event) override { event->accept(); }
+    void focusOutEvent(QFocusEvent *event) override { event->accept(); }
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -3,6 +3,7 @@
 
 #include "kit/PictureLoader.h"
 #include "kit/PictureProbe.h"
+#include "kit/PictureWire.h"
 
 #include <gtest/gtest.h>
 
@@ -392,24 +393,45 @@ TEST(PictureLoader, FuzzFindingsAnswerQuickly)
     }
 }
 
-// A run of the program that was killed while a picture waited in shared
-// memory leaves it there; the next start removes it, and only it.
-TEST(PictureLoader, PicturesLeftInSharedMemoryByAKilledRunAreRemoved)
+// A picture's memory file is taken only when the helper can no longer shrink
+// it under the program (a read past its end would kill the program) or change
+// it after the hand-over.
+TEST(PictureLoader, OnlyASealedMemoryFileOfTheAnnouncedSizeIsTaken)
 {
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    ASSERT_GT(gone, 0);
-    ::waitpid(gone, nullptr, 0);
-    const QByteArray stale = "/orvane-" + QByteArray::number(gone) + "-7";
-    const QByteArray live = "/orvane-" + QByteArray::number(::getpid()) + "-7";
-    for (const QByteArray &name : {stale, live}) {
-        const int fd = ::shm_open(name.constData(), O_CREAT | O_RDWR, 0600);
+    const int width = 16, height = 8, bpl = width * 4;
+    const PictureWire::Response resp{PictureWire::kResponseMagic, 1, 1, width, height, bpl,
+                                     int(QImage::Format_RGB32), 0, 0};
+    struct Case {
+        const char *what;
+        int seals;
+        off_t size;
+        bool taken;
+    } cases[] = {
+        {"sealed", PictureWire::kRequiredSeals, off_t(bpl) * height, true},
+        {"not sealed", 0, off_t(bpl) * height, false},
+        {"may still be written", F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW, off_t(bpl) * height, false},
+        {"may still shrink", F_SEAL_SEAL | F_SEAL_GROW | F_SEAL_WRITE, off_t(bpl) * height, false},
+        {"smaller than announced", PictureWire::kRequiredSeals, off_t(bpl) * height - 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = ::memfd_create("test-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, c.size), 0);
+        const QByteArray blue = QByteArray::fromHex("ff0000ff").repeated(int(c.size / 4));
+        ASSERT_EQ(::pwrite(fd, blue.constData(), size_t(blue.size()), 0), blue.size());
+        if (c.seals) {
+            ASSERT_EQ(::fcntl(fd, F_ADD_SEALS, c.seals), 0);
+        }
+        QImage image = PictureWire::adoptPixels(fd, resp);
         ::close(fd);
+        EXPECT_EQ(!image.isNull(), c.taken);
+        if (image.isNull())
+            continue;
+        EXPECT_EQ(image.size(), QSize(width, height));
+        EXPECT_EQ(image.pixel(width - 1, height - 1), qRgb(0, 0, 255));
+        // The program's own change stays its own.
+        image.setPixel(0, 0, qRgb(255, 0, 0));
+        EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
     }
-    PictureLoader::removeStaleSegments();
-    EXPECT_FALSE(QFile::exists("/dev/shm" + stale));
-    EXPECT_TRUE(QFile::exists("/dev/shm" + live)) << "a running program's pictures stay";
-    ::shm_unlink(live.constData());
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // orvane-decoder: decodes one picture per request from stdin and hands the
-// pixels back through shared memory (see kit/PictureWire.h). It runs apart
+// pixels back in a sealed memory file (see kit/PictureWire.h). It runs apart
 // from the program so that a picture that crashes or hangs a decoder library
 // takes only this helper down.
 #include "PictureDecode.h"
@@ -24,6 +24,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -61,32 +62,63 @@ bool writeAll(const void *buf, size_t len)
 
 QString tr(const char *text) { return QCoreApplication::translate("orvane-decoder", text); }
 
-QString publishPixels(const QByteArray &name, const QImage &image)
+// The picture in a sealed anonymous memory file, ready to be passed over the
+// socket; -1 and `error` set when that fails.
+int publishPixels(const QImage &image, QString *error)
 {
     const size_t bytes = size_t(image.sizeInBytes());
-    const int fd = ::shm_open(name.constData(), O_CREAT | O_EXCL | O_RDWR, 0600);
-    if (fd < 0)
-        return tr("No shared memory for the picture: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const int fd = ::memfd_create("orvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) {
+        *error = tr("No memory for the picture: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
     // Written rather than mapped and copied: the pages are filled as they are
     // made, which takes about half the time for a screen-sized picture.
-    QString error;
+    bool ok = ::ftruncate(fd, off_t(bytes)) == 0;
     const char *p = reinterpret_cast<const char *>(image.constBits());
     size_t done = 0;
-    if (::ftruncate(fd, off_t(bytes)) != 0)
-        error = tr("No shared memory for the picture.");
-    while (error.isEmpty() && done < bytes) {
+    while (ok && done < bytes) {
         const ssize_t n = ::pwrite(fd, p + done, bytes - done, off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            error = tr("No shared memory for the picture.");
+            ok = false;
         else
             done += size_t(n);
     }
-    ::close(fd);
-    if (!error.isEmpty())
-        ::shm_unlink(name.constData());
-    return error;
+    if (ok)
+        ok = ::fcntl(fd, F_ADD_SEALS, PictureWire::kRequiredSeals) == 0;
+    if (!ok) {
+        ::close(fd);
+        *error = tr("No memory for the picture.");
+        return -1;
+    }
+    return fd;
+}
+
+// The answer's header goes out with the picture's memory file attached.
+bool sendWithFile(const void *buf, size_t len, int fd)
+{
+    iovec iov{const_cast<void *>(buf), len};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr *c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    ssize_t n;
+    do {
+        n = ::sendmsg(g_out, &msg, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return false;
+    // The file went with the first byte; the rest of the header follows plainly.
+    return writeAll(static_cast<const char *>(buf) + n, len - size_t(n));
 }
 
 DecodedPicture decodeRequest(const PictureWire::Request &req, const QByteArray &payload)
@@ -169,19 +201,19 @@ int main(int argc, char **argv)
 
     PictureWire::Request req;
     while (readAll(&req, sizeof req)) {
-        if (req.magic != PictureWire::kRequestMagic || req.nameLength == 0 || req.nameLength > 255
-            || req.payloadLength > PictureWire::kMaxPayload)
+        if (req.magic != PictureWire::kRequestMagic || req.payloadLength > PictureWire::kMaxPayload)
             return 2;
-        QByteArray name(qsizetype(req.nameLength), Qt::Uninitialized);
         QByteArray payload(qsizetype(req.payloadLength), Qt::Uninitialized);
-        if (!readAll(name.data(), size_t(name.size())) || !readAll(payload.data(), size_t(payload.size())))
+        if (!readAll(payload.data(), size_t(payload.size())))
             return 2;
 
         DecodedPicture result = decodeRequest(req, payload);
         payload = QByteArray();
+        int pixels = -1;
         if (!result.image.isNull()) {
-            const QString error = publishPixels(name, result.image);
-            if (!error.isEmpty())
+            QString error;
+            pixels = publishPixels(result.image, &error);
+            if (pixels < 0)
                 result = {QImage(), error};
         }
         const QByteArray error = result.error.left(int(PictureWire::kMaxText) / 4).toUtf8();
@@ -194,7 +226,10 @@ int main(int argc, char **argv)
                                          int(result.image.format()),
                                          quint32(error.size()),
                                          0};
-        if (!writeAll(&resp, sizeof resp) || !writeAll(error.constData(), size_t(error.size())))
+        const bool sent = pixels >= 0 ? sendWithFile(&resp, sizeof resp, pixels) : writeAll(&resp, sizeof resp);
+        if (pixels >= 0)
+            ::close(pixels);
+        if (!sent || !writeAll(error.constData(), size_t(error.size())))
             return 3;
         // The picture now lives in the program: give its memory back while we wait.
         result = DecodedPicture();
