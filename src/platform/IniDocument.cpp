@@ -297,8 +297,21 @@ IniWrite updateIniFile(const QString &path, const std::function<bool(IniDocument
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return IniWrite::Failed;
-    if (!writableIniTarget(path))
+    const std::optional<QString> first = writableIniTarget(path);
+    if (!first)
         return IniWrite::NotOurs;
+    // A file that already says so is left alone without taking the lock,
+    // which costs a write to disk: the show saves its database path at every
+    // start. (Files are only ever replaced whole, so this read is never torn.)
+    {
+        QByteArray bytes;
+        bool tooLarge = false;
+        if (QFileInfo::exists(*first) && readLimited(*first, &bytes, &tooLarge) && !tooLarge) {
+            IniDocument doc = IniDocument::fromBytes(bytes);
+            if (doc.holdsOnlySettings() && change(doc) && doc.toBytes() == bytes)
+                return IniWrite::Ok;
+        }
+    }
     const QString lockPath = path + QStringLiteral(".lock");
     QLockFile lock(lockPath);
     if (!takeWriteLock(lock, lockPath))

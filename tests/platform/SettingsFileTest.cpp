@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -303,4 +304,22 @@ TEST(SettingsFile, SeveralKeysInOneWriteOrNoneWhenANameIsRefused)
     EXPECT_EQ(store.value("Settings", "Path"), "C:\\x=y");
     EXPECT_FALSE(store.setValues("Settings", {{"Delay", "60"}, {"Bad=Key", "1"}}));
     EXPECT_EQ(store.value("Settings", "Delay"), "45");
+}
+
+// The show saves its database path at every start: a value the file already
+// holds leaves the file as it is, without taking the write lock.
+TEST(SettingsFile, AValueTheFileAlreadyHoldsLeavesItUntouched)
+{
+    TestEnv env;
+    SettingsFile store;
+    ASSERT_TRUE(store.setValue("Settings", "DATABASE", "/home/me/ORV.MDB"));
+    const qint64 changed = QFileInfo(store.path()).fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch();
+    QThread::msleep(20);
+    EXPECT_TRUE(store.setValue("Settings", "DATABASE", "/home/me/ORV.MDB"));
+    EXPECT_EQ(QFileInfo(store.path()).fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch(), changed)
+        << "the file was written again";
+    EXPECT_FALSE(QFileInfo::exists(store.path() + ".lock"));
+    // A changed value is still written.
+    EXPECT_TRUE(store.setValue("Settings", "DATABASE", "/home/me/Other.MDB"));
+    EXPECT_EQ(store.value("Settings", "DATABASE").value_or(""), "/home/me/Other.MDB");
 }
