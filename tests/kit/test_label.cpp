@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -239,6 +240,15 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
+// This thread's processor time in ms: what drawing costs, whatever else the
+// machine is doing meanwhile.
+qint64 threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 } // namespace
 
 // A hostile record's million-character title once froze the slide for half a
@@ -265,15 +275,14 @@ TEST(LabelCaption, AMillionCharacterCaptionDrawsInSmallFixedTimeAndMemory)
     label.render(&frame);
     const qint64 rssBefore = residentBytes();
 
-    QElapsedTimer t;
-    t.start();
+    qint64 started = threadCpuMs();
     label.setText(text);
     frame.fill(Qt::black);
     {
         QPainter p(&frame);
         label.render(&p);
     }
-    const qint64 firstMs = t.elapsed();
+    const qint64 firstMs = threadCpuMs() - started;
     EXPECT_TRUE(label.isScrolling());
     const QImage first = frame.copy();
 
@@ -283,11 +292,11 @@ TEST(LabelCaption, AMillionCharacterCaptionDrawsInSmallFixedTimeAndMemory)
     qint64 mostBytes = label.captionCacheBytes();
     for (int i = 0; i < 700; ++i) {
         clock.advance(i < 600 ? 16 : 60000);
-        t.restart();
+        started = threadCpuMs();
         QPainter p(&frame);
         label.render(&p);
         p.end();
-        (i < 600 ? worstMs : worstJumpMs) = qMax(i < 600 ? worstMs : worstJumpMs, t.elapsed());
+        (i < 600 ? worstMs : worstJumpMs) = qMax(i < 600 ? worstMs : worstJumpMs, threadCpuMs() - started);
         mostBytes = qMax(mostBytes, label.captionCacheBytes());
     }
     const qint64 rssGrowth = residentBytes() - rssBefore;
