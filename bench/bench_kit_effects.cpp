@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Frame costs of every transition at 1920x1080 and 3840x2160, against a plain
 // full-frame copy measured in the same run: processor time of all threads per
-// frame, in milliseconds of one core.
+// frame, in milliseconds of one core. Each frame of the course is drawn three
+// times, in three passes over the course, and counts with the median of its
+// three costs: a burst of work elsewhere on the machine (which slows memory
+// for everyone) then spoils one pass, not the figure. The first frame of a
+// transition is measured apart, on fresh copies of the pictures, since
+// whatever a transition prepares for its frames is paid there.
 #include "BenchRegistry.h"
 
 #include "kit/Transition.h"
@@ -50,21 +55,29 @@ double processMs()
 }
 
 template<typename Draw>
+double timeFrame(QImage &target, double t, Draw draw)
+{
+    const double start = processMs();
+    QPainter p(&target);
+    draw(p, t);
+    p.end();
+    return processMs() - start;
+}
+
+// Passes over the course; each frame counts with the median of its costs.
+constexpr int kPasses = 3;
+
+template<typename Draw>
 std::vector<double> timeFrames(QImage &target, int frames, Draw draw)
 {
+    timeFrame(target, 0.5, draw); // warm
+    std::vector<std::vector<double>> costs(frames);
+    for (int pass = 0; pass < kPasses; ++pass)
+        for (int i = 0; i < frames; ++i)
+            costs[i].push_back(timeFrame(target, (i + 0.5) / frames, draw));
     std::vector<double> ms;
-    {
-        QPainter warm(&target);
-        draw(warm, 0.5);
-    }
-    for (int i = 0; i < frames; ++i) {
-        const double t = (i + 0.5) / frames;
-        const double start = processMs();
-        QPainter p(&target);
-        draw(p, t);
-        p.end();
-        ms.push_back(processMs() - start);
-    }
+    for (const auto &c : costs)
+        ms.push_back(percentile(c, 0.5));
     return ms;
 }
 
@@ -92,13 +105,24 @@ int benchEffects(int argc, char **argv)
         std::printf("copy.p50_ms.%s: %.3f\n", s.tag, copyP50);
         if (s.size.height() == 1080)
             copy1080 = copyP50;
-        double worst = 0;
+        double worst = 0, worstFirst = 0;
         for (int n = 1; n < kEffectCount; ++n) {
             if (!only.empty() && std::find(only.begin(), only.end(), n) == only.end())
                 continue;
             const auto ms = timeFrames(target, s.frames, [&](QPainter &p, double t) {
                 drawTransition(p, target.rect(), n, t, from, to, 12345);
             });
+            releaseTransitionCopies(from);
+            releaseTransitionCopies(to);
+            // The first frame of the default pace (16 ms into 1.2 s), on pictures
+            // that are new to the transition, as in a show.
+            const QImage freshFrom = from.copy(), freshTo = to.copy();
+            const double first = timeFrame(target, 16.0 / 1200.0, [&](QPainter &p, double t) {
+                drawTransition(p, target.rect(), n, t, freshFrom, freshTo, 12345);
+            });
+            releaseTransitionCopies(freshFrom);
+            releaseTransitionCopies(freshTo);
+            worstFirst = std::max(worstFirst, first);
             const double p95 = percentile(ms, 0.95);
             worst = std::max(worst, p95);
             if (s.size.height() == 1080) {
@@ -109,9 +133,11 @@ int benchEffects(int argc, char **argv)
             } else {
                 std::printf("effect.%d.p95_ms.2160: %.3f\n", n, p95);
             }
+            std::printf("effect.%d.first_ms.%s: %.3f\n", n, s.tag, first);
             std::fflush(stdout);
         }
         std::printf("effects.worst_p95_ms.%s: %.3f\n", s.tag, worst);
+        std::printf("effects.worst_first_ms.%s: %.3f\n", s.tag, worstFirst);
     }
     std::printf("effects.median_ratio_vs_copy.1080: %.3f\n", percentile(ratios, 0.5));
     return 0;

@@ -8,15 +8,30 @@
 // screen column samples the picture column that perspective puts there,
 // stretched over the face's height at that column, blending two picture
 // columns and two picture rows: the upright turn's geometry with x and y
-// swapped. The frame is built in bands of rows that stay in the cache until
-// they are copied out; within a band, four or eight neighbouring columns of a
-// face are drawn at once, down the band, with vector instructions (AVX2 where
-// the processor has it, as Qt's own drawing does).
+// swapped.
+//
+// Read from the picture itself, a screen column walks down a picture column,
+// a new memory page for every pixel. So each picture is read from a
+// quarter-turned copy (its columns as rows), made over the first frames of a
+// transition and kept until it ends (releaseTransitionCopies): a screen
+// column then reads two straight runs of memory. The copy is made in blocks
+// of columns, a share per frame, so that no frame pays for a whole copy; a
+// face whose columns are not all turned yet is read from the picture. Four or
+// eight neighbouring columns of a face are drawn at once, down the face, with
+// vector instructions (AVX2 where the processor has it, as Qt's own drawing
+// does), into tiles that stay in the cache until they are copied out.
 #include "TransitionFamilies.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -31,11 +46,23 @@ namespace fxdraw {
 
 namespace {
 
-// Rows per band: the band and the picture rows it reads stay in the cache.
+// The frame is put together in tiles that stay in the cache until they are
+// copied out. Read from the turned copies, tiles go down strips of columns,
+// so each group of columns reads on along the same rows of the copy from one
+// tile to the next. Read from the pictures, tiles are bands of whole rows:
+// the groups, left to right, read along the same picture rows.
+constexpr int kTileColumns = 512;
+constexpr int kTileRows = 256;
 constexpr int kBandRows = 24;
-// Bytes ahead along a picture row that are asked for before they are read:
-// the next groups to the right read the next lines of the same picture rows.
-constexpr int kPrefetchBytes = 512;
+// Picture columns turned at once: one cache line of each picture row.
+constexpr int kBlockColumns = 16;
+// Picture pixels turned per frame at most (a quarter of a 3840 x 2160
+// picture, about 4 ms): the first frames of a turn read the pictures
+// themselves until the columns they show are turned.
+constexpr qint64 kTurnedPerFrame = 2 << 20;
+// Pictures whose turned copies are kept when nobody releases them (tests,
+// tools): two transitions running at once.
+constexpr size_t kKeptCopies = 4;
 
 // Four 8-bit channels at once: a * wa + b * wb, with wa + wb at most 256.
 inline quint32 mixPixels(quint32 a, quint32 wa, quint32 b, quint32 wb)
@@ -73,12 +100,183 @@ qint64 ceilDiv(qint64 a, qint64 b)
     return -floorDiv(-a, b);
 }
 
+
+// A picture turned a quarter: picture column u is row u of the copy, so going
+// down the picture is going along a row. Filled block by block as frames need
+// the columns.
+struct TurnedCopy {
+    qint64 key = 0; // the picture's QImage::cacheKey()
+    QSize size;     // the picture's
+    qsizetype rowPixels = 0;
+    quint32 *bits = nullptr;
+    QImage converted; // the picture in a format read here, while blocks are missing, when it came in another one
+    std::vector<char> ready;
+    int readyCount = 0;
+    std::mutex filling;
+
+    TurnedCopy() = default;
+    TurnedCopy(const TurnedCopy &) = delete;
+    TurnedCopy &operator=(const TurnedCopy &) = delete;
+    ~TurnedCopy() { std::free(bits); }
+
+    bool allocate();
+    // Turns the blocks `need` marks that are missing, as far as `budget`
+    // (picture pixels) reaches; true when all of them are there.
+    bool fill(const QImage &picture, const std::vector<char> &need, qint64 &budget);
+    // Rows r0..r1 - 1 of picture columns c0..c1 - 1 into the copy.
+    void turnRows(const uchar *src, qsizetype bpl, int c0, int c1, int r0, int r1);
+};
+
+bool TurnedCopy::allocate()
+{
+    // Rows start on cache lines. A copy of a large picture asks for huge
+    // pages: one page-table entry for 2 MB instead of 512, and as many fewer
+    // page faults while it is filled.
+    rowPixels = (qsizetype(size.height()) + 15) / 16 * 16;
+    const size_t bytes = size_t(rowPixels) * size_t(size.width()) * 4;
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t align = bytes >= kHuge ? kHuge : 64;
+    void *p = nullptr;
+    if (posix_memalign(&p, align, (bytes + align - 1) / align * align) != 0)
+        return false;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (align == kHuge)
+        madvise(p, (bytes + align - 1) / align * align, MADV_HUGEPAGE);
+#endif
+    bits = static_cast<quint32 *>(p);
+    ready.assign((size.width() + kBlockColumns - 1) / kBlockColumns, 0);
+    return true;
+}
+
+#ifdef ORVANE_FACE_COLUMNS_AVX2
+// Eight rows of eight pixels at `src` (rows `bpl` bytes apart) turned into
+// eight rows of eight at `dst` (rows `dstPixels` apart).
+__attribute__((target("avx2"))) void turnEight(const uchar *src, qsizetype bpl, quint32 *dst, qsizetype dstPixels)
+{
+    __m256i r[8];
+    for (int i = 0; i < 8; ++i)
+        r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i * bpl));
+    __m256i t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
+        t[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i * dstPixels),
+                            _mm256_permute2x128_si256(u[i], u[i + 4], 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i + 4) * dstPixels),
+                            _mm256_permute2x128_si256(u[i], u[i + 4], 0x31));
+    }
+}
+#endif
+
+void TurnedCopy::turnRows(const uchar *src, qsizetype bpl, int c0, int c1, int r0, int r1)
+{
+#ifdef ORVANE_FACE_COLUMNS_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && r1 - r0 == 8) {
+        for (; c0 + 8 <= c1; c0 += 8)
+            turnEight(src + r0 * bpl + c0 * 4, bpl, bits + c0 * rowPixels + r0, rowPixels);
+    }
+#endif
+    for (int c = c0; c < c1; ++c) {
+        quint32 *out = bits + c * rowPixels;
+        for (int r = r0; r < r1; ++r)
+            out[r] = reinterpret_cast<const quint32 *>(src + r * bpl)[c];
+    }
+}
+
+bool TurnedCopy::fill(const QImage &picture, const std::vector<char> &need, qint64 &budget)
+{
+    std::lock_guard<std::mutex> lock(filling);
+    std::vector<int> missing;
+    bool all = true;
+    const qint64 blockPixels = qint64(kBlockColumns) * size.height();
+    for (size_t b = 0; b < need.size(); ++b) {
+        if (need[b] && !ready[b]) {
+            if (budget < blockPixels) {
+                all = false;
+                break;
+            }
+            budget -= blockPixels;
+            missing.push_back(int(b));
+        }
+    }
+    if (missing.empty())
+        return all;
+    const QImage &pixels = converted.isNull() ? picture : converted;
+    const uchar *src = pixels.constBits();
+    const qsizetype bpl = pixels.bytesPerLine();
+    // Eight picture rows at a time, across all the blocks: the picture is read
+    // in runs along its rows, and the lines of the copy being written (32
+    // bytes of each row per step) stay in the cache until the next step
+    // fills them.
+    for (int r0 = 0; r0 < size.height(); r0 += 8) {
+        const int r1 = std::min(size.height(), r0 + 8);
+        for (int b : missing)
+            turnRows(src, bpl, b * kBlockColumns, std::min(size.width(), (b + 1) * kBlockColumns), r0, r1);
+    }
+    for (int b : missing)
+        ready[b] = 1;
+    readyCount += int(missing.size());
+    if (readyCount == int(ready.size()))
+        converted = QImage();
+    return all;
+}
+
+std::mutex copiesLock;
+
+// The copies kept, the one used last at the end.
+std::vector<std::shared_ptr<TurnedCopy>> &keptCopies()
+{
+    static std::vector<std::shared_ptr<TurnedCopy>> kept;
+    return kept;
+}
+
+// The turned copy of `picture` (RGB32 or premultiplied ARGB32 when
+// `converted` is not null: then that is the picture in one of them), made
+// empty when there is none yet; null when there is no memory for it.
+std::shared_ptr<TurnedCopy> turnedCopy(const QImage &picture, const QImage &pixels)
+{
+    std::lock_guard<std::mutex> lock(copiesLock);
+    auto &kept = keptCopies();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if ((*it)->key == picture.cacheKey() && (*it)->size == picture.size()) {
+            std::shared_ptr<TurnedCopy> copy = *it;
+            kept.erase(it);
+            kept.push_back(copy);
+            return copy;
+        }
+    }
+    auto copy = std::make_shared<TurnedCopy>();
+    copy->key = picture.cacheKey();
+    copy->size = picture.size();
+    if (!copy->allocate())
+        return {};
+    if (pixels.constBits() != picture.constBits())
+        copy->converted = pixels;
+    if (kept.size() >= kKeptCopies)
+        kept.erase(kept.begin());
+    kept.push_back(copy);
+    return copy;
+}
+
 // One screen column of a face.
 struct FaceColumn {
-    int face = -1;               // 0 old, 1 new; -1: no face here
-    const uchar *bits = nullptr; // null: the face is the plain colour `fill`
-    qsizetype bpl = 0;
-    int lastRow = 0;
+    int face = -1; // 0 old, 1 new; -1: no face here
+    // The face's pixels: the picture (rows `rowPixels` apart) or its turned
+    // copy (picture columns `rowPixels` apart); null: the face is the plain
+    // colour `fill`.
+    const quint32 *bits = nullptr;
+    qsizetype rowPixels = 0;
+    bool turned = false;
+    int lastRow = 0;        // of the picture
     int u0 = 0, u1 = 0;     // the two picture columns that are blended
     quint32 w0 = 0, w1 = 0; // and their weights (an opaque face's shade folded in)
     qint64 v = 0, dv = 0;   // picture row at screen row 0 and per screen row (16.16, less half a pixel)
@@ -89,7 +287,6 @@ struct FaceColumn {
     bool opaque = true;
     int whole0 = 0, whole1 = -1; // rows of whole pixels whose two picture rows both exist
 
-    bool touches(int y) const { return y >= top && y <= bottom; }
     bool inside(int y) const { return y > top && y < bottom && coverX == 256; }
     quint32 cover(int y) const
     {
@@ -99,6 +296,10 @@ struct FaceColumn {
         if (y == bottom)
             c = c * coverBottom >> 8;
         return c;
+    }
+    quint32 pixel(int row, int column) const
+    {
+        return turned ? bits[column * rowPixels + row] : bits[row * rowPixels + column];
     }
     quint32 sample(int y) const
     {
@@ -114,10 +315,9 @@ struct FaceColumn {
             r = lastRow;
             wy = 0;
         }
-        const auto *line = reinterpret_cast<const quint32 *>(bits + r * bpl);
-        const auto *next = reinterpret_cast<const quint32 *>(bits + (wy ? r + 1 : r) * bpl);
-        const quint32 left = mixPixels(line[u0], 256 - wy, next[u0], wy);
-        const quint32 right = mixPixels(line[u1], 256 - wy, next[u1], wy);
+        const int below = wy ? r + 1 : r;
+        const quint32 left = mixPixels(pixel(r, u0), 256 - wy, pixel(below, u0), wy);
+        const quint32 right = mixPixels(pixel(r, u1), 256 - wy, pixel(below, u1), wy);
         const quint32 p = mixPixels(left, w0, right, w1);
         if (opaque)
             return p | 0xff000000u;
@@ -132,16 +332,16 @@ struct ColumnGroup {
 };
 
 // The faces' columns in the layout the groups read them: per screen column the
-// pixel offset of its left picture column, the two columns' weights (repeated
-// in both 16-bit halves) and the picture row at screen row 0 and per screen
-// row (16.16).
+// pixel offset of its left picture column (in the turned copy, or in a
+// picture row), the two columns' weights (repeated in both 16-bit halves) and
+// the picture row at screen row 0 and per screen row (16.16).
 struct GroupLayout {
     std::vector<qint32> offset, v, dv;
     std::vector<quint32> w0, w1;
 };
 
 // Draws rows y0..y1 of the group of columns starting at x into `out` (the
-// band's pixel at row y0 and column x, rows `stride` bytes apart).
+// tile's pixel at row y0 and column x, rows `stride` bytes apart).
 using GroupRows = void (*)(const FaceColumn *columns, const GroupLayout &l, int x, int y0, int y1, uchar *out,
                            qsizetype stride);
 
@@ -150,6 +350,11 @@ void fillRows(quint32 fill, int count, int y0, int y1, uchar *out, qsizetype str
     for (int y = y0; y <= y1; ++y, out += stride)
         std::fill_n(reinterpret_cast<quint32 *>(out), count, fill);
 }
+
+// Bytes ahead along a picture row that are asked for before they are read,
+// when the picture itself is read: the next groups to the right read the next
+// lines of the same picture rows.
+constexpr int kPrefetchBytes = 512;
 
 #ifdef ORVANE_FACE_COLUMNS_SSE2
 // Per 32-bit lane: a * wa + b * wb for its four channels; the weights are
@@ -164,13 +369,36 @@ inline __m128i mixLanes(__m128i a, __m128i wa, __m128i b, __m128i wb)
     return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(low, ag));
 }
 
-// Two neighbouring picture pixels at `p` (left) and at `q`, as [p0, p1, q0, q1].
-inline __m128i pairsOf(const uchar *p, const uchar *q)
+// Two neighbouring pixels at `p` and two at `q`, as [p0, p1, q0, q1].
+inline __m128i pairsOf(const quint32 *p, const quint32 *q)
 {
     return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))),
                                          reinterpret_cast<const double *>(q)));
 }
 
+// Two screen columns a and b, each the blend of its four picture pixels by
+// their rows (weights `w`, lanes [wa, wa, wb, wb] or [wa, wb, wa, wb] as the
+// pairs are laid out), as [left, right] of each: from the picture, `p` holds
+// [left, right] of a and b on the upper row and `q` on the lower; from the
+// turned copy, `p` holds [upper, lower] of the left picture columns and `q`
+// of the right ones.
+template<bool Turned>
+inline void twoColumns(__m128i p, __m128i q, __m128i wy, __m128i *result)
+{
+    const __m128i full = _mm_set1_epi16(256);
+    if constexpr (Turned) {
+        const __m128 ps = _mm_castsi128_ps(p), qs = _mm_castsi128_ps(q);
+        const __m128i upper = _mm_castps_si128(_mm_shuffle_ps(ps, qs, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i lower = _mm_castps_si128(_mm_shuffle_ps(ps, qs, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i w = _mm_shuffle_epi32(wy, _MM_SHUFFLE(1, 0, 1, 0));
+        *result = mixLanes(upper, _mm_sub_epi16(full, w), lower, w); // [left a, left b, right a, right b]
+    } else {
+        const __m128i w = _mm_shuffle_epi32(wy, _MM_SHUFFLE(1, 1, 0, 0));
+        *result = mixLanes(p, _mm_sub_epi16(full, w), q, w); // [left a, right a, left b, right b]
+    }
+}
+
+template<bool Turned>
 void fourColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int y0, int y1, uchar *out,
                     qsizetype stride)
 {
@@ -179,40 +407,46 @@ void fourColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int 
         fillRows(face.fill, 4, y0, y1, out, stride);
         return;
     }
-    const qsizetype bpl = face.bpl;
-    const auto *bits = face.bits;
+    const qsizetype next = face.rowPixels;
+    const quint32 *bits = face.bits;
     const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&l.w0[x]));
     const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&l.w1[x]));
     const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&l.dv[x]));
     const __m128i offsets = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&l.offset[x]));
     // One picture row in pixels, for a 16-bit multiply-add (rows and widths stay below 32768).
-    const __m128i rowPixels = _mm_set1_epi32(int(bpl / 4));
+    const __m128i rowPixels = _mm_set1_epi32(int(next));
     __m128i acc = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&l.v[x])),
                                 _mm_setr_epi32(y0 * l.dv[x], y0 * l.dv[x + 1], y0 * l.dv[x + 2], y0 * l.dv[x + 3]));
-    const __m128i byteMask = _mm_set1_epi32(0xff), full = _mm_set1_epi16(256);
+    const __m128i byteMask = _mm_set1_epi32(0xff);
     const __m128i alpha = _mm_set1_epi32(int(0xff000000u)), keep = _mm_set1_epi16(short(face.keep));
     alignas(16) qint32 at[4];
     for (int y = y0; y <= y1; ++y, out += stride, acc = _mm_add_epi32(acc, dv)) {
         const __m128i row = _mm_srai_epi32(acc, 16);
-        _mm_store_si128(reinterpret_cast<__m128i *>(at),
-                        _mm_add_epi32(_mm_madd_epi16(row, rowPixels), offsets));
-        const uchar *a = bits + qsizetype(at[0]) * 4, *b = bits + qsizetype(at[1]) * 4;
-        const uchar *c = bits + qsizetype(at[2]) * 4, *d = bits + qsizetype(at[3]) * 4;
-        _mm_prefetch(reinterpret_cast<const char *>(a + kPrefetchBytes), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char *>(d + kPrefetchBytes), _MM_HINT_T0);
+        if constexpr (Turned)
+            _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_add_epi32(row, offsets));
+        else
+            _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_add_epi32(_mm_madd_epi16(row, rowPixels), offsets));
+        const quint32 *a = bits + at[0], *b = bits + at[1], *c = bits + at[2], *d = bits + at[3];
+        if constexpr (!Turned) {
+            _mm_prefetch(reinterpret_cast<const char *>(a) + kPrefetchBytes, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(d) + kPrefetchBytes, _MM_HINT_T0);
+        }
         // Each lane's weight of its lower picture row, in both 16-bit halves.
         __m128i wy = _mm_and_si128(_mm_srli_epi32(acc, 8), byteMask);
         wy = _mm_or_si128(wy, _mm_slli_epi32(wy, 16));
-        const __m128i wab = _mm_shuffle_epi32(wy, _MM_SHUFFLE(1, 1, 0, 0));
-        const __m128i wcd = _mm_shuffle_epi32(wy, _MM_SHUFFLE(3, 3, 2, 2));
-        // [left, right] picture columns of two screen columns, each blended
-        // between its two picture rows
-        const __m128 ab = _mm_castsi128_ps(mixLanes(pairsOf(a, b), _mm_sub_epi16(full, wab),
-                                                    pairsOf(a + bpl, b + bpl), wab));
-        const __m128 cd = _mm_castsi128_ps(mixLanes(pairsOf(c, d), _mm_sub_epi16(full, wcd),
-                                                    pairsOf(c + bpl, d + bpl), wcd));
-        const __m128i left = _mm_castps_si128(_mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i right = _mm_castps_si128(_mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m128i ab, cd;
+        twoColumns<Turned>(pairsOf(a, b), pairsOf(a + next, b + next), wy, &ab);
+        twoColumns<Turned>(pairsOf(c, d), pairsOf(c + next, d + next), _mm_shuffle_epi32(wy, _MM_SHUFFLE(3, 2, 3, 2)),
+                           &cd);
+        __m128i left, right;
+        if constexpr (Turned) {
+            left = _mm_unpacklo_epi64(ab, cd);
+            right = _mm_unpackhi_epi64(ab, cd);
+        } else {
+            const __m128 abs = _mm_castsi128_ps(ab), cds = _mm_castsi128_ps(cd);
+            left = _mm_castps_si128(_mm_shuffle_ps(abs, cds, _MM_SHUFFLE(2, 0, 2, 0)));
+            right = _mm_castps_si128(_mm_shuffle_ps(abs, cds, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
         __m128i p = mixLanes(left, w0, right, w1);
         if (face.opaque) {
             p = _mm_or_si128(p, alpha);
@@ -224,6 +458,7 @@ void fourColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int 
     }
 }
 #else
+template<bool>
 void fourColumnRows(const FaceColumn *columns, const GroupLayout &, int, int y0, int y1, uchar *out,
                     qsizetype stride)
 {
@@ -246,12 +481,33 @@ __attribute__((target("avx2"))) inline __m256i mixLanes8(__m256i a, __m256i wa, 
 }
 
 // [p0, p1, q0, q1 | r0, r1, s0, s1]
-__attribute__((target("avx2"))) inline __m256i pairsOf8(const uchar *p, const uchar *q, const uchar *r,
-                                                         const uchar *s)
+__attribute__((target("avx2"))) inline __m256i pairsOf8(const quint32 *p, const quint32 *q, const quint32 *r,
+                                                         const quint32 *s)
 {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(pairsOf(p, q)), pairsOf(r, s), 1);
 }
 
+// twoColumns for two pairs of screen columns; `wy` holds the weights of
+// columns [0, 1, 2, 3 | 4, 5, 6, 7], `half` says which two of each four.
+template<bool Turned, int Half>
+__attribute__((target("avx2"))) inline __m256i twoColumns8(__m256i p, __m256i q, __m256i wy)
+{
+    const __m256i full = _mm256_set1_epi16(256);
+    if constexpr (Turned) {
+        const __m256 ps = _mm256_castsi256_ps(p), qs = _mm256_castsi256_ps(q);
+        const __m256i upper = _mm256_castps_si256(_mm256_shuffle_ps(ps, qs, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i lower = _mm256_castps_si256(_mm256_shuffle_ps(ps, qs, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i w = Half == 0 ? _mm256_shuffle_epi32(wy, _MM_SHUFFLE(1, 0, 1, 0))
+                                    : _mm256_shuffle_epi32(wy, _MM_SHUFFLE(3, 2, 3, 2));
+        return mixLanes8(upper, _mm256_sub_epi16(full, w), lower, w);
+    } else {
+        const __m256i w = Half == 0 ? _mm256_shuffle_epi32(wy, _MM_SHUFFLE(1, 1, 0, 0))
+                                    : _mm256_shuffle_epi32(wy, _MM_SHUFFLE(3, 3, 2, 2));
+        return mixLanes8(p, _mm256_sub_epi16(full, w), q, w);
+    }
+}
+
+template<bool Turned>
 __attribute__((target("avx2"))) void eightColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int y0,
                                                       int y1, uchar *out, qsizetype stride)
 {
@@ -260,39 +516,48 @@ __attribute__((target("avx2"))) void eightColumnRows(const FaceColumn *columns, 
         fillRows(face.fill, 8, y0, y1, out, stride);
         return;
     }
-    const qsizetype bpl = face.bpl;
-    const auto *bits = face.bits;
+    const qsizetype next = face.rowPixels;
+    const quint32 *bits = face.bits;
     const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&l.w0[x]));
     const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&l.w1[x]));
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&l.dv[x]));
     const __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(&l.offset[x]));
-    const __m256i rowPixels = _mm256_set1_epi32(int(bpl / 4));
+    const __m256i rowPixels = _mm256_set1_epi32(int(next));
     __m256i acc = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(&l.v[x])),
                                    _mm256_mullo_epi32(dv, _mm256_set1_epi32(y0)));
-    const __m256i byteMask = _mm256_set1_epi32(0xff), full = _mm256_set1_epi16(256);
+    const __m256i byteMask = _mm256_set1_epi32(0xff);
     const __m256i alpha = _mm256_set1_epi32(int(0xff000000u)), keep = _mm256_set1_epi16(short(face.keep));
     alignas(32) qint32 at[8];
     for (int y = y0; y <= y1; ++y, out += stride, acc = _mm256_add_epi32(acc, dv)) {
         const __m256i row = _mm256_srai_epi32(acc, 16);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_add_epi32(_mm256_mullo_epi32(row, rowPixels), offsets));
-        const uchar *p[8];
+        if constexpr (Turned)
+            _mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_add_epi32(row, offsets));
+        else
+            _mm256_store_si256(reinterpret_cast<__m256i *>(at),
+                               _mm256_add_epi32(_mm256_mullo_epi32(row, rowPixels), offsets));
+        const quint32 *p[8];
         for (int i = 0; i < 8; ++i)
-            p[i] = bits + qsizetype(at[i]) * 4;
-        _mm_prefetch(reinterpret_cast<const char *>(p[0] + kPrefetchBytes), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char *>(p[7] + kPrefetchBytes), _MM_HINT_T0);
+            p[i] = bits + at[i];
+        if constexpr (!Turned) {
+            _mm_prefetch(reinterpret_cast<const char *>(p[0]) + kPrefetchBytes, _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(p[7]) + kPrefetchBytes, _MM_HINT_T0);
+        }
         __m256i wy = _mm256_and_si256(_mm256_srli_epi32(acc, 8), byteMask);
         wy = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
-        // lanes [0 0 1 1 | 4 4 5 5] and [2 2 3 3 | 6 6 7 7]
-        const __m256i wFirst = _mm256_shuffle_epi32(wy, _MM_SHUFFLE(1, 1, 0, 0));
-        const __m256i wSecond = _mm256_shuffle_epi32(wy, _MM_SHUFFLE(3, 3, 2, 2));
-        const __m256 first = _mm256_castsi256_ps(
-            mixLanes8(pairsOf8(p[0], p[1], p[4], p[5]), _mm256_sub_epi16(full, wFirst),
-                      pairsOf8(p[0] + bpl, p[1] + bpl, p[4] + bpl, p[5] + bpl), wFirst));
-        const __m256 second = _mm256_castsi256_ps(
-            mixLanes8(pairsOf8(p[2], p[3], p[6], p[7]), _mm256_sub_epi16(full, wSecond),
-                      pairsOf8(p[2] + bpl, p[3] + bpl, p[6] + bpl, p[7] + bpl), wSecond));
-        const __m256i left = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m256i right = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+        // Columns 0, 1, 4, 5 and 2, 3, 6, 7: each 128-bit half holds two columns.
+        const __m256i first = twoColumns8<Turned, 0>(pairsOf8(p[0], p[1], p[4], p[5]),
+                                                     pairsOf8(p[0] + next, p[1] + next, p[4] + next, p[5] + next), wy);
+        const __m256i second = twoColumns8<Turned, 1>(pairsOf8(p[2], p[3], p[6], p[7]),
+                                                      pairsOf8(p[2] + next, p[3] + next, p[6] + next, p[7] + next), wy);
+        __m256i left, right;
+        if constexpr (Turned) {
+            left = _mm256_unpacklo_epi64(first, second);
+            right = _mm256_unpackhi_epi64(first, second);
+        } else {
+            const __m256 a = _mm256_castsi256_ps(first), b = _mm256_castsi256_ps(second);
+            left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
         __m256i px = mixLanes8(left, w0, right, w1);
         if (face.opaque) {
             px = _mm256_or_si256(px, alpha);
@@ -305,26 +570,49 @@ __attribute__((target("avx2"))) void eightColumnRows(const FaceColumn *columns, 
 }
 #endif
 
-// Eight columns at once where the processor can, else four.
-int groupWidth(GroupRows *draw)
+// Eight columns at once where the processor can, else four; `draw` reads the
+// picture, `drawTurned` the turned copy.
+int groupWidth(GroupRows *draw, GroupRows *drawTurned)
 {
 #ifdef ORVANE_FACE_COLUMNS_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
-        *draw = eightColumnRows;
+        *draw = eightColumnRows<false>;
+        *drawTurned = eightColumnRows<true>;
         return 8;
     }
 #endif
-    *draw = fourColumnRows;
+    *draw = fourColumnRows<false>;
+    *drawTurned = fourColumnRows<true>;
     return 4;
 }
 
+QImage pixelsOf(const QImage &img)
+{
+    if (img.isNull() || img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32_Premultiplied)
+        return img;
+    return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+// One side of the turn: its picture as given and in a format read here, the
+// turned copy, and the blocks of picture columns this frame reads.
+struct Side {
+    const QImage &picture;
+    QImage pixels;
+    std::shared_ptr<TurnedCopy> turned;
+    std::vector<char> need;
+    bool useTurned = false;
+
+    explicit Side(const QImage &img) : picture(img) {}
+};
+
 // The columns a face covers, each put into `primary` or, where the other
 // face already has the column (their shared edge), into `extra`.
-void faceColumns(const Frame &f, int dir, int face, const QImage &img, const FaceView &v, double shade,
+void faceColumns(const Frame &f, int dir, int face, Side &side, const FaceView &v, double shade,
                  std::vector<FaceColumn> &primary, std::vector<std::pair<int, FaceColumn>> &extra)
 {
-    const QColor fill = f.fillFor(face == 0 ? f.from : f.to);
+    const QImage &img = side.picture;
+    const QColor fill = f.fillFor(img);
     if (!v.seen() || (img.isNull() && !fill.isValid()))
         return;
     const double len = f.w, mid = f.h / 2.0;
@@ -335,8 +623,12 @@ void faceColumns(const Frame &f, int dir, int face, const QImage &img, const Fac
         const quint32 colour = qPremultiply(fill.rgba());
         base.fill = (scalePixel(colour, keep) & 0xffffffu) | (colour & 0xff000000u);
     } else {
-        base.bits = img.constBits();
-        base.bpl = img.bytesPerLine();
+        side.pixels = pixelsOf(img);
+        side.turned = turnedCopy(img, side.pixels);
+        if (side.turned)
+            side.need.assign(side.turned->ready.size(), 0);
+        base.bits = reinterpret_cast<const quint32 *>(side.pixels.constBits());
+        base.rowPixels = side.pixels.bytesPerLine() / 4;
         base.lastRow = img.height() - 1;
         base.opaque = !img.hasAlphaChannel();
         base.keep = keep;
@@ -386,13 +678,17 @@ void faceColumns(const Frame &f, int dir, int face, const QImage &img, const Fac
             const double scale = 2 * mid / (bottom - top);
             c.v = std::llround(((0.5 - top) * scale - 0.5) * 65536);
             c.dv = std::max<qint64>(1, std::llround(scale * 65536));
-            // The quads step through picture rows in 32 bits.
+            // The groups step through picture rows in 32 bits.
             const bool fits = std::abs(c.v) < (qint64(1) << 30) && qint64(f.h) * c.dv < (qint64(1) << 30);
             if (c.u1 == c.u0 + 1 && fits) {
                 c.whole0 = int(std::max<qint64>(c.whole0, ceilDiv(-c.v, c.dv)));
                 c.whole1 = int(std::min<qint64>(c.whole1, floorDiv(qint64(c.lastRow) * 65536 - 1 - c.v, c.dv)));
             } else {
                 c.whole1 = c.whole0 - 1;
+            }
+            if (side.turned) {
+                side.need[c.u0 / kBlockColumns] = 1;
+                side.need[c.u1 / kBlockColumns] = 1;
             }
         }
         if (primary[x].face < 0)
@@ -402,32 +698,86 @@ void faceColumns(const Frame &f, int dir, int face, const QImage &img, const Fac
     }
 }
 
-QImage pixelsOf(const QImage &img)
+// Points a face's columns at the turned copy.
+void useTurned(int face, const TurnedCopy &copy, FaceColumn &c)
 {
-    if (img.isNull() || img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32_Premultiplied)
-        return img;
-    return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (c.face != face || !c.bits)
+        return;
+    c.bits = copy.bits;
+    c.rowPixels = copy.rowPixels;
+    c.turned = true;
+}
+
+// What a frame works in, kept from frame to frame so that a frame allocates
+// nothing (fresh memory costs a page fault per page).
+struct FrameBuffers {
+    std::vector<FaceColumn> primary;
+    std::vector<std::pair<int, FaceColumn>> extra;
+    GroupLayout layout;
+    std::vector<ColumnGroup> groups;
+    std::vector<quint32> tile;
+};
+
+FrameBuffers &frameBuffers()
+{
+    thread_local FrameBuffers b;
+    return b;
 }
 
 } // namespace
 
+void releaseTurnedCopy(const QImage &picture)
+{
+    if (picture.isNull())
+        return;
+    std::shared_ptr<TurnedCopy> dropped; // freed after the lock is let go
+    std::lock_guard<std::mutex> lock(copiesLock);
+    auto &kept = keptCopies();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if ((*it)->key == picture.cacheKey()) {
+            dropped = std::move(*it);
+            kept.erase(it);
+            break;
+        }
+    }
+}
+
 void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double oldShade, const FaceView &newFace,
                      double newShade)
 {
-    const QImage from = pixelsOf(f.from), to = pixelsOf(f.to);
-    std::vector<FaceColumn> primary(f.w);
-    std::vector<std::pair<int, FaceColumn>> extra;
+    Side from(f.from), to(f.to);
+    FrameBuffers &buf = frameBuffers();
+    std::vector<FaceColumn> &primary = buf.primary;
+    std::vector<std::pair<int, FaceColumn>> &extra = buf.extra;
+    primary.assign(f.w, FaceColumn());
+    extra.clear();
     faceColumns(f, dir, 0, from, oldFace, oldShade, primary, extra);
     faceColumns(f, dir, 1, to, newFace, newShade, primary, extra);
-    GroupLayout layout;
+    // The picture columns this frame reads are turned where they are not yet,
+    // as far as this frame's share reaches (the old side first: at the start
+    // of a turn it fills the screen); a face whose columns are all turned is
+    // read from the copy, another from the picture itself.
+    qint64 budget = kTurnedPerFrame;
+    Side *sides[] = {&from, &to};
+    for (int face = 0; face < 2; ++face) {
+        Side &side = *sides[face];
+        if (!side.turned || !side.turned->fill(side.pixels, side.need, budget))
+            continue;
+        side.useTurned = true;
+        for (FaceColumn &c : primary)
+            useTurned(face, *side.turned, c);
+        for (auto &e : extra)
+            useTurned(face, *side.turned, e.second);
+    }
+    GroupLayout &layout = buf.layout;
     layout.offset.resize(f.w);
-    layout.v.resize(f.w);
-    layout.dv.resize(f.w);
+    layout.v.assign(f.w, 0);
+    layout.dv.assign(f.w, 0);
     layout.w0.resize(f.w);
     layout.w1.resize(f.w);
     for (int x = 0; x < f.w; ++x) {
         const FaceColumn &c = primary[x];
-        layout.offset[x] = c.u0;
+        layout.offset[x] = qint32(c.turned ? c.u0 * c.rowPixels : c.u0);
         layout.w0[x] = c.w0 * 0x10001u;
         layout.w1[x] = c.w1 * 0x10001u;
         if (c.whole0 <= c.whole1) {
@@ -435,11 +785,20 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
             layout.dv[x] = qint32(c.dv);
         }
     }
-    GroupRows drawGroup = nullptr;
-    const int width = groupWidth(&drawGroup);
-    // The vector code multiplies rows by the row length in 16 bits.
-    const bool small = f.h < 32768 && from.width() < 32768 && to.width() < 32768;
-    std::vector<ColumnGroup> groups(small ? f.w / width : 0);
+    GroupRows drawPicture = nullptr, drawTurned = nullptr;
+    const int width = groupWidth(&drawPicture, &drawTurned);
+    // The groups find pixels by 32-bit offsets, in a picture by a 16-bit
+    // multiply of rows and row lengths.
+    auto fits = [&](const Side &s) {
+        if (s.picture.isNull())
+            return true;
+        if (s.useTurned)
+            return qint64(s.picture.width()) * s.turned->rowPixels < (qint64(1) << 31);
+        return f.h < 32768 && s.picture.height() < 32768 && s.pixels.bytesPerLine() / 4 < 32768;
+    };
+    const bool small = fits(from) && fits(to);
+    std::vector<ColumnGroup> &groups = buf.groups;
+    groups.assign(small ? f.w / width : 0, ColumnGroup());
     for (size_t g = 0; g < groups.size(); ++g) {
         const FaceColumn *c = &primary[g * width];
         bool same = c[0].face >= 0;
@@ -456,16 +815,24 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
     // Behind the cube: black where pictures are shown, nothing where the old
     // picture is transparent.
     const quint32 behind = f.hasOld() ? 0xff000000u : 0u;
-    const bool opaque = f.hasOld() && f.newOpaque() && (from.isNull() || !from.hasAlphaChannel());
+    const bool opaque = f.hasOld() && f.newOpaque() && (f.from.isNull() || !f.from.hasAlphaChannel());
     const quint32 solid = opaque ? 0xff000000u : 0u;
-    QImage band(f.w, std::min(kBandRows, f.h), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    const qsizetype stride = band.bytesPerLine();
-    uchar *const bandBits = band.bits();
-    // The pixels of column x in rows y0..y1 one by one (the band starts at yBand).
-    auto pixels = [&](int x, int y0, int y1, int yBand) {
+    const bool anyPicture = std::any_of(primary.begin(), primary.end(), [](const FaceColumn &c) {
+        return c.bits && !c.turned;
+    });
+    const int tileWidth = anyPicture ? f.w : std::min(kTileColumns, f.w);
+    const int tileHeight = std::min(anyPicture ? kBandRows : kTileRows, f.h);
+    buf.tile.resize(size_t(tileWidth) * tileHeight);
+    QImage tile(reinterpret_cast<uchar *>(buf.tile.data()), tileWidth, tileHeight, tileWidth * 4,
+                opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    const qsizetype stride = tile.bytesPerLine();
+    uchar *const tileBits = tile.bits();
+    int xt = 0, yt = 0; // the tile's top left
+    // The pixels of column x in rows y0..y1 one by one.
+    auto pixels = [&](int x, int y0, int y1) {
         const FaceColumn &c = primary[x];
         const qsizetype step = stride / 4;
-        quint32 *out = reinterpret_cast<quint32 *>(bandBits + (y0 - yBand) * stride) + x;
+        quint32 *out = reinterpret_cast<quint32 *>(tileBits + (y0 - yt) * stride) + (x - xt);
         const int faceFrom = std::max(y0, c.top), faceTo = std::min(y1, c.bottom);
         int y = y0;
         for (; y <= y1 && y < faceFrom; ++y, out += step)
@@ -475,32 +842,38 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
         for (; y <= y1; ++y, out += step)
             *out = behind;
     };
-    for (int y0 = 0; y0 < f.h; y0 += kBandRows) {
-        const int last = std::min(f.h, y0 + kBandRows) - 1;
-        int x = 0;
-        for (const ColumnGroup &g : groups) {
-            const int a = std::max(y0, g.y0), b = std::min(last, g.y1);
-            for (int i = x; i < x + width; ++i) {
-                if (a > b) {
-                    pixels(i, y0, last, y0);
-                } else {
-                    pixels(i, y0, a - 1, y0);
-                    pixels(i, b + 1, last, y0);
+    for (xt = 0; xt < f.w; xt += tileWidth) {
+        const int xe = std::min(f.w, xt + tileWidth);
+        for (yt = 0; yt < f.h; yt += tileHeight) {
+            const int last = std::min(f.h, yt + tileHeight) - 1;
+            int x = xt;
+            // Tiles hold whole groups.
+            for (size_t g = size_t(xt / width); g < groups.size() && int(g + 1) * width <= xe; ++g, x += width) {
+                const int a = std::max(yt, groups[g].y0), b = std::min(last, groups[g].y1);
+                for (int i = x; i < x + width; ++i) {
+                    if (a > b) {
+                        pixels(i, yt, last);
+                    } else {
+                        pixels(i, yt, a - 1);
+                        pixels(i, b + 1, last);
+                    }
+                }
+                if (a <= b)
+                    (primary[x].turned ? drawTurned : drawPicture)(&primary[x], layout, x, a, b,
+                                                                  tileBits + (a - yt) * stride + (x - xt) * 4, stride);
+            }
+            for (; x < xe; ++x)
+                pixels(x, yt, last);
+            for (const auto &[ex, c] : extra) {
+                if (ex < xt || ex >= xe)
+                    continue;
+                for (int y = std::max(yt, c.top); y <= last && y <= c.bottom; ++y) {
+                    auto *out = reinterpret_cast<quint32 *>(tileBits + (y - yt) * stride) + (ex - xt);
+                    *out = overPixel(scalePixel(c.sample(y), c.cover(y)), *out) | solid;
                 }
             }
-            if (a <= b)
-                drawGroup(&primary[x], layout, x, a, b, bandBits + (a - y0) * stride + x * 4, stride);
-            x += width;
+            f.p.drawImage(QPoint(xt, yt), tile, QRect(0, 0, xe - xt, last - yt + 1));
         }
-        for (; x < f.w; ++x)
-            pixels(x, y0, last, y0);
-        for (const auto &[x, c] : extra) {
-            for (int y = std::max(y0, c.top); y <= last && y <= c.bottom; ++y) {
-                auto *out = reinterpret_cast<quint32 *>(bandBits + (y - y0) * stride);
-                out[x] = overPixel(scalePixel(c.sample(y), c.cover(y)), out[x]) | solid;
-            }
-        }
-        f.p.drawImage(QPoint(0, y0), band, QRect(0, 0, f.w, last - y0 + 1));
     }
 }
 

@@ -49,7 +49,11 @@ FxImage::FxImage(QWidget *parent) : QWidget(parent)
     connect(&m_timer, &QTimer::timeout, this, &FxImage::tick);
 }
 
-FxImage::~FxImage() = default;
+FxImage::~FxImage()
+{
+    releaseTransitionCopies(m_from);
+    releaseTransitionCopies(m_to);
+}
 
 void FxImage::setPicture(const QImage &picture)
 {
@@ -244,6 +248,8 @@ void FxImage::finishTransition()
         return;
     m_running = false;
     m_timer.stop();
+    releaseTransitionCopies(m_from);
+    releaseTransitionCopies(m_to);
     m_from = QImage();
     m_to = QImage();
     update();
@@ -263,6 +269,8 @@ void FxImage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_running) {
         const QSize px = devicePictureSize();
+        releaseTransitionCopies(m_from);
+        releaseTransitionCopies(m_to);
         m_from = toTransitionFormat(m_from, px);
         m_to = toTransitionFormat(m_to, px);
     }

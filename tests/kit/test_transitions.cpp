@@ -330,6 +330,38 @@ TEST(TransitionFidelity, SidewaysTurnsAreTheUprightTurnsOnTheirSide)
     }
 }
 
+// The sideways turns read each picture from a quarter-turned copy made over
+// their first frames; until the columns a face shows are turned, the face is
+// read from the picture itself. Either way a frame is the same, and a picture
+// changed in place is never read from the copy of what it was.
+TEST(TransitionFidelity, SidewaysTurnFramesDoNotDependOnWhatWasDrawnBefore)
+{
+    auto patterned = [](QSize size, int seed) {
+        QImage img(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                img.setPixel(x, y, qRgb((x * 7 + seed * 50) % 256, (y * 5 + x / 3) % 256, (x ^ y) * seed % 256));
+        return img;
+    };
+    // Larger than a frame's share of turning: the first frame reads the pictures.
+    const QImage from = patterned(QSize(2400, 1000), 1), to = patterned(QSize(2400, 1000), 2);
+    for (int n : {82, 83}) {
+        const QImage first = renderTransitionFrame(n, 0.3, from, to);
+        for (int i = 0; i < 3; ++i)
+            renderTransitionFrame(n, 0.3, from, to);
+        EXPECT_TRUE(renderTransitionFrame(n, 0.3, from, to) == first) << n;
+        releaseTransitionCopies(from);
+        releaseTransitionCopies(to);
+    }
+    QImage changing = patterned(QSize(160, 96), 3);
+    const QImage other = patterned(QSize(160, 96), 4);
+    const QImage before = renderTransitionFrame(82, 0.4, changing, other);
+    changing.fill(Qt::green);
+    const QImage after = renderTransitionFrame(82, 0.4, changing, other);
+    EXPECT_FALSE(after == before);
+    EXPECT_TRUE(after == renderTransitionFrame(82, 0.4, changing.copy(), other));
+}
+
 TEST(TransitionFidelity, GrowingBlindsLeaveNoHairlinesOfTheOldPicture)
 {
     const QSize big(160, 200);
@@ -350,8 +382,9 @@ TEST(TransitionFidelity, GrowingBlindsLeaveNoHairlinesOfTheOldPicture)
                 if (old) {
                     ++run;
                 } else {
-                    if (afterNew && run > 0)
+                    if (afterNew && run > 0) {
                         EXPECT_GE(run, 3) << "effect " << n << " at " << step << " %, position " << a;
+                    }
                     afterNew = true;
                     run = 0;
                 }
