@@ -101,9 +101,50 @@ void blendRows(const quint32 *a, const quint32 *b, quint32 w, quint32 *out, int 
 // row scaled across. `pair` holds each weight pair as 16-bit halves
 // ((256 - w) | w << 16); null when the row is one pixel wide, so that
 // line[at[i] + 1] may not be read.
+#ifdef ORVANE_SCALED_COPY_AVX2
+// scaleRow eight pixels at a time, for as many whole steps as there are;
+// returns how many pixels it did.
+__attribute__((target("avx2"))) int scaleRow8(const quint32 *line, const int *at, const quint32 *pair, quint32 *out,
+                                               int n)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    auto pairs = [&](int a, int b) {
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(line + a))),
+                         reinterpret_cast<const double *>(line + b)));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        // [l0 r0 l1 r1 | l4 r4 l5 r5] and [l2 r2 l3 r3 | l6 r6 l7 r7], then the
+        // lefts and the rights apart, in order within each half.
+        const __m256 first = _mm256_castsi256_ps(
+            _mm256_inserti128_si256(_mm256_castsi128_si256(pairs(at[i], at[i + 1])), pairs(at[i + 4], at[i + 5]), 1));
+        const __m256 second = _mm256_castsi256_ps(_mm256_inserti128_si256(
+            _mm256_castsi128_si256(pairs(at[i + 2], at[i + 3])), pairs(at[i + 6], at[i + 7]), 1));
+        const __m256i left = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i right = _mm256_castps_si256(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pair + i));
+        const __m256i wl = _mm256_or_si256(_mm256_and_si256(w, _mm256_set1_epi32(0xffff)), _mm256_slli_epi32(w, 16));
+        const __m256i wr = _mm256_or_si256(_mm256_srli_epi32(w, 16), _mm256_andnot_si256(_mm256_set1_epi32(0xffff), w));
+        const __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(left, low), wl),
+                                            _mm256_mullo_epi16(_mm256_and_si256(right, low), wr));
+        const __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(left, 8), wl),
+                                            _mm256_mullo_epi16(_mm256_srli_epi16(right, 8), wr));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+                            _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_andnot_si256(low, ag)));
+    }
+    return i;
+}
+#endif
+
 void scaleRow(const quint32 *line, const int *at, const quint32 *weight, const quint32 *pair, quint32 *out, int n)
 {
     int i = 0;
+#ifdef ORVANE_SCALED_COPY_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && pair)
+        i = scaleRow8(line, at, pair, out, n);
+#endif
 #ifdef ORVANE_SCALED_COPY_SSE2
     const __m128i low = _mm_set1_epi32(0x00ff00ff);
     for (; pair && i + 4 <= n; i += 4) {
