@@ -8,6 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ORVANE_FAMILIES_SSE2 1
+#endif
 
 namespace fxdraw {
 
@@ -541,12 +547,95 @@ void drawBlinds(const Frame &f, int kind, int dir)
     f.reveal(areas);
 }
 
+namespace {
+
+// Rows [from, to) of the frame where a line shows the new picture.
+struct RowSpan {
+    int from = 0, to = 0;
+    bool has(int y) const { return y >= from && y < to; }
+};
+
+// The rows a band from the start edge of `dir` (FromTop or FromBottom) covers
+// when it is `open` long.
+RowSpan openRows(const Frame &f, int dir, int open)
+{
+    const QRect r = band(f, dir, 0, open, 0, 1);
+    return {std::max(0, r.top()), std::min(f.h, r.bottom() + 1)};
+}
+
+// Thin columns `th` wide over the old picture, the even ones showing the new
+// picture in rows `even` and the odd ones in rows `odd`. Drawn as areas, that
+// is a copy call per column and row (hundreds of thousands on a large screen);
+// here rows that show one picture only are copied whole, and the others are
+// put together row by row, each pixel from one picture or the other, and
+// drawn in bands. False when a side is not an opaque picture (the new one
+// then has to be drawn over the old one): the caller draws the areas.
+bool drawColumnLines(const Frame &f, int th, RowSpan even, RowSpan odd)
+{
+    if (f.from.format() != QImage::Format_RGB32 || f.to.format() != QImage::Format_RGB32
+        || f.from.size() != f.to.size() || f.from.width() < f.w || f.from.height() < f.h)
+        return false;
+    constexpr int kBandRows = 32;
+    thread_local std::vector<quint32> mask, buffer;
+    mask.resize(f.w);
+    for (int x = 0; x < f.w; ++x)
+        mask[x] = (x / th) % 2 == 0 ? 0xffffffffu : 0u;
+    buffer.resize(size_t(f.w) * kBandRows);
+    const QImage band(reinterpret_cast<const uchar *>(buffer.data()), f.w, kBandRows, f.w * 4,
+                      QImage::Format_RGB32);
+    // 0: old only, 1: even lines new, 2: odd lines new, 3: new only.
+    auto kind = [&](int y) { return (even.has(y) ? 1 : 0) | (odd.has(y) ? 2 : 0); };
+    for (int y = 0; y < f.h;) {
+        const int k = kind(y);
+        int end = y + 1;
+        while (end < f.h && kind(end) == k)
+            ++end;
+        if (k == 0) {
+            f.old(QRect(0, y, f.w, end - y));
+        } else if (k == 3) {
+            f.neu(QRect(0, y, f.w, end - y));
+        } else {
+            const quint32 flip = k == 1 ? 0u : 0xffffffffu; // odd lines: the mask turned over
+            for (int yb = y; yb < end; yb += kBandRows) {
+                const int rows = std::min(kBandRows, end - yb);
+                for (int r = 0; r < rows; ++r) {
+                    const auto *o = reinterpret_cast<const quint32 *>(f.from.constScanLine(yb + r));
+                    const auto *n = reinterpret_cast<const quint32 *>(f.to.constScanLine(yb + r));
+                    quint32 *out = buffer.data() + size_t(r) * f.w;
+                    int x = 0;
+#ifdef ORVANE_FAMILIES_SSE2
+                    const __m128i turn = _mm_set1_epi32(int(flip));
+                    for (; x + 4 <= f.w; x += 4) {
+                        const __m128i m = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&mask[x])), turn);
+                        const __m128i pn = _mm_loadu_si128(reinterpret_cast<const __m128i *>(n + x));
+                        const __m128i po = _mm_loadu_si128(reinterpret_cast<const __m128i *>(o + x));
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                                         _mm_or_si128(_mm_and_si128(m, pn), _mm_andnot_si128(m, po)));
+                    }
+#endif
+                    for (; x < f.w; ++x) {
+                        const quint32 m = mask[x] ^ flip;
+                        out[x] = (n[x] & m) | (o[x] & ~m);
+                    }
+                }
+                f.p.drawImage(QPoint(0, yb), band, QRect(0, 0, f.w, rows));
+            }
+        }
+        y = end;
+    }
+    return true;
+}
+
+} // namespace
+
 void drawInterlace(const Frame &f, int dir)
 {
     // dir FromLeft: rows wiping sideways; FromTop: columns wiping up and down.
     const int lines = acrossLength(f, dir), len = alongLength(f, dir);
     const int th = lineThickness(lines);
     const int open = lr(f.t * len);
+    if (dir == FromTop && drawColumnLines(f, th, openRows(f, FromTop, open), openRows(f, FromBottom, open)))
+        return;
     QVector<QRect> areas;
     for (int i = 0, b = 0; b < lines; ++i, b += th) {
         const int d = i % 2 == 0 ? dir : (dir == FromLeft ? FromRight : FromBottom);
@@ -563,6 +652,10 @@ void drawLinePasses(const Frame &f, int reverse, int dir)
     const bool second = f.t > 0.5;
     const int open = lr((second ? 2 * f.t - 1 : 2 * f.t) * len);
     const int back = dir == FromLeft ? FromRight : FromBottom;
+    if (dir == FromTop
+        && drawColumnLines(f, th, openRows(f, dir, second ? len : open),
+                           second ? openRows(f, reverse ? back : dir, open) : RowSpan()))
+        return;
     for (int i = 0, b = 0; b < lines; ++i, b += th) {
         const int b1 = std::min(lines, b + th);
         if (i % 2 == 0)
