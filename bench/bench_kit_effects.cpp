@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Frame costs of every transition at 1920x1080 and 3840x2160, against a plain
 // full-frame copy measured in the same run: processor time of all threads per
-// frame, in milliseconds of one core. Each frame of the course is drawn three
-// times, in three passes over the course, and counts with the median of its
-// three costs: a burst of work elsewhere on the machine (which slows memory
-// for everyone) then spoils one pass, not the figure. The first frame of a
+// frame, in milliseconds of one core. Each frame of each course is drawn in
+// three passes over all the effects, and counts with the median of its three
+// costs: a burst of work elsewhere on the machine (which slows memory for
+// everyone) then spoils one pass, not the figure. The first frame of a
 // transition is measured apart, on fresh copies of the pictures, since
 // whatever a transition prepares for its frames is paid there.
 #include "BenchRegistry.h"
@@ -64,17 +64,13 @@ double timeFrame(QImage &target, double t, Draw draw)
     return processMs() - start;
 }
 
-// Passes over the course; each frame counts with the median of its costs.
+// Passes over all the effects measured; each frame counts with the median of
+// its costs in the passes. A pass takes tens of seconds, so a burst of work
+// elsewhere on the machine spoils one of a frame's costs, not two.
 constexpr int kPasses = 3;
 
-template<typename Draw>
-std::vector<double> timeFrames(QImage &target, int frames, Draw draw)
+std::vector<double> medians(const std::vector<std::vector<double>> &costs)
 {
-    timeFrame(target, 0.5, draw); // warm
-    std::vector<std::vector<double>> costs(frames);
-    for (int pass = 0; pass < kPasses; ++pass)
-        for (int i = 0; i < frames; ++i)
-            costs[i].push_back(timeFrame(target, (i + 0.5) / frames, draw));
     std::vector<double> ms;
     for (const auto &c : costs)
         ms.push_back(percentile(c, 0.5));
@@ -87,12 +83,24 @@ struct Size {
     int frames;
 };
 
+// The costs of one effect: per frame of the course, and of the first frame,
+// one of each per pass.
+struct Costs {
+    std::vector<std::vector<double>> frames;
+    std::vector<double> first;
+};
+
 // `orvane-bench kit [N ...]` measures only the effects named.
 int benchEffects(int argc, char **argv)
 {
-    std::vector<int> only;
-    for (int i = 1; i < argc; ++i)
-        only.push_back(std::atoi(argv[i]));
+    std::vector<int> effects;
+    for (int n = 1; n < kEffectCount; ++n) {
+        bool named = argc < 2;
+        for (int i = 1; i < argc; ++i)
+            named = named || std::atoi(argv[i]) == n;
+        if (named)
+            effects.push_back(n);
+    }
     const Size sizes[] = {{QSize(1920, 1080), "1080", 20}, {QSize(3840, 2160), "2160", 20}};
     double copy1080 = 0;
     std::vector<double> ratios;
@@ -100,31 +108,45 @@ int benchEffects(int argc, char **argv)
         const QImage from = benchPicture(s.size, false), to = benchPicture(s.size, true);
         // An opaque window's backing store on X11 is RGB32, as are photos.
         QImage target(s.size, QImage::Format_RGB32);
-        const auto copy = timeFrames(target, s.frames * 2, [&](QPainter &p, double) { p.drawImage(0, 0, to); });
-        const double copyP50 = percentile(copy, 0.5);
+        std::vector<std::vector<double>> copy(s.frames * 2);
+        std::vector<Costs> costs(effects.size());
+        for (int pass = 0; pass < kPasses; ++pass) {
+            for (auto &c : copy)
+                c.push_back(timeFrame(target, 0, [&](QPainter &p, double) { p.drawImage(0, 0, to); }));
+            for (size_t e = 0; e < effects.size(); ++e) {
+                const int n = effects[e];
+                auto draw = [&](QPainter &p, double t) { drawTransition(p, target.rect(), n, t, from, to, 12345); };
+                Costs &c = costs[e];
+                c.frames.resize(s.frames);
+                timeFrame(target, 0.5, draw); // warm
+                for (int i = 0; i < s.frames; ++i)
+                    c.frames[i].push_back(timeFrame(target, (i + 0.5) / s.frames, draw));
+                // The first frame of the default pace (16 ms into 1.2 s), on
+                // pictures that are new to the transition, as in a show.
+                const QImage freshFrom = from.copy(), freshTo = to.copy();
+                c.first.push_back(timeFrame(target, 16.0 / 1200.0, [&](QPainter &p, double t) {
+                    drawTransition(p, target.rect(), n, t, freshFrom, freshTo, 12345);
+                }));
+                releaseTransitionCopies(freshFrom);
+                releaseTransitionCopies(freshTo);
+            }
+        }
+        // Whatever the frames kept (the sideways turns' turned copies) stays
+        // from pass to pass, as it stays through a transition: what making it
+        // costs is in the first frames.
+        releaseTransitionCopies(from);
+        releaseTransitionCopies(to);
+        const double copyP50 = percentile(medians(copy), 0.5);
         std::printf("copy.p50_ms.%s: %.3f\n", s.tag, copyP50);
         if (s.size.height() == 1080)
             copy1080 = copyP50;
         double worst = 0, worstFirst = 0;
-        for (int n = 1; n < kEffectCount; ++n) {
-            if (!only.empty() && std::find(only.begin(), only.end(), n) == only.end())
-                continue;
-            const auto ms = timeFrames(target, s.frames, [&](QPainter &p, double t) {
-                drawTransition(p, target.rect(), n, t, from, to, 12345);
-            });
-            releaseTransitionCopies(from);
-            releaseTransitionCopies(to);
-            // The first frame of the default pace (16 ms into 1.2 s), on pictures
-            // that are new to the transition, as in a show.
-            const QImage freshFrom = from.copy(), freshTo = to.copy();
-            const double first = timeFrame(target, 16.0 / 1200.0, [&](QPainter &p, double t) {
-                drawTransition(p, target.rect(), n, t, freshFrom, freshTo, 12345);
-            });
-            releaseTransitionCopies(freshFrom);
-            releaseTransitionCopies(freshTo);
-            worstFirst = std::max(worstFirst, first);
-            const double p95 = percentile(ms, 0.95);
+        for (size_t e = 0; e < effects.size(); ++e) {
+            const int n = effects[e];
+            const auto ms = medians(costs[e].frames);
+            const double p95 = percentile(ms, 0.95), first = percentile(costs[e].first, 0.5);
             worst = std::max(worst, p95);
+            worstFirst = std::max(worstFirst, first);
             if (s.size.height() == 1080) {
                 const double p50 = percentile(ms, 0.5);
                 std::printf("effect.%d.p50_ms.1080: %.3f\n", n, p50);
@@ -134,12 +156,13 @@ int benchEffects(int argc, char **argv)
                 std::printf("effect.%d.p95_ms.2160: %.3f\n", n, p95);
             }
             std::printf("effect.%d.first_ms.%s: %.3f\n", n, s.tag, first);
-            std::fflush(stdout);
         }
         std::printf("effects.worst_p95_ms.%s: %.3f\n", s.tag, worst);
         std::printf("effects.worst_first_ms.%s: %.3f\n", s.tag, worstFirst);
+        std::fflush(stdout);
     }
-    std::printf("effects.median_ratio_vs_copy.1080: %.3f\n", percentile(ratios, 0.5));
+    if (!ratios.empty())
+        std::printf("effects.median_ratio_vs_copy.1080: %.3f\n", percentile(ratios, 0.5));
     return 0;
 }
 
