@@ -29,10 +29,6 @@
 #include <mutex>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define ORVANE_FACE_COLUMNS_SSE2 1
@@ -57,7 +53,7 @@ constexpr int kBandRows = 24;
 // Picture columns turned at once: one cache line of each picture row.
 constexpr int kBlockColumns = 16;
 // Picture pixels turned per frame at most (a quarter of a 3840 x 2160
-// picture, about 4 ms): the first frames of a turn read the pictures
+// picture, 5 to 7 ms): the first frames of a turn read the pictures
 // themselves until the columns they show are turned.
 constexpr qint64 kTurnedPerFrame = 2 << 20;
 // Pictures whose turned copies are kept when nobody releases them (tests,
@@ -129,20 +125,14 @@ struct TurnedCopy {
 
 bool TurnedCopy::allocate()
 {
-    // Rows start on cache lines. A copy of a large picture asks for huge
-    // pages: one page-table entry for 2 MB instead of 512, and as many fewer
-    // page faults while it is filled.
+    // Rows start on cache lines. No huge pages: where the kernel has to make
+    // one free first, the fault waits for it, and a first frame took twice
+    // its time; the rows are read in order, so ordinary pages cost little.
     rowPixels = (qsizetype(size.height()) + 15) / 16 * 16;
     const size_t bytes = size_t(rowPixels) * size_t(size.width()) * 4;
-    constexpr size_t kHuge = size_t(2) << 20;
-    const size_t align = bytes >= kHuge ? kHuge : 64;
     void *p = nullptr;
-    if (posix_memalign(&p, align, (bytes + align - 1) / align * align) != 0)
+    if (posix_memalign(&p, 64, std::max<size_t>(bytes, 64)) != 0)
         return false;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (align == kHuge)
-        madvise(p, (bytes + align - 1) / align * align, MADV_HUGEPAGE);
-#endif
     bits = static_cast<quint32 *>(p);
     ready.assign((size.width() + kBlockColumns - 1) / kBlockColumns, 0);
     return true;
