@@ -52,10 +52,12 @@ constexpr int kTileRows = 256;
 constexpr int kBandRows = 24;
 // Picture columns turned at once: one cache line of each picture row.
 constexpr int kBlockColumns = 16;
-// Picture pixels turned per frame at most (a quarter of a 3840 x 2160
-// picture, 5 to 7 ms): the first frames of a turn read the pictures
-// themselves until the columns they show are turned.
-constexpr qint64 kTurnedPerFrame = 2 << 20;
+// Picture pixels turned per frame at most: a quarter of the frame's own
+// pixels (5 to 7 ms at 3840 x 2160, under 2 ms at 1920 x 1080), and no less
+// than this. The first frames of a turn read the pictures themselves until
+// the columns they show are turned, so a small screen's first frame does not
+// pay for turning a whole picture at once.
+constexpr qint64 kLeastTurnedPerFrame = 1 << 19;
 // Pictures whose turned copies are kept when nobody releases them (tests,
 // tools): two transitions running at once.
 constexpr size_t kKeptCopies = 4;
@@ -747,7 +749,7 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
     // as far as this frame's share reaches (the old side first: at the start
     // of a turn it fills the screen); a face whose columns are all turned is
     // read from the copy, another from the picture itself.
-    qint64 budget = kTurnedPerFrame;
+    qint64 budget = std::max(kLeastTurnedPerFrame, qint64(f.w) * f.h / 4);
     Side *sides[] = {&from, &to};
     for (int face = 0; face < 2; ++face) {
         Side &side = *sides[face];
