@@ -22,6 +22,8 @@
 // does), into tiles that stay in the cache until they are copied out.
 #include "TransitionFamilies.h"
 
+#include "Transition.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -579,13 +581,6 @@ int groupWidth(GroupRows *draw, GroupRows *drawTurned)
     return 4;
 }
 
-QImage pixelsOf(const QImage &img)
-{
-    if (img.isNull() || img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32_Premultiplied)
-        return img;
-    return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-}
-
 // One side of the turn: its picture as given and in a format read here, the
 // turned copy, and the blocks of picture columns this frame reads.
 struct Side {
@@ -615,7 +610,8 @@ void faceColumns(const Frame &f, int dir, int face, Side &side, const FaceView &
         const quint32 colour = qPremultiply(fill.rgba());
         base.fill = (scalePixel(colour, keep) & 0xffffffu) | (colour & 0xff000000u);
     } else {
-        side.pixels = pixelsOf(img);
+        // A picture the transition was given in its own format is read as it is.
+        side.pixels = toTransitionFormat(img, img.size());
         side.turned = turnedCopy(img, side.pixels);
         if (side.turned)
             side.need.assign(side.turned->ready.size(), 0);

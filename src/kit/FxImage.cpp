@@ -51,6 +51,12 @@ FxImage::FxImage(QWidget *parent) : QWidget(parent)
 
 FxImage::~FxImage()
 {
+    releaseCopies();
+}
+
+// What the frames of the running transition kept for its two pictures.
+void FxImage::releaseCopies()
+{
     releaseTransitionCopies(m_from);
     releaseTransitionCopies(m_to);
 }
@@ -248,8 +254,7 @@ void FxImage::finishTransition()
         return;
     m_running = false;
     m_timer.stop();
-    releaseTransitionCopies(m_from);
-    releaseTransitionCopies(m_to);
+    releaseCopies();
     m_from = QImage();
     m_to = QImage();
     update();
@@ -269,8 +274,7 @@ void FxImage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_running) {
         const QSize px = devicePictureSize();
-        releaseTransitionCopies(m_from);
-        releaseTransitionCopies(m_to);
+        releaseCopies();
         m_from = toTransitionFormat(m_from, px);
         m_to = toTransitionFormat(m_to, px);
     }
