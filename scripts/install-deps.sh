@@ -1,39 +1,53 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Orvane builds, runs and tests with.
-# Idempotent: does nothing when every package is present. Works as root or
-# through sudo.
+# Installs the Debian 12 packages Orvane needs. Idempotent: does nothing when
+# every package is present. Works as root or through sudo.
+#   install-deps.sh          what building and running need (./run.sh)
+#   install-deps.sh test     that, and the tools only the tests use (./test.sh)
+#   install-deps.sh fuzz     that, and clang's fuzzing runtime (scripts/fuzz.sh)
 set -euo pipefail
 
-PACKAGES=(
-  # build
-  cmake ninja-build g++ pkg-config ccache
+RUN_PACKAGES=(
+  # build (the build also configures the tests and benchmarks)
+  cmake ninja-build g++ pkg-config ccache python3
+  libgtest-dev libgmock-dev libbenchmark-dev
   # windows, painting, pictures (TIFF and WebP plugins)
   qt6-base-dev qt6-image-formats-plugins
   # the show's input lock: keyboard and pointer held through Xlib
   libx11-dev libxkbcommon-dev
+  # drawing into a window XScreenSaver hands over
+  libxcb1-dev
   # the program's own icons and bitmaps, drawn as SVG
   qt6-svg-dev
   # content database
-  libsqlite3-dev sqlite3
+  libsqlite3-dev
   # music: wave and MIDI through FluidSynth with a General MIDI soundfont
   libsdl2-mixer-dev timgm6mb-soundfont
   # PCX and WMF pictures in the decoder helper; fonts for WMF text
   libgraphicsmagick++1-dev graphicsmagick fonts-urw-base35 libtiff-dev
   # password hashing
   libsodium-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-turbo-progs
-  # fuzzing (clang's libFuzzer runtime)
-  clang libclang-rt-14-dev
-  # end-to-end checks under a real X server
-  xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
-  # drawing into a window XScreenSaver hands over
-  libxcb1-dev
-  # peers and hosts for measurements and desktop checks
-  feh xscreensaver xss-lock chromium lintian python3
   # real camera photographs for the sample "Nature" collection
   mate-backgrounds
 )
+
+TEST_PACKAGES=(
+  # reading and changing test databases; the decoder benchmark's baseline
+  sqlite3 libjpeg-turbo-progs
+  # end-to-end checks under a real X server
+  xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
+  # peers and hosts for measurements and desktop checks
+  feh xscreensaver xss-lock chromium lintian
+)
+
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+PACKAGES=("${RUN_PACKAGES[@]}")
+case "${1:-run}" in
+  run) ;;
+  test) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [run|test|fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
