@@ -52,9 +52,14 @@ bool GetUsePassword()
 
 bool PasswordMatches(const QString &entry)
 {
+    return PasswordMatchesStored(LoadPassword(), entry);
+}
+
+bool PasswordMatchesStored(const QString &storedForm, const QString &entry)
+{
     if (entry.isEmpty() || !sodiumReady())
         return false;
-    const QByteArray stored = LoadPassword().toLatin1();
+    const QByteArray stored = storedForm.toLatin1();
     if (stored.isEmpty() || stored.size() >= crypto_pwhash_STRBYTES)
         return false;
     // Only hashes made with our own limits are checked: a store edited to

@@ -31,6 +31,9 @@ bool GetUsePassword();
 // empty entry, no stored password, a leading part of the password, or a
 // stored text that is not a hash of our own kind never match.
 bool PasswordMatches(const QString &entry);
+// The same check against a stored form the caller holds (the show keeps the
+// one that held when it started).
+bool PasswordMatchesStored(const QString &stored, const QString &entry);
 
 // The OK of the change-password dialog: when both entries are exactly the
 // same (letter case counting) the password becomes the first one. Returns

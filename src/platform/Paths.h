@@ -19,7 +19,9 @@ QString dataDir();
 QString windowsDir();
 // configDir()/Desktop.ini: stands for "Control Panel\Desktop".
 QString desktopFlagsFile();
-// $XDG_RUNTIME_DIR, else the temporary folder: the single-instance lock.
+// $XDG_RUNTIME_DIR when it is a folder of this user's that no one else can
+// write to, else $XDG_CACHE_HOME/orvane/run (made private): the
+// single-instance and music locks. Never a shared folder.
 QString runtimeDir();
 
 } // namespace Paths

@@ -30,21 +30,33 @@
 namespace show {
 namespace {
 
+// The password that held when the show started, for the whole show: another
+// program changing the settings file underneath (removing the password line,
+// say) cannot open the lock.
 class StoredPassword final : public PasswordKeeper
 {
 public:
-    explicit StoredPassword(std::function<void()> notSaved) : m_notSaved(std::move(notSaved)) {}
-    bool isSet() const override { return !LoadPassword().isEmpty(); }
+    explicit StoredPassword(std::function<void()> notSaved)
+        : m_stored(LoadPassword()), m_notSaved(std::move(notSaved))
+    {
+    }
+    bool isSet() const override { return !m_stored.isEmpty(); }
     void set(const QString &entry) override
     {
         // A failed hash stores nothing rather than an empty (no) password.
         const auto scrambled = ScramblePassword(entry);
-        if (!scrambled || !SavePassword(*scrambled))
+        if (!scrambled) {
+            m_notSaved();
+            return;
+        }
+        m_stored = *scrambled;
+        if (!SavePassword(*scrambled))
             m_notSaved();
     }
-    bool matches(const QString &entry) const override { return PasswordMatches(entry); }
+    bool matches(const QString &entry) const override { return PasswordMatchesStored(m_stored, entry); }
 
 private:
+    QString m_stored;
     std::function<void()> m_notSaved;
 };
 
@@ -162,18 +174,16 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     dbBACK.setRecordSource(QStringLiteral("Backgrounds"));
     dbSongs.setRecordSource(songQuery(m_settings.Playlist));
 
-    // A host (XScreenSaver) locks the screen itself.
-    m_usePassword = !context.hosted() && GetUsePassword();
     m_stored = std::make_unique<StoredPassword>([this] { tellPasswordNotSaved(); });
     m_keeper = std::make_unique<ThrottledKeeper>(*m_stored, m_throttle);
-    if (m_usePassword && dynamic_cast<QtPrompter *>(m_ctx.prompter)) {
-        m_lock = InputLock::create(this);
-        if (m_lock) {
-            connect(m_lock.get(), &InputLock::keyEvent, this, &frmSAVER::lockKey);
-            connect(m_lock.get(), &InputLock::buttonEvent, this, &frmSAVER::lockButton);
-            connect(m_lock.get(), &InputLock::pointerMoved, this, &frmSAVER::lockPointerMoved);
-            connect(m_lock.get(), &InputLock::windowDestroyed, this, &frmSAVER::lockWindowDestroyed);
-        }
+    // A host (XScreenSaver) locks the screen itself.
+    if (!context.hosted()) {
+        if (GetUsePassword())
+            startLock();
+        // The flag turned on while the show runs locks it from then on.
+        m_lockWatch.setInterval(1000);
+        connect(&m_lockWatch, &QTimer::timeout, this, &frmSAVER::lockWanted);
+        m_lockWatch.start();
     }
     m_stage = new SaverStage(*this, m_settings);
 
@@ -190,8 +200,9 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     s.memory = &memory;
     s.cursorPos = [this] { return m_ctx.cursor ? m_ctx.cursor->pos() : QCursor::pos(); };
     s.lastAccepted = &context.lastCursorPos;
-    // Read on each end request; a hosted show (the host locks) never asks.
-    s.usePassword = [hosted = context.hosted()] { return !hosted && GetUsePassword(); };
+    // Read on each end request; once on, the lock stays on for the whole
+    // show. A hosted show (the host locks) never asks.
+    s.usePassword = [this] { return lockWanted(); };
     s.ask = [this] { return askPassword(); };
     s.keeper = m_keeper.get();
     s.restoreCursor = [this] {
@@ -209,6 +220,7 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::slideShown);
     connect(m_controller.get(), &ShowController::showEnded, this, [this] {
         m_closing = true;
+        m_lockWatch.stop();
         holdInput(false);
         for (const QPointer<QWidget> &cover : std::as_const(m_covers)) {
             if (cover)
@@ -225,12 +237,41 @@ frmSAVER::~frmSAVER()
     // The controller goes first: nothing it still has pending may reach the
     // controls once they start going away.
     m_controller.reset();
+    if (m_ctx.display)
+        m_ctx.display->setChangedHandler({});
     m_lock.reset();
     for (const QPointer<QWidget> &cover : std::as_const(m_covers))
         delete cover.data();
 }
 
 bool frmSAVER::isHosted() const { return m_ctx.hosted(); }
+
+bool frmSAVER::lockWanted()
+{
+    if (!m_usePassword && !m_ctx.hosted() && !m_closing && GetUsePassword())
+        startLock();
+    return m_usePassword;
+}
+
+// From now on the show ends only with the password, and keyboard and mouse
+// stay with it. A flag turned off later does not open it.
+void frmSAVER::startLock()
+{
+    m_usePassword = true;
+    m_lockWatch.stop();
+    if (!m_lock && dynamic_cast<QtPrompter *>(m_ctx.prompter)) {
+        m_lock = InputLock::create(this);
+        if (m_lock) {
+            connect(m_lock.get(), &InputLock::keyEvent, this, &frmSAVER::lockKey);
+            connect(m_lock.get(), &InputLock::buttonEvent, this, &frmSAVER::lockButton);
+            connect(m_lock.get(), &InputLock::pointerMoved, this, &frmSAVER::lockPointerMoved);
+            connect(m_lock.get(), &InputLock::windowDestroyed, this, &frmSAVER::lockWindowDestroyed);
+        }
+    }
+    // Before activation the hold starts with the window; after it, now.
+    if (m_activated && !m_box)
+        holdInput(true);
+}
 
 void frmSAVER::layOutControls()
 {
@@ -290,6 +331,17 @@ void frmSAVER::activate()
     m_activated = true;
     if (!m_ctx.hosted()) {
         coverOtherScreens();
+        // A monitor or screen that comes while the show runs is covered at
+        // once, locked or not.
+        if (m_ctx.display) {
+            m_ctx.display->setChangedHandler([this] {
+                if (m_closing)
+                    return;
+                layOutControls();
+                coverOtherScreens();
+                raiseShow();
+            });
+        }
         activateWindow();
         setFocus();
         holdInput(m_usePassword);
@@ -301,8 +353,11 @@ void frmSAVER::activate()
 void frmSAVER::coverOtherScreens()
 {
     const QScreen *own = screen();
-    const QList<QScreen *> covered = own ? own->virtualSiblings() : QList<QScreen *>{};
-    QList<QScreen *> done = covered;
+    QList<QScreen *> done = own ? own->virtualSiblings() : QList<QScreen *>{};
+    for (const QPointer<QWidget> &cover : std::as_const(m_covers)) {
+        if (cover && cover->screen())
+            done += cover->screen()->virtualSiblings();
+    }
     for (QScreen *s : QGuiApplication::screens()) {
         if (done.contains(s))
             continue;

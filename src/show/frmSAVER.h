@@ -12,6 +12,7 @@
 
 #include <QFocusEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -87,6 +88,8 @@ protected:
 
 private:
     void activate();
+    bool lockWanted();
+    void startLock();
     void layOutControls();
     std::optional<QString> askPassword();
     std::optional<QString> askPasswordLocked();
@@ -105,6 +108,8 @@ private:
     AppContext &m_ctx;
     SaverSettings m_settings;
     bool m_usePassword = false;
+    // Looks for the password flag turned on while the show runs.
+    QTimer m_lockWatch;
     show::StoreRecords m_pics{dbPIC};
     show::StoreRecords m_backs{dbBACK};
     show::StoreRecords m_songs{dbSongs};

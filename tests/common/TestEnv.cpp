@@ -10,7 +10,7 @@
 #include <QPair>
 
 namespace {
-const char *const kVars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "ORVANE_WINDIR", "TMPDIR"};
+const char *const kVars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "ORVANE_WINDIR", "TMPDIR"};
 }
 
 struct TestEnv::Saved {
@@ -27,8 +27,9 @@ TestEnv::TestEnv() : m_saved(std::make_unique<Saved>())
             m_saved->unset.append(v);
     }
     QDir d(m_dir.path());
-    for (const char *sub : {"config", "data", "windows", "tmp"})
+    for (const char *sub : {"config", "data", "cache", "windows", "tmp"})
         d.mkpath(sub);
+    qputenv("XDG_CACHE_HOME", d.filePath("cache").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", configDir().toLocal8Bit());
     qputenv("XDG_DATA_HOME", dataDir().toLocal8Bit());
     qputenv("ORVANE_WINDIR", windowsDir().toLocal8Bit());

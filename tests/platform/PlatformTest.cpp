@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +32,40 @@ TEST(Paths, FollowTheEnvironment)
     EXPECT_EQ(Paths::desktopFlagsFile(), env.configDir() + "/orvane/Desktop.ini");
     qunsetenv("ORVANE_WINDIR");
     EXPECT_EQ(Paths::windowsDir(), env.dataDir() + "/orvane/Windows");
+}
+
+// The runtime folder holds the instance and music locks: a folder that is
+// not this user's own and private never counts, and the stand-in is never
+// the shared temporary folder.
+TEST(Paths, RuntimeFolderIsPrivate)
+{
+    TestEnv env;
+    const QString own = env.dataDir() + "/own-run";
+    const QString shared = env.dataDir() + "/shared-run";
+    QDir().mkpath(own);
+    QDir().mkpath(shared);
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    const QString standIn = qEnvironmentVariable("XDG_CACHE_HOME") + "/orvane/run";
+    const struct {
+        const char *value;
+        QString expected;
+    } cases[] = {{nullptr, standIn}, {"relative/run", standIn}, {"/no/such/folder", standIn}};
+    for (const auto &c : cases) {
+        if (c.value)
+            qputenv("XDG_RUNTIME_DIR", c.value);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(Paths::runtimeDir(), c.expected) << (c.value ? c.value : "unset");
+    }
+    qputenv("XDG_RUNTIME_DIR", own.toLocal8Bit());
+    EXPECT_EQ(Paths::runtimeDir(), own);
+    qputenv("XDG_RUNTIME_DIR", shared.toLocal8Bit());
+    EXPECT_EQ(Paths::runtimeDir(), standIn);
+    const QFileInfo made(standIn);
+    EXPECT_TRUE(made.isDir());
+    EXPECT_EQ(made.permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther), 0);
+    EXPECT_FALSE(Paths::runtimeDir().startsWith(QDir::tempPath()));
 }
 
 TEST(SingleInstance, SecondHolderFailsUntilTheFirstIsKilled)

@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 
 #include "app/AppContext.h"
+#include "app/Password.h"
 #include "platform/Clock.h"
 #include "platform/CursorControl.h"
 #include "platform/Display.h"
@@ -11,6 +12,7 @@
 #include "show/frmSAVER.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -94,4 +96,78 @@ TEST_F(LockedShowWindow, ACloseRequestIsRefusedWhileLocked)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(prompter.boxes().isEmpty());
+}
+
+// Another program of the same user changing the lock's own files while the
+// show runs locked: neither turning the flag off nor removing the password
+// line opens the lock; the password that held at the start still does.
+TEST_F(LockedShowWindow, ChangesToTheLockFilesDuringTheShowDoNotOpenIt)
+{
+    const struct {
+        const char *name;
+        bool flagOff;
+        bool passwordRemoved;
+    } cases[] = {{"flag off", true, false}, {"password removed", false, true}, {"both", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(Paths::desktopFlagsFile(), "[Desktop]\nScreenSaveUsePassword=1\n");
+        ASSERT_TRUE(ApplyNewPassword(QStringLiteral("Tulip"), QStringLiteral("Tulip")));
+        ended = 0;
+        open();
+        if (c.flagOff)
+            writeFile(Paths::desktopFlagsFile(), "[Desktop]\nScreenSaveUsePassword=0\n");
+        if (c.passwordRemoved)
+            writeFile(Paths::userStoreFile(), "[Settings]\n");
+        ASSERT_TRUE(c.passwordRemoved == LoadPassword().isEmpty());
+
+        prompter.answer(QStringLiteral("Rose"));
+        window->controller()->keyPressed();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ended, 0) << "a wrong entry ended the show";
+        EXPECT_TRUE(window->isVisible());
+
+        clock.advance(60'000);
+        prompter.answer(QStringLiteral("tulip"));
+        window->controller()->keyPressed();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ended, 1) << "the password of the start did not end the show";
+        window.reset();
+    }
+}
+
+// The flag turned on while an unlocked show runs locks it from then on:
+// keyboard and mouse are held and ending asks for the password.
+TEST_F(LockedShowWindow, TheFlagTurnedOnDuringTheShowLocksAndHolds)
+{
+    writeFile(Paths::desktopFlagsFile(), "[Desktop]\nScreenSaveUsePassword=0\n");
+    ASSERT_TRUE(ApplyNewPassword(QStringLiteral("Tulip"), QStringLiteral("Tulip")));
+    open();
+    EXPECT_NE(QWidget::keyboardGrabber(), window.get());
+
+    writeFile(Paths::desktopFlagsFile(), "[Desktop]\nScreenSaveUsePassword=1\n");
+    QElapsedTimer waited;
+    waited.start();
+    while (QWidget::keyboardGrabber() != window.get() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(QWidget::keyboardGrabber(), window.get()) << "the keyboard is not held";
+    EXPECT_EQ(QWidget::mouseGrabber(), window.get()) << "the mouse is not held";
+
+    prompter.answer(QStringLiteral("Rose"));
+    window->controller()->keyPressed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended, 0);
+    ASSERT_EQ(prompter.boxes().size(), 1);
+    EXPECT_EQ(prompter.boxes()[0].kind, ScriptedPrompter::Kind::Input);
+}
+
+// A screen that comes while the show runs locked is covered at once.
+TEST_F(LockedShowWindow, AScreenAddedDuringTheShowIsCovered)
+{
+    open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 800, 600));
+    display.setScreens({QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768)});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->geometry().contains(QRect(800, 0, 1024, 768))) << window->geometry().width();
+    EXPECT_TRUE(window->isVisible());
 }
