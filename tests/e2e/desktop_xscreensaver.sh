@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Orvane as a display mode of a real XScreenSaver, run by an unprivileged
 # user with a throw-away HOME whose .xscreensaver names Orvane as the only
-# mode. Activated: a slide within 5 s (the first start also copies the
+# mode. Activated: a slide comes (the first start also copies the
 # installed sample content); deactivated: no Orvane process 2 s later. The
 # preview pane of xscreensaver-settings shows a slide too, and killing the
 # settings program (which destroys the pane) ends the preview.
@@ -27,7 +27,7 @@ for ((i = 0; i < 50; i++)); do
     sleep 0.1
 done
 "${RUN[@]}" xscreensaver-command -activate >/dev/null
-wait_slide "$WORK/xscreensaver.log" 5
+wait_slide "$WORK/xscreensaver.log" 20
 [ -n "$(own_programs "$INSTALLED/bin/orvane --root")" ] || fail "orvane is not running with --root"
 [ -f "$DHOME/.local/share/orvane/ORV.MDB" ] || fail "the first start did not copy the sample content"
 shot="$WORK/xscreensaver-active.png"

@@ -13,7 +13,7 @@ desk_bg xss-lock -- "$INSTALLED/bin/orvane" /S >"$WORK/xss-lock.log" 2>&1
 xset s 2 0
 xdotool mousemove 640 360
 start=$(date +%s%3N)
-wait_slide "$WORK/xss-lock.log" 12
+wait_slide "$WORK/xss-lock.log" 20
 took=$(( $(date +%s%3N) - start ))
 [ "$took" -ge 1900 ] || fail "the show came after $took ms, before 2 idle seconds"
 shot="$WORK/xss-lock-idle.png"

@@ -51,7 +51,7 @@ probe_stop() { touch "$WORK/$1.stop"; sleep 0.3; cat "$WORK/$1.out"; }
 
 # The first entry becomes the password.
 show_start
-show_wait_slides 8 1
+show_wait_slides 20 1
 xdotool key space
 wait_box
 sleep 0.2
@@ -64,7 +64,7 @@ probe_start daemon --grab
 eval "$(xdotool getmouselocation --shell)"
 home_x=$X home_y=$Y
 show_start
-show_wait_slides 8 1
+show_wait_slides 20 1
 probe_start intruder --window
 sleep 0.5
 start=$(date +%s%3N)

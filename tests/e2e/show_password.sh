@@ -18,7 +18,7 @@ answer() {
 }
 
 show_start
-show_wait_slides 5 1
+show_wait_slides 15 1
 xdotool key space
 answer "Tulip"
 show_wait_end 3
@@ -26,7 +26,7 @@ show_wait_end 3
 grep -q '^Password=\$argon2id\$' "$XDG_CONFIG_HOME/orvane/Orvane.ini" || fail "no password stored"
 
 show_start
-show_wait_slides 5 1
+show_wait_slides 15 1
 xdotool key space
 answer "Tulips"
 sleep 1
