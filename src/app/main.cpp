@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppContext.h"
+#include "CommandLine.h"
 #include "ConfigWindows.h"
 #include "HostSwitches.h"
 #include "LayoutTrace.h"
@@ -10,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/CursorControl.h"
 #include "platform/Display.h"
+#include "platform/DisplayCheck.h"
 #include "platform/Prompter.h"
 #include "platform/ForeignWindow.h"
 #include "platform/SingleInstance.h"
@@ -114,6 +116,16 @@ int main(int argc, char *argv[])
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
+    switch (ParseTerminalSwitch(words)) {
+    case TerminalSwitch::Help:
+        std::fputs(qPrintable(UsageText()), stdout);
+        return 0;
+    case TerminalSwitch::Version:
+        std::printf("orvane %s\n", ORVANE_VERSION);
+        return 0;
+    case TerminalSwitch::None:
+        break;
+    }
     // XScreenSaver's switches come before the command-line table.
     const HostRequest hostRequest = ParseHostSwitches(words, qEnvironmentVariable("XSCREENSAVER_WINDOW"));
     if (!hostRequest.error.isEmpty()) {
@@ -127,6 +139,11 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (hostRequest.requested || words.join(QLatin1Char(' ')).contains(QLatin1String("/S"), Qt::CaseInsensitive))
         startNoSessionBus();
+    // Every mode from here on opens windows.
+    if (const QString missing = missingDisplay(); !missing.isEmpty()) {
+        std::fprintf(stderr, "orvane: %s\n", qPrintable(missing));
+        return 1;
+    }
 
     // The picture decoder starts first: its own start-up then runs while the
     // program connects to the display and reads its settings.
