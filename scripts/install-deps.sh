@@ -10,8 +10,8 @@ RUN_PACKAGES=(
   # build (the build also configures the tests and benchmarks)
   cmake ninja-build g++ pkg-config ccache python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  # windows, painting, pictures (TIFF and WebP plugins)
-  qt6-base-dev qt6-image-formats-plugins
+  # windows, painting, pictures (TIFF and WebP plugins); Wayland desktops
+  qt6-base-dev qt6-image-formats-plugins qt6-wayland
   # the show's input lock: keyboard and pointer held through Xlib
   libx11-dev libxkbcommon-dev
   # drawing into a window XScreenSaver hands over
@@ -37,6 +37,8 @@ TEST_PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
   # peers and hosts for measurements and desktop checks
   feh xscreensaver xss-lock chromium lintian
+  # a headless Wayland desktop: compositor, idle daemon, screenshots, keys
+  sway swayidle grim wtype
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -140,7 +140,7 @@ int main(int argc, char *argv[])
     if (hostRequest.requested || words.join(QLatin1Char(' ')).contains(QLatin1String("/S"), Qt::CaseInsensitive))
         startNoSessionBus();
     // Every mode from here on opens windows.
-    if (const QString missing = missingDisplay(); !missing.isEmpty()) {
+    if (const QString missing = prepareDisplay(); !missing.isEmpty()) {
         std::fprintf(stderr, "orvane: %s\n", qPrintable(missing));
         return 1;
     }

@@ -4,9 +4,14 @@
 #include "frmORV95.h"
 
 #include "app/AppContext.h"
+#include "app/Password.h"
+#include "app/Profile.h"
+#include "platform/Prompter.h"
+#include "platform/WindowSystem.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -33,6 +38,22 @@ public:
 
 } // namespace
 
+void tellWaylandLockOnce(AppContext &context, bool wayland)
+{
+    if (!wayland || !context.prompter || !GetUsePassword())
+        return;
+    const QString section = QStringLiteral("Settings"), key = QStringLiteral("WaylandLockNotice");
+    if (ReadINI(section, key, QString()).toString() == QLatin1String("1"))
+        return;
+    // Never let the password seem to lock what it does not.
+    context.prompter->infoBox(
+        QStringLiteral("Orvane"),
+        QObject::tr("On Wayland, Orvane cannot lock your screen. Its password ends the show, but other "
+                    "programs can still be reached while the show runs.\n\nLet your desktop's locker "
+                    "(for example swaylock) lock the session."));
+    WriteINI(section, key, QStringLiteral("1"));
+}
+
 frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help,
                               const config::ConfigFactories &factories)
 {
@@ -57,5 +78,6 @@ frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help,
         dialog->installEventFilter(new FirstPaint(dialog));
     dialog->show();
     dialog->repaint();
+    QTimer::singleShot(0, dialog, [&context] { tellWaylandLockOnce(context, onWayland()); });
     return dialog;
 }

@@ -17,3 +17,8 @@ class frmORV95;
 // ORVANE_DIALOG_QUIT_WHEN_SHOWN also ends the program then.
 frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help,
                               const config::ConfigFactories &factories);
+
+// On Wayland with the password flag on, says once per user (kept as
+// "WaylandLockNotice" in the settings) that the show cannot lock the session
+// there and the desktop's locker should.
+void tellWaylandLockOnce(AppContext &context, bool wayland);

@@ -56,7 +56,7 @@ bool waylandReachable(bool named)
 
 } // namespace
 
-QString missingDisplay()
+QString prepareDisplay()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
     if (platform == QLatin1String("xcb"))
@@ -69,8 +69,12 @@ QString missingDisplay()
     // Another platform (offscreen, vnc ...) needs no display of ours to check.
     if (!platform.isEmpty())
         return QString();
-    if (waylandReachable(false) || xReachable())
+    if (xReachable())
         return QString();
+    if (waylandReachable(false)) {
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        return QString();
+    }
     return QStringLiteral("no display: neither an X11 display (DISPLAY) nor a Wayland display (WAYLAND_DISPLAY) "
                           "can be reached");
 }

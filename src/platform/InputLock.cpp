@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InputLock.h"
+#include "WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -272,7 +273,7 @@ private:
 
 std::unique_ptr<InputLock> InputLock::create(QObject *parent)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!onX11())
         return nullptr;
     ::Display *dpy = XOpenDisplay(nullptr);
     if (!dpy)

@@ -13,6 +13,7 @@
 #include "platform/CursorControl.h"
 #include "platform/Display.h"
 #include "platform/Prompter.h"
+#include "platform/WindowSystem.h"
 #include "slide/FrameStyles.h"
 
 #include <QApplication>
@@ -60,15 +61,25 @@ private:
     std::function<void()> m_notSaved;
 };
 
-// A black window over an X screen the show does not stand on, so no part of
-// the desktop shows around the lock. Input on it counts as input on the show.
+// On X11 the show's windows stand above every other window without the
+// window manager's say; on Wayland the compositor places windows, and a
+// full-screen window is how a program asks for a whole output.
+Qt::WindowFlags showWindowFlags()
+{
+    if (onWayland())
+        return Qt::Window | Qt::FramelessWindowHint;
+    return Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool
+        | Qt::X11BypassWindowManagerHint;
+}
+
+// A black window over a screen the show does not stand on (an X screen, or a
+// Wayland output), so no part of the desktop shows around the show. Input on
+// it counts as input on the show.
 class ScreenCover final : public QWidget
 {
 public:
     ScreenCover(QScreen *screen, std::function<void()> key, std::function<void()> moved)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool
-                      | Qt::X11BypassWindowManagerHint),
-          m_key(std::move(key)), m_moved(std::move(moved))
+        : QWidget(nullptr, showWindowFlags()), m_key(std::move(key)), m_moved(std::move(moved))
     {
         setObjectName(QStringLiteral("frmSAVERCover"));
         setAttribute(Qt::WA_DeleteOnClose);
@@ -79,6 +90,13 @@ public:
         setMouseTracking(true);
         setCursor(Qt::BlankCursor);
         setScreen(screen);
+        if (onWayland()) {
+            // Qt takes a window's screen from where it lies: the output's own
+            // place keeps the cover on its output when it asks for it whole.
+            setGeometry(screen->geometry());
+            setWindowState(Qt::WindowFullScreen);
+            return;
+        }
         QRect area = screen->geometry();
         for (const QScreen *sibling : screen->virtualSiblings())
             area = area.united(sibling->geometry());
@@ -114,9 +132,8 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, QWidget *parent)
 }
 
 frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool
-                          | Qt::X11BypassWindowManagerHint),
-      m_ctx(context), m_settings(context.settings),
+    : QWidget(parent, showWindowFlags()), m_ctx(context), m_settings(context.settings),
+      m_wayland(!context.hosted() && onWayland()),
       m_throttle(context.clock ? *context.clock : static_cast<const Clock &>(m_ownClock))
 {
     setObjectName(QStringLiteral("frmSAVER"));
@@ -134,6 +151,14 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     setPalette(pal);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    if (m_wayland) {
+        // The compositor gives a full-screen window the whole output, with
+        // no title bar and above the desktop's panels.
+        QScreen *primary = QGuiApplication::primaryScreen();
+        setScreen(primary);
+        setGeometry(primary->geometry());
+        setWindowState(Qt::WindowFullScreen);
+    }
 
     fxBACK = new FxImage(this);
     fxBACK->setObjectName(QStringLiteral("fxBACK"));
@@ -280,6 +305,15 @@ void frmSAVER::layOutControls()
         m_stage->layOut(rect());
         return;
     }
+    if (m_wayland) {
+        // One output: the size the compositor gave, or before that the
+        // output's own (logical) size, which is what it will give.
+        const QScreen *s = screen();
+        const QSize size = isVisible() || !s ? this->size() : s->geometry().size();
+        resize(size);
+        m_stage->layOut(QRect(QPoint(0, 0), size));
+        return;
+    }
     // The display reports sizes in device pixels; widgets are placed in
     // logical coordinates, which differ on a scaled (HiDPI) screen.
     const qreal dpr = devicePixelRatioF();
@@ -297,8 +331,8 @@ void frmSAVER::layOutControls()
 void frmSAVER::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // A host window follows its monitor's size.
-    if (m_ctx.hosted() && isVisible())
+    // A host window follows its monitor's size, a Wayland window its output's.
+    if ((m_ctx.hosted() || m_wayland) && isVisible())
         layOutControls();
 }
 
@@ -342,7 +376,8 @@ void frmSAVER::activate()
                 raiseShow();
             });
         }
-        activateWindow();
+        if (!m_wayland)
+            activateWindow();
         setFocus();
         holdInput(m_usePassword);
     }
@@ -352,12 +387,27 @@ void frmSAVER::activate()
 // Every X screen the show does not stand on gets a black cover.
 void frmSAVER::coverOtherScreens()
 {
-    const QScreen *own = screen();
-    QList<QScreen *> done = own ? own->virtualSiblings() : QList<QScreen *>{};
-    for (const QPointer<QWidget> &cover : std::as_const(m_covers)) {
-        if (cover && cover->screen())
-            done += cover->screen()->virtualSiblings();
+    QScreen *own = screen();
+    // On Wayland every output is a sibling of every other, and each needs a
+    // window of its own.
+    const auto sharing = [this](QScreen *s) {
+        return m_wayland ? QList<QScreen *>{s} : s->virtualSiblings();
+    };
+    QList<QScreen *> done = own ? sharing(own) : QList<QScreen *>{};
+    // A cover whose screen went away has been moved to another one by now,
+    // where it would stand over the show or over another cover.
+    for (QPointer<QWidget> &cover : m_covers) {
+        if (!cover)
+            continue;
+        QScreen *s = cover->screen();
+        if (!s || done.contains(s)) {
+            cover->deleteLater();
+            cover = nullptr;
+            continue;
+        }
+        done += sharing(s);
     }
+    m_covers.removeAll(QPointer<QWidget>());
     for (QScreen *s : QGuiApplication::screens()) {
         if (done.contains(s))
             continue;
@@ -375,6 +425,10 @@ void frmSAVER::coverOtherScreens()
 // moves: the password box gets its keys from the show.
 void frmSAVER::holdInput(bool hold)
 {
+    // A Wayland program cannot hold keyboard or pointer (the desktop's
+    // locker does the locking there).
+    if (m_wayland)
+        return;
     if (m_lock) {
         if (hold && isVisible()) {
             m_lock->engage();
@@ -409,8 +463,9 @@ void frmSAVER::updateKeptOnTop()
 
 void frmSAVER::raiseShow()
 {
-    // Inside a host's window the host keeps the stacking and the focus.
-    if (isHosted())
+    // Inside a host's window the host keeps the stacking and the focus; on
+    // Wayland the compositor does.
+    if (isHosted() || m_wayland)
         return;
     if (m_box) {
         // The box stays on top and keeps its keys.
@@ -597,7 +652,7 @@ std::optional<QString> frmSAVER::askPassword()
         while (m_ctx.cursor->showCursor(true) < 0) {
         }
     }
-    if (m_usePassword) {
+    if (m_usePassword && !m_wayland) {
         // The box takes over the hold while it is open: keys go to its entry.
         QTimer::singleShot(50, &dialog, [&dialog] {
             if (auto *edit = dialog.findChild<QLineEdit *>())

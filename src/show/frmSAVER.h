@@ -107,6 +107,8 @@ private:
 
     AppContext &m_ctx;
     SaverSettings m_settings;
+    // A show of its own on Wayland (not inside XScreenSaver's window).
+    const bool m_wayland;
     bool m_usePassword = false;
     // Looks for the password flag turned on while the show runs.
     QTimer m_lockWatch;

@@ -5,6 +5,7 @@
 #include "app/SaverSettings.h"
 #include "dialogs/SettingsLauncher.h"
 #include "dialogs/SettingsTabs.h"
+#include "platform/Paths.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -403,4 +404,28 @@ TEST_F(DialogTest, EveryControlTheTableNamesExistsWithItsCaption)
     EXPECT_EQ(effects->itemText(0), "No Effect");
     EXPECT_FALSE(effects->isEditable());
     EXPECT_EQ(control<QSlider>("hsbSpeed")->maximum(), 4);
+}
+
+// On Wayland the show's password locks nothing: with the flag on, the
+// dialog says so once per user, and never on X11 or with the flag off.
+TEST_F(DialogTest, TheWaylandLockNoticeComesOnceAndOnlyWhereItIsTrue)
+{
+    const struct {
+        const char *name;
+        bool wayland;
+        bool flag;
+        int boxes;
+    } cases[] = {{"X11, flag on", false, true, 0}, {"Wayland, flag off", true, false, 0},
+                 {"Wayland, flag on", true, true, 1}, {"Wayland, flag on, again", true, true, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(Paths::desktopFlagsFile(), c.flag ? "[Desktop]\nScreenSaveUsePassword=1\n" : "");
+        const qsizetype before = prompter.boxes().size();
+        tellWaylandLockOnce(ctx, c.wayland);
+        ASSERT_EQ(prompter.boxes().size() - before, c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(prompter.boxes().last().kind, ScriptedPrompter::Kind::Info);
+            EXPECT_TRUE(prompter.boxes().last().text.contains(QStringLiteral("cannot lock your screen")));
+        }
+    }
 }

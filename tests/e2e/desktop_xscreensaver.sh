@@ -22,10 +22,11 @@ EOT
 [ "$OWNER" = "$(id -un)" ] || chown "$OWNER:" "$DHOME/.xscreensaver"
 
 desk_bg xscreensaver --no-splash >"$WORK/xscreensaver.log" 2>&1
-for ((i = 0; i < 50; i++)); do
+for ((i = 0; i < 200; i++)); do
     "${RUN[@]}" xscreensaver-command -version >/dev/null 2>&1 && break
     sleep 0.1
 done
+"${RUN[@]}" xscreensaver-command -version >/dev/null 2>&1 || { cat "$WORK/xscreensaver.log"; fail "XScreenSaver did not start"; }
 "${RUN[@]}" xscreensaver-command -activate >/dev/null
 wait_slide "$WORK/xscreensaver.log" 20
 [ -n "$(own_programs "$INSTALLED/bin/orvane --root")" ] || fail "orvane is not running with --root"

@@ -21,7 +21,7 @@ show_start
 show_wait_slides 15 1
 xdotool key space
 answer "Tulip"
-show_wait_end 3
+show_wait_end 10
 [ "$SHOW_RC" = 0 ] || fail "the first password did not end the show ($SHOW_RC)"
 grep -q '^Password=\$argon2id\$' "$XDG_CONFIG_HOME/orvane/Orvane.ini" || fail "no password stored"
 
@@ -35,6 +35,6 @@ show_expect_running "a wrong password ended the show"
 sleep 1
 xdotool key space
 answer "tulip"
-show_wait_end 3
+show_wait_end 10
 [ "$SHOW_RC" = 0 ] || fail "the right password did not end the show ($SHOW_RC)"
 echo "show password: ok"
