@@ -16,6 +16,7 @@
 #include "platform/ForeignWindow.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/WindowSystem.h"
 #include "platform/Unattended.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -149,7 +151,11 @@ int main(int argc, char *argv[])
     // program connects to the display and reads its settings.
     PictureLoader::startEarly();
 
+    RasterOnlyWindows rasterOnly;
     QApplication app(argc, argv);
+    // Qt takes its buffer integration when the first window is made, before
+    // the event loop runs.
+    QTimer::singleShot(0, &app, [&rasterOnly] { rasterOnly.release(); });
     // Settings and locks are Orvane's whatever the executable is called.
     QApplication::setApplicationName(QStringLiteral("Orvane"));
     QApplication::setApplicationVersion(QStringLiteral(ORVANE_VERSION));
