@@ -2,6 +2,7 @@
 #include "ConfigWindows.h"
 
 #include "platform/HelpViewer.h"
+#include "platform/WindowSystem.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -148,6 +149,13 @@ void WindowRegistry::minimiseDialog()
     QWidget *dialog = window(WindowId::Main);
     if (!dialog || !dialog->isVisible())
         return;
+    // A Wayland compositor may ignore a request to minimise (sway has no
+    // minimised windows): the dialog would stay in front of the editor.
+    if (onWayland()) {
+        dialog->hide();
+        m_dialogHidden = true;
+        return;
+    }
     dialog->showMinimized();
     // Without a window manager nothing iconifies the window: it would stay
     // on screen in front of the editor. Hide it then, and show it again on
