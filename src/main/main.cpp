@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AppContext.h"
-#include "CommandLine.h"
-#include "ConfigWindows.h"
-#include "HostSwitches.h"
-#include "LayoutTrace.h"
-#include "Profile.h"
-#include "Startup.h"
+#include "app/AppContext.h"
+#include "app/CommandLine.h"
+#include "app/ConfigWindows.h"
+#include "app/HostSwitches.h"
+#include "app/LayoutTrace.h"
+#include "app/Profile.h"
+#include "app/Startup.h"
+#include "dialogs/SettingsLauncher.h"
+#include "library/frmEdit.h"
+#include "sequence/SequenceWindows.h"
+#include "show/ShowLauncher.h"
 
 #include "kit/PictureLoader.h"
 #include "platform/Clock.h"
@@ -33,12 +37,6 @@
 
 #include <dlfcn.h>
 
-// PLUG-IN POINT (includes): the show window's header from show/ and the
-// settings dialog's header from dialogs/ go here.
-#include "dialogs/SettingsLauncher.h"
-#include "show/ShowLauncher.h"
-#include "sequence/SequenceWindows.h"
-#include "library/frmEdit.h"
 
 namespace {
 
@@ -187,9 +185,7 @@ int main(int argc, char *argv[])
             prompter.criticalBox(QStringLiteral("Orvane"), text);
     });
 
-    // PLUG-IN POINT (launchers): set launchers.startShow to the show's
-    // start function and launchers.startConfig to the settings dialog's.
-    // Until then those modes end cleanly after their start-up steps.
+    // The two modes that open windows, and the editors the dialog loads.
     ModeLaunchers launchers;
     launchers.startShow = startShowWindow;
 
@@ -197,8 +193,6 @@ int main(int argc, char *argv[])
     config::WindowRegistry windows;
     config::ViewerHelpService help;
     config::HelpContext helpContext{&windows, &help, 0};
-    // PLUG-IN POINT (editors): makeEdit, makeTime and makePlay load the
-    // editors of library/ and sequence/ hidden and register them.
     config::ConfigFactories factories;
     factories.runTestShow = runTestShow;
     factories.makeTime = createTimelineEditor;
