@@ -127,26 +127,23 @@ int benchEffects(int argc, char **argv)
                 c.first.push_back(timeFrame(target, 16.0 / 1200.0, [&](QPainter &p, double t) {
                     drawTransition(p, target.rect(), n, t, freshFrom, freshTo, 12345);
                 }));
-                releaseTransitionCopies(freshFrom);
-                releaseTransitionCopies(freshTo);
             }
         }
-        // Whatever the frames kept (the sideways turns' turned copies) stays
-        // from pass to pass, as it stays through a transition: what making it
-        // costs is in the first frames.
-        releaseTransitionCopies(from);
-        releaseTransitionCopies(to);
         const double copyP50 = percentile(medians(copy), 0.5);
         std::printf("copy.p50_ms.%s: %.3f\n", s.tag, copyP50);
         if (s.size.height() == 1080)
             copy1080 = copyP50;
         double worst = 0, worstFirst = 0;
+        int worstFirstEffect = 0;
         for (size_t e = 0; e < effects.size(); ++e) {
             const int n = effects[e];
             const auto ms = medians(costs[e].frames);
             const double p95 = percentile(ms, 0.95), first = percentile(costs[e].first, 0.5);
             worst = std::max(worst, p95);
-            worstFirst = std::max(worstFirst, first);
+            if (first > worstFirst) {
+                worstFirst = first;
+                worstFirstEffect = n;
+            }
             if (s.size.height() == 1080) {
                 const double p50 = percentile(ms, 0.5);
                 std::printf("effect.%d.p50_ms.1080: %.3f\n", n, p50);
@@ -159,6 +156,7 @@ int benchEffects(int argc, char **argv)
         }
         std::printf("effects.worst_p95_ms.%s: %.3f\n", s.tag, worst);
         std::printf("effects.worst_first_ms.%s: %.3f\n", s.tag, worstFirst);
+        std::printf("effects.worst_first_effect.%s: %d\n", s.tag, worstFirstEffect);
         std::fflush(stdout);
     }
     if (!ratios.empty())

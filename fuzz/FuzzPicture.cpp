@@ -18,6 +18,8 @@ const QByteArray kMagic("\xD7\xCD\xC6\x9A", 4);
 const QByteArray kMagic("BM", 2);
 #elif defined(FUZZ_KIND_tiff)
 const QByteArray kMagic("II*\0", 4);
+#elif defined(FUZZ_KIND_jpeg)
+const QByteArray kMagic("\xFF\xD8\xFF", 3);
 #endif
 } // namespace
 

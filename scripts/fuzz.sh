@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fuzz the picture decode paths (PCX, WMF, BMP, TIFF) with libFuzzer.
-#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]    (default 600 s, all four)
+# Fuzz the picture decode paths (PCX, WMF, BMP, TIFF, JPEG) with libFuzzer.
+#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]    (default 600 s, all five)
 # Builds fuzz/ with clang into build-fuzz/, runs the targets one after the
 # other on one core, seeds from tests/data/pictures/. Corpora grow in
 # build-fuzz/corpus-<kind>/, crashes land in build-fuzz/artifacts-<kind>/.
@@ -11,14 +11,14 @@ build=${ORVANE_FUZZ_DIR:-$root/build-fuzz}
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(pcx wmf bmp tiff)
+[ ${#targets[@]} -gt 0 ] || targets=(pcx wmf bmp tiff jpeg)
 
 "$root/scripts/install-deps.sh" fuzz
 
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
-declare -A pattern=([pcx]='*.pcx' [wmf]='*.wmf' [bmp]='*.bmp' [tiff]='*.tif')
+declare -A pattern=([pcx]='*.pcx' [wmf]='*.wmf' [bmp]='*.bmp' [tiff]='*.tif' [jpeg]='*.jpg')
 for t in "${targets[@]}"; do
   corpus=$build/corpus-$t artifacts=$build/artifacts-$t
   mkdir -p "$corpus" "$artifacts"

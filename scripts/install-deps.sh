@@ -24,6 +24,8 @@ RUN_PACKAGES=(
   libsdl2-mixer-dev timgm6mb-soundfont
   # PCX and WMF pictures in the decoder helper; fonts for WMF text
   libgraphicsmagick++1-dev graphicsmagick fonts-urw-base35 libtiff-dev
+  # JPEG photos, decoded and shrunk row by row in the decoder helper
+  libjpeg62-turbo-dev
   # password hashing
   libsodium-dev
   # real camera photographs for the sample "Nature" collection

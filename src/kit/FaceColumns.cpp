@@ -10,16 +10,15 @@
 // columns and two picture rows: the upright turn's geometry with x and y
 // swapped.
 //
-// Read from the picture itself, a screen column walks down a picture column,
-// a new memory page for every pixel. So each picture is read from a
-// quarter-turned copy (its columns as rows), made over the first frames of a
-// transition and kept until it ends (releaseTransitionCopies): a screen
-// column then reads two straight runs of memory. The copy is made in blocks
-// of columns, a share per frame, so that no frame pays for a whole copy; a
-// face whose columns are not all turned yet is read from the picture. Four or
-// eight neighbouring columns of a face are drawn at once, down the face, with
-// vector instructions (AVX2 where the processor has it, as Qt's own drawing
-// does), into tiles that stay in the cache until they are copied out.
+// Down a picture column every pixel lies on another memory page, so the frame
+// is put together in bands of whole rows: within a band the groups of
+// columns, left to right, read along the same few picture rows, which stay in
+// the cache. The pictures are read as they are, without a turned copy: making
+// one (a page fault per page of fresh memory, 33 MB per picture at 3840 x
+// 2160) cost a turn's first frames more than reading along the bands ever
+// saves. Four or eight neighbouring columns of a face are drawn at once, down
+// the band, with vector instructions (AVX2 where the processor has it, as
+// Qt's own drawing does).
 #include "TransitionFamilies.h"
 
 #include "Transition.h"
@@ -27,8 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -44,25 +41,8 @@ namespace fxdraw {
 
 namespace {
 
-// The frame is put together in tiles that stay in the cache until they are
-// copied out. Read from the turned copies, tiles go down strips of columns,
-// so each group of columns reads on along the same rows of the copy from one
-// tile to the next. Read from the pictures, tiles are bands of whole rows:
-// the groups, left to right, read along the same picture rows.
-constexpr int kTileColumns = 512;
-constexpr int kTileRows = 256;
+// Rows per band: the band and the picture rows it reads stay in the cache.
 constexpr int kBandRows = 24;
-// Picture columns turned at once: one cache line of each picture row.
-constexpr int kBlockColumns = 16;
-// Picture pixels turned per frame at most: a quarter of the frame's own
-// pixels (5 to 7 ms at 3840 x 2160, under 2 ms at 1920 x 1080), and no less
-// than this. The first frames of a turn read the pictures themselves until
-// the columns they show are turned, so a small screen's first frame does not
-// pay for turning a whole picture at once.
-constexpr qint64 kLeastTurnedPerFrame = 1 << 19;
-// Pictures whose turned copies are kept when nobody releases them (tests,
-// tools): two transitions running at once.
-constexpr size_t kKeptCopies = 4;
 
 // Four 8-bit channels at once: a * wa + b * wb, with wa + wb at most 256.
 inline quint32 mixPixels(quint32 a, quint32 wa, quint32 b, quint32 wb)
@@ -101,175 +81,13 @@ qint64 ceilDiv(qint64 a, qint64 b)
 }
 
 
-// A picture turned a quarter: picture column u is row u of the copy, so going
-// down the picture is going along a row. Filled block by block as frames need
-// the columns.
-struct TurnedCopy {
-    qint64 key = 0; // the picture's QImage::cacheKey()
-    QSize size;     // the picture's
-    qsizetype rowPixels = 0;
-    quint32 *bits = nullptr;
-    QImage converted; // the picture in a format read here, while blocks are missing, when it came in another one
-    std::vector<char> ready;
-    int readyCount = 0;
-    std::mutex filling;
-
-    TurnedCopy() = default;
-    TurnedCopy(const TurnedCopy &) = delete;
-    TurnedCopy &operator=(const TurnedCopy &) = delete;
-    ~TurnedCopy() { std::free(bits); }
-
-    bool allocate();
-    // Turns the blocks `need` marks that are missing, as far as `budget`
-    // (picture pixels) reaches; true when all of them are there.
-    bool fill(const QImage &picture, const std::vector<char> &need, qint64 &budget);
-    // Rows r0..r1 - 1 of picture columns c0..c1 - 1 into the copy.
-    void turnRows(const uchar *src, qsizetype bpl, int c0, int c1, int r0, int r1);
-};
-
-bool TurnedCopy::allocate()
-{
-    // Rows start on cache lines. No huge pages: where the kernel has to make
-    // one free first, the fault waits for it, and a first frame took twice
-    // its time; the rows are read in order, so ordinary pages cost little.
-    rowPixels = (qsizetype(size.height()) + 15) / 16 * 16;
-    const size_t bytes = size_t(rowPixels) * size_t(size.width()) * 4;
-    void *p = nullptr;
-    if (posix_memalign(&p, 64, std::max<size_t>(bytes, 64)) != 0)
-        return false;
-    bits = static_cast<quint32 *>(p);
-    ready.assign((size.width() + kBlockColumns - 1) / kBlockColumns, 0);
-    return true;
-}
-
-#ifdef ORVANE_FACE_COLUMNS_AVX2
-// Eight rows of eight pixels at `src` (rows `bpl` bytes apart) turned into
-// eight rows of eight at `dst` (rows `dstPixels` apart).
-__attribute__((target("avx2"))) void turnEight(const uchar *src, qsizetype bpl, quint32 *dst, qsizetype dstPixels)
-{
-    __m256i r[8];
-    for (int i = 0; i < 8; ++i)
-        r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i * bpl));
-    __m256i t[8], u[8];
-    for (int i = 0; i < 8; i += 2) {
-        t[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
-        t[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
-    }
-    for (int i = 0; i < 8; i += 4) {
-        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
-        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
-        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
-        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
-    }
-    for (int i = 0; i < 4; ++i) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i * dstPixels),
-                            _mm256_permute2x128_si256(u[i], u[i + 4], 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (i + 4) * dstPixels),
-                            _mm256_permute2x128_si256(u[i], u[i + 4], 0x31));
-    }
-}
-#endif
-
-void TurnedCopy::turnRows(const uchar *src, qsizetype bpl, int c0, int c1, int r0, int r1)
-{
-#ifdef ORVANE_FACE_COLUMNS_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && r1 - r0 == 8) {
-        for (; c0 + 8 <= c1; c0 += 8)
-            turnEight(src + r0 * bpl + c0 * 4, bpl, bits + c0 * rowPixels + r0, rowPixels);
-    }
-#endif
-    for (int c = c0; c < c1; ++c) {
-        quint32 *out = bits + c * rowPixels;
-        for (int r = r0; r < r1; ++r)
-            out[r] = reinterpret_cast<const quint32 *>(src + r * bpl)[c];
-    }
-}
-
-bool TurnedCopy::fill(const QImage &picture, const std::vector<char> &need, qint64 &budget)
-{
-    std::lock_guard<std::mutex> lock(filling);
-    std::vector<int> missing;
-    bool all = true;
-    const qint64 blockPixels = qint64(kBlockColumns) * size.height();
-    for (size_t b = 0; b < need.size(); ++b) {
-        if (need[b] && !ready[b]) {
-            if (budget < blockPixels) {
-                all = false;
-                break;
-            }
-            budget -= blockPixels;
-            missing.push_back(int(b));
-        }
-    }
-    if (missing.empty())
-        return all;
-    const QImage &pixels = converted.isNull() ? picture : converted;
-    const uchar *src = pixels.constBits();
-    const qsizetype bpl = pixels.bytesPerLine();
-    // Eight picture rows at a time, across all the blocks: the picture is read
-    // in runs along its rows, and the lines of the copy being written (32
-    // bytes of each row per step) stay in the cache until the next step
-    // fills them.
-    for (int r0 = 0; r0 < size.height(); r0 += 8) {
-        const int r1 = std::min(size.height(), r0 + 8);
-        for (int b : missing)
-            turnRows(src, bpl, b * kBlockColumns, std::min(size.width(), (b + 1) * kBlockColumns), r0, r1);
-    }
-    for (int b : missing)
-        ready[b] = 1;
-    readyCount += int(missing.size());
-    if (readyCount == int(ready.size()))
-        converted = QImage();
-    return all;
-}
-
-std::mutex copiesLock;
-
-// The copies kept, the one used last at the end.
-std::vector<std::shared_ptr<TurnedCopy>> &keptCopies()
-{
-    static std::vector<std::shared_ptr<TurnedCopy>> kept;
-    return kept;
-}
-
-// The turned copy of `picture` (RGB32 or premultiplied ARGB32 when
-// `converted` is not null: then that is the picture in one of them), made
-// empty when there is none yet; null when there is no memory for it.
-std::shared_ptr<TurnedCopy> turnedCopy(const QImage &picture, const QImage &pixels)
-{
-    std::lock_guard<std::mutex> lock(copiesLock);
-    auto &kept = keptCopies();
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if ((*it)->key == picture.cacheKey() && (*it)->size == picture.size()) {
-            std::shared_ptr<TurnedCopy> copy = *it;
-            kept.erase(it);
-            kept.push_back(copy);
-            return copy;
-        }
-    }
-    auto copy = std::make_shared<TurnedCopy>();
-    copy->key = picture.cacheKey();
-    copy->size = picture.size();
-    if (!copy->allocate())
-        return {};
-    if (pixels.constBits() != picture.constBits())
-        copy->converted = pixels;
-    if (kept.size() >= kKeptCopies)
-        kept.erase(kept.begin());
-    kept.push_back(copy);
-    return copy;
-}
-
 // One screen column of a face.
 struct FaceColumn {
     int face = -1; // 0 old, 1 new; -1: no face here
-    // The face's pixels: the picture (rows `rowPixels` apart) or its turned
-    // copy (picture columns `rowPixels` apart); null: the face is the plain
-    // colour `fill`.
+    // The face's pixels: the picture (rows `rowPixels` apart); null: the face
+    // is the plain colour `fill`.
     const quint32 *bits = nullptr;
     qsizetype rowPixels = 0;
-    bool turned = false;
     int lastRow = 0;        // of the picture
     int u0 = 0, u1 = 0;     // the two picture columns that are blended
     quint32 w0 = 0, w1 = 0; // and their weights (an opaque face's shade folded in)
@@ -291,10 +109,7 @@ struct FaceColumn {
             c = c * coverBottom >> 8;
         return c;
     }
-    quint32 pixel(int row, int column) const
-    {
-        return turned ? bits[column * rowPixels + row] : bits[row * rowPixels + column];
-    }
+    quint32 pixel(int row, int column) const { return bits[row * rowPixels + column]; }
     quint32 sample(int y) const
     {
         if (!bits)
@@ -325,9 +140,8 @@ struct ColumnGroup {
     int y0 = 0, y1 = -1;
 };
 
-// The faces' columns in the layout the groups read them: per screen column the
-// pixel offset of its left picture column (in the turned copy, or in a
-// picture row), the two columns' weights (repeated in both 16-bit halves) and
+// The faces' columns in the layout the groups read them: per screen column its
+// left picture column, the two columns' weights (repeated in both 16-bit halves) and
 // the picture row at screen row 0 and per screen row (16.16).
 struct GroupLayout {
     std::vector<qint32> offset, v, dv;
@@ -335,7 +149,7 @@ struct GroupLayout {
 };
 
 // Draws rows y0..y1 of the group of columns starting at x into `out` (the
-// tile's pixel at row y0 and column x, rows `stride` bytes apart).
+// band's pixel at row y0 and column x, rows `stride` bytes apart).
 using GroupRows = void (*)(const FaceColumn *columns, const GroupLayout &l, int x, int y0, int y1, uchar *out,
                            qsizetype stride);
 
@@ -345,9 +159,8 @@ void fillRows(quint32 fill, int count, int y0, int y1, uchar *out, qsizetype str
         std::fill_n(reinterpret_cast<quint32 *>(out), count, fill);
 }
 
-// Bytes ahead along a picture row that are asked for before they are read,
-// when the picture itself is read: the next groups to the right read the next
-// lines of the same picture rows.
+// Bytes ahead along a picture row that are asked for before they are read:
+// the next groups to the right read the next lines of the same picture rows.
 constexpr int kPrefetchBytes = 512;
 
 #ifdef ORVANE_FACE_COLUMNS_SSE2
@@ -371,28 +184,15 @@ inline __m128i pairsOf(const quint32 *p, const quint32 *q)
 }
 
 // Two screen columns a and b, each the blend of its four picture pixels by
-// their rows (weights `w`, lanes [wa, wa, wb, wb] or [wa, wb, wa, wb] as the
-// pairs are laid out), as [left, right] of each: from the picture, `p` holds
-// [left, right] of a and b on the upper row and `q` on the lower; from the
-// turned copy, `p` holds [upper, lower] of the left picture columns and `q`
-// of the right ones.
-template<bool Turned>
-inline void twoColumns(__m128i p, __m128i q, __m128i wy, __m128i *result)
+// their rows (weights `wy`, lanes [wa, wa, wb, wb]), as [left a, right a,
+// left b, right b]: `p` holds [left, right] of a and b on the upper row and
+// `q` on the lower.
+inline __m128i twoColumns(__m128i p, __m128i q, __m128i wy)
 {
-    const __m128i full = _mm_set1_epi16(256);
-    if constexpr (Turned) {
-        const __m128 ps = _mm_castsi128_ps(p), qs = _mm_castsi128_ps(q);
-        const __m128i upper = _mm_castps_si128(_mm_shuffle_ps(ps, qs, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i lower = _mm_castps_si128(_mm_shuffle_ps(ps, qs, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m128i w = _mm_shuffle_epi32(wy, _MM_SHUFFLE(1, 0, 1, 0));
-        *result = mixLanes(upper, _mm_sub_epi16(full, w), lower, w); // [left a, left b, right a, right b]
-    } else {
-        const __m128i w = _mm_shuffle_epi32(wy, _MM_SHUFFLE(1, 1, 0, 0));
-        *result = mixLanes(p, _mm_sub_epi16(full, w), q, w); // [left a, right a, left b, right b]
-    }
+    const __m128i w = _mm_shuffle_epi32(wy, _MM_SHUFFLE(1, 1, 0, 0));
+    return mixLanes(p, _mm_sub_epi16(_mm_set1_epi16(256), w), q, w);
 }
 
-template<bool Turned>
 void fourColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int y0, int y1, uchar *out,
                     qsizetype stride)
 {
@@ -416,31 +216,19 @@ void fourColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int 
     alignas(16) qint32 at[4];
     for (int y = y0; y <= y1; ++y, out += stride, acc = _mm_add_epi32(acc, dv)) {
         const __m128i row = _mm_srai_epi32(acc, 16);
-        if constexpr (Turned)
-            _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_add_epi32(row, offsets));
-        else
-            _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_add_epi32(_mm_madd_epi16(row, rowPixels), offsets));
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_add_epi32(_mm_madd_epi16(row, rowPixels), offsets));
         const quint32 *a = bits + at[0], *b = bits + at[1], *c = bits + at[2], *d = bits + at[3];
-        if constexpr (!Turned) {
-            _mm_prefetch(reinterpret_cast<const char *>(a) + kPrefetchBytes, _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char *>(d) + kPrefetchBytes, _MM_HINT_T0);
-        }
+        _mm_prefetch(reinterpret_cast<const char *>(a) + kPrefetchBytes, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(d) + kPrefetchBytes, _MM_HINT_T0);
         // Each lane's weight of its lower picture row, in both 16-bit halves.
         __m128i wy = _mm_and_si128(_mm_srli_epi32(acc, 8), byteMask);
         wy = _mm_or_si128(wy, _mm_slli_epi32(wy, 16));
-        __m128i ab, cd;
-        twoColumns<Turned>(pairsOf(a, b), pairsOf(a + next, b + next), wy, &ab);
-        twoColumns<Turned>(pairsOf(c, d), pairsOf(c + next, d + next), _mm_shuffle_epi32(wy, _MM_SHUFFLE(3, 2, 3, 2)),
-                           &cd);
-        __m128i left, right;
-        if constexpr (Turned) {
-            left = _mm_unpacklo_epi64(ab, cd);
-            right = _mm_unpackhi_epi64(ab, cd);
-        } else {
-            const __m128 abs = _mm_castsi128_ps(ab), cds = _mm_castsi128_ps(cd);
-            left = _mm_castps_si128(_mm_shuffle_ps(abs, cds, _MM_SHUFFLE(2, 0, 2, 0)));
-            right = _mm_castps_si128(_mm_shuffle_ps(abs, cds, _MM_SHUFFLE(3, 1, 3, 1)));
-        }
+        const __m128i ab = twoColumns(pairsOf(a, b), pairsOf(a + next, b + next), wy);
+        const __m128i cd = twoColumns(pairsOf(c, d), pairsOf(c + next, d + next),
+                                      _mm_shuffle_epi32(wy, _MM_SHUFFLE(3, 2, 3, 2)));
+        const __m128 abs = _mm_castsi128_ps(ab), cds = _mm_castsi128_ps(cd);
+        const __m128i left = _mm_castps_si128(_mm_shuffle_ps(abs, cds, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i right = _mm_castps_si128(_mm_shuffle_ps(abs, cds, _MM_SHUFFLE(3, 1, 3, 1)));
         __m128i p = mixLanes(left, w0, right, w1);
         if (face.opaque) {
             p = _mm_or_si128(p, alpha);
@@ -452,7 +240,6 @@ void fourColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int 
     }
 }
 #else
-template<bool>
 void fourColumnRows(const FaceColumn *columns, const GroupLayout &, int, int y0, int y1, uchar *out,
                     qsizetype stride)
 {
@@ -482,26 +269,15 @@ __attribute__((target("avx2"))) inline __m256i pairsOf8(const quint32 *p, const 
 }
 
 // twoColumns for two pairs of screen columns; `wy` holds the weights of
-// columns [0, 1, 2, 3 | 4, 5, 6, 7], `half` says which two of each four.
-template<bool Turned, int Half>
+// columns [0, 1, 2, 3 | 4, 5, 6, 7], `Half` says which two of each four.
+template<int Half>
 __attribute__((target("avx2"))) inline __m256i twoColumns8(__m256i p, __m256i q, __m256i wy)
 {
-    const __m256i full = _mm256_set1_epi16(256);
-    if constexpr (Turned) {
-        const __m256 ps = _mm256_castsi256_ps(p), qs = _mm256_castsi256_ps(q);
-        const __m256i upper = _mm256_castps_si256(_mm256_shuffle_ps(ps, qs, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m256i lower = _mm256_castps_si256(_mm256_shuffle_ps(ps, qs, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m256i w = Half == 0 ? _mm256_shuffle_epi32(wy, _MM_SHUFFLE(1, 0, 1, 0))
-                                    : _mm256_shuffle_epi32(wy, _MM_SHUFFLE(3, 2, 3, 2));
-        return mixLanes8(upper, _mm256_sub_epi16(full, w), lower, w);
-    } else {
-        const __m256i w = Half == 0 ? _mm256_shuffle_epi32(wy, _MM_SHUFFLE(1, 1, 0, 0))
-                                    : _mm256_shuffle_epi32(wy, _MM_SHUFFLE(3, 3, 2, 2));
-        return mixLanes8(p, _mm256_sub_epi16(full, w), q, w);
-    }
+    const __m256i w = Half == 0 ? _mm256_shuffle_epi32(wy, _MM_SHUFFLE(1, 1, 0, 0))
+                                : _mm256_shuffle_epi32(wy, _MM_SHUFFLE(3, 3, 2, 2));
+    return mixLanes8(p, _mm256_sub_epi16(_mm256_set1_epi16(256), w), q, w);
 }
 
-template<bool Turned>
 __attribute__((target("avx2"))) void eightColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int y0,
                                                       int y1, uchar *out, qsizetype stride)
 {
@@ -524,34 +300,22 @@ __attribute__((target("avx2"))) void eightColumnRows(const FaceColumn *columns, 
     alignas(32) qint32 at[8];
     for (int y = y0; y <= y1; ++y, out += stride, acc = _mm256_add_epi32(acc, dv)) {
         const __m256i row = _mm256_srai_epi32(acc, 16);
-        if constexpr (Turned)
-            _mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_add_epi32(row, offsets));
-        else
-            _mm256_store_si256(reinterpret_cast<__m256i *>(at),
-                               _mm256_add_epi32(_mm256_mullo_epi32(row, rowPixels), offsets));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_add_epi32(_mm256_mullo_epi32(row, rowPixels), offsets));
         const quint32 *p[8];
         for (int i = 0; i < 8; ++i)
             p[i] = bits + at[i];
-        if constexpr (!Turned) {
-            _mm_prefetch(reinterpret_cast<const char *>(p[0]) + kPrefetchBytes, _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char *>(p[7]) + kPrefetchBytes, _MM_HINT_T0);
-        }
+        _mm_prefetch(reinterpret_cast<const char *>(p[0]) + kPrefetchBytes, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(p[7]) + kPrefetchBytes, _MM_HINT_T0);
         __m256i wy = _mm256_and_si256(_mm256_srli_epi32(acc, 8), byteMask);
         wy = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
         // Columns 0, 1, 4, 5 and 2, 3, 6, 7: each 128-bit half holds two columns.
-        const __m256i first = twoColumns8<Turned, 0>(pairsOf8(p[0], p[1], p[4], p[5]),
-                                                     pairsOf8(p[0] + next, p[1] + next, p[4] + next, p[5] + next), wy);
-        const __m256i second = twoColumns8<Turned, 1>(pairsOf8(p[2], p[3], p[6], p[7]),
-                                                      pairsOf8(p[2] + next, p[3] + next, p[6] + next, p[7] + next), wy);
-        __m256i left, right;
-        if constexpr (Turned) {
-            left = _mm256_unpacklo_epi64(first, second);
-            right = _mm256_unpackhi_epi64(first, second);
-        } else {
-            const __m256 a = _mm256_castsi256_ps(first), b = _mm256_castsi256_ps(second);
-            left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-            right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-        }
+        const __m256i first = twoColumns8<0>(pairsOf8(p[0], p[1], p[4], p[5]),
+                                             pairsOf8(p[0] + next, p[1] + next, p[4] + next, p[5] + next), wy);
+        const __m256i second = twoColumns8<1>(pairsOf8(p[2], p[3], p[6], p[7]),
+                                              pairsOf8(p[2] + next, p[3] + next, p[6] + next, p[7] + next), wy);
+        const __m256 a = _mm256_castsi256_ps(first), b = _mm256_castsi256_ps(second);
+        const __m256i left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
         __m256i px = mixLanes8(left, w0, right, w1);
         if (face.opaque) {
             px = _mm256_or_si256(px, alpha);
@@ -564,31 +328,24 @@ __attribute__((target("avx2"))) void eightColumnRows(const FaceColumn *columns, 
 }
 #endif
 
-// Eight columns at once where the processor can, else four; `draw` reads the
-// picture, `drawTurned` the turned copy.
-int groupWidth(GroupRows *draw, GroupRows *drawTurned)
+// Eight columns at once where the processor can, else four.
+int groupWidth(GroupRows *draw)
 {
 #ifdef ORVANE_FACE_COLUMNS_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
-        *draw = eightColumnRows<false>;
-        *drawTurned = eightColumnRows<true>;
+        *draw = eightColumnRows;
         return 8;
     }
 #endif
-    *draw = fourColumnRows<false>;
-    *drawTurned = fourColumnRows<true>;
+    *draw = fourColumnRows;
     return 4;
 }
 
-// One side of the turn: its picture as given and in a format read here, the
-// turned copy, and the blocks of picture columns this frame reads.
+// One side of the turn: its picture as given and in a format read here.
 struct Side {
     const QImage &picture;
     QImage pixels;
-    std::shared_ptr<TurnedCopy> turned;
-    std::vector<char> need;
-    bool useTurned = false;
 
     explicit Side(const QImage &img) : picture(img) {}
 };
@@ -612,9 +369,6 @@ void faceColumns(const Frame &f, int dir, int face, Side &side, const FaceView &
     } else {
         // A picture the transition was given in its own format is read as it is.
         side.pixels = toTransitionFormat(img, img.size());
-        side.turned = turnedCopy(img, side.pixels);
-        if (side.turned)
-            side.need.assign(side.turned->ready.size(), 0);
         base.bits = reinterpret_cast<const quint32 *>(side.pixels.constBits());
         base.rowPixels = side.pixels.bytesPerLine() / 4;
         base.lastRow = img.height() - 1;
@@ -674,26 +428,12 @@ void faceColumns(const Frame &f, int dir, int face, Side &side, const FaceView &
             } else {
                 c.whole1 = c.whole0 - 1;
             }
-            if (side.turned) {
-                side.need[c.u0 / kBlockColumns] = 1;
-                side.need[c.u1 / kBlockColumns] = 1;
-            }
         }
         if (primary[x].face < 0)
             primary[x] = c;
         else
             extra.emplace_back(x, c);
     }
-}
-
-// Points a face's columns at the turned copy.
-void useTurned(int face, const TurnedCopy &copy, FaceColumn &c)
-{
-    if (c.face != face || !c.bits)
-        return;
-    c.bits = copy.bits;
-    c.rowPixels = copy.rowPixels;
-    c.turned = true;
 }
 
 // What a frame works in, kept from frame to frame so that a frame allocates
@@ -703,7 +443,7 @@ struct FrameBuffers {
     std::vector<std::pair<int, FaceColumn>> extra;
     GroupLayout layout;
     std::vector<ColumnGroup> groups;
-    std::vector<quint32> tile;
+    std::vector<quint32> band;
 };
 
 FrameBuffers &frameBuffers()
@@ -713,22 +453,6 @@ FrameBuffers &frameBuffers()
 }
 
 } // namespace
-
-void releaseTurnedCopy(const QImage &picture)
-{
-    if (picture.isNull())
-        return;
-    std::shared_ptr<TurnedCopy> dropped; // freed after the lock is let go
-    std::lock_guard<std::mutex> lock(copiesLock);
-    auto &kept = keptCopies();
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if ((*it)->key == picture.cacheKey()) {
-            dropped = std::move(*it);
-            kept.erase(it);
-            break;
-        }
-    }
-}
 
 void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double oldShade, const FaceView &newFace,
                      double newShade)
@@ -741,22 +465,6 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
     extra.clear();
     faceColumns(f, dir, 0, from, oldFace, oldShade, primary, extra);
     faceColumns(f, dir, 1, to, newFace, newShade, primary, extra);
-    // The picture columns this frame reads are turned where they are not yet,
-    // as far as this frame's share reaches (the old side first: at the start
-    // of a turn it fills the screen); a face whose columns are all turned is
-    // read from the copy, another from the picture itself.
-    qint64 budget = std::max(kLeastTurnedPerFrame, qint64(f.w) * f.h / 4);
-    Side *sides[] = {&from, &to};
-    for (int face = 0; face < 2; ++face) {
-        Side &side = *sides[face];
-        if (!side.turned || !side.turned->fill(side.pixels, side.need, budget))
-            continue;
-        side.useTurned = true;
-        for (FaceColumn &c : primary)
-            useTurned(face, *side.turned, c);
-        for (auto &e : extra)
-            useTurned(face, *side.turned, e.second);
-    }
     GroupLayout &layout = buf.layout;
     layout.offset.resize(f.w);
     layout.v.assign(f.w, 0);
@@ -765,7 +473,7 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
     layout.w1.resize(f.w);
     for (int x = 0; x < f.w; ++x) {
         const FaceColumn &c = primary[x];
-        layout.offset[x] = qint32(c.turned ? c.u0 * c.rowPixels : c.u0);
+        layout.offset[x] = c.u0;
         layout.w0[x] = c.w0 * 0x10001u;
         layout.w1[x] = c.w1 * 0x10001u;
         if (c.whole0 <= c.whole1) {
@@ -773,16 +481,12 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
             layout.dv[x] = qint32(c.dv);
         }
     }
-    GroupRows drawPicture = nullptr, drawTurned = nullptr;
-    const int width = groupWidth(&drawPicture, &drawTurned);
-    // The groups find pixels by 32-bit offsets, in a picture by a 16-bit
-    // multiply of rows and row lengths.
+    GroupRows drawGroup = nullptr;
+    const int width = groupWidth(&drawGroup);
+    // The groups find pixels by a 16-bit multiply of rows and row lengths.
     auto fits = [&](const Side &s) {
-        if (s.picture.isNull())
-            return true;
-        if (s.useTurned)
-            return qint64(s.picture.width()) * s.turned->rowPixels < (qint64(1) << 31);
-        return f.h < 32768 && s.picture.height() < 32768 && s.pixels.bytesPerLine() / 4 < 32768;
+        return s.picture.isNull()
+               || (f.h < 32768 && s.picture.height() < 32768 && s.pixels.bytesPerLine() / 4 < 32768);
     };
     const bool small = fits(from) && fits(to);
     std::vector<ColumnGroup> &groups = buf.groups;
@@ -805,22 +509,18 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
     const quint32 behind = f.hasOld() ? 0xff000000u : 0u;
     const bool opaque = f.hasOld() && f.newOpaque() && (f.from.isNull() || !f.from.hasAlphaChannel());
     const quint32 solid = opaque ? 0xff000000u : 0u;
-    const bool anyPicture = std::any_of(primary.begin(), primary.end(), [](const FaceColumn &c) {
-        return c.bits && !c.turned;
-    });
-    const int tileWidth = anyPicture ? f.w : std::min(kTileColumns, f.w);
-    const int tileHeight = std::min(anyPicture ? kBandRows : kTileRows, f.h);
-    buf.tile.resize(size_t(tileWidth) * tileHeight);
-    QImage tile(reinterpret_cast<uchar *>(buf.tile.data()), tileWidth, tileHeight, tileWidth * 4,
+    const int bandRows = std::min(kBandRows, f.h);
+    buf.band.resize(size_t(f.w) * bandRows);
+    QImage band(reinterpret_cast<uchar *>(buf.band.data()), f.w, bandRows, f.w * 4,
                 opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    const qsizetype stride = tile.bytesPerLine();
-    uchar *const tileBits = tile.bits();
-    int xt = 0, yt = 0; // the tile's top left
+    const qsizetype stride = band.bytesPerLine();
+    uchar *const bandBits = band.bits();
+    int yb = 0; // the band's top row
     // The pixels of column x in rows y0..y1 one by one.
     auto pixels = [&](int x, int y0, int y1) {
         const FaceColumn &c = primary[x];
         const qsizetype step = stride / 4;
-        quint32 *out = reinterpret_cast<quint32 *>(tileBits + (y0 - yt) * stride) + (x - xt);
+        quint32 *out = reinterpret_cast<quint32 *>(bandBits + (y0 - yb) * stride) + x;
         const int faceFrom = std::max(y0, c.top), faceTo = std::min(y1, c.bottom);
         int y = y0;
         for (; y <= y1 && y < faceFrom; ++y, out += step)
@@ -830,38 +530,31 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
         for (; y <= y1; ++y, out += step)
             *out = behind;
     };
-    for (xt = 0; xt < f.w; xt += tileWidth) {
-        const int xe = std::min(f.w, xt + tileWidth);
-        for (yt = 0; yt < f.h; yt += tileHeight) {
-            const int last = std::min(f.h, yt + tileHeight) - 1;
-            int x = xt;
-            // Tiles hold whole groups.
-            for (size_t g = size_t(xt / width); g < groups.size() && int(g + 1) * width <= xe; ++g, x += width) {
-                const int a = std::max(yt, groups[g].y0), b = std::min(last, groups[g].y1);
-                for (int i = x; i < x + width; ++i) {
-                    if (a > b) {
-                        pixels(i, yt, last);
-                    } else {
-                        pixels(i, yt, a - 1);
-                        pixels(i, b + 1, last);
-                    }
-                }
-                if (a <= b)
-                    (primary[x].turned ? drawTurned : drawPicture)(&primary[x], layout, x, a, b,
-                                                                  tileBits + (a - yt) * stride + (x - xt) * 4, stride);
-            }
-            for (; x < xe; ++x)
-                pixels(x, yt, last);
-            for (const auto &[ex, c] : extra) {
-                if (ex < xt || ex >= xe)
-                    continue;
-                for (int y = std::max(yt, c.top); y <= last && y <= c.bottom; ++y) {
-                    auto *out = reinterpret_cast<quint32 *>(tileBits + (y - yt) * stride) + (ex - xt);
-                    *out = overPixel(scalePixel(c.sample(y), c.cover(y)), *out) | solid;
+    for (yb = 0; yb < f.h; yb += bandRows) {
+        const int last = std::min(f.h, yb + bandRows) - 1;
+        int x = 0;
+        for (size_t g = 0; g < groups.size(); ++g, x += width) {
+            const int a = std::max(yb, groups[g].y0), b = std::min(last, groups[g].y1);
+            for (int i = x; i < x + width; ++i) {
+                if (a > b) {
+                    pixels(i, yb, last);
+                } else {
+                    pixels(i, yb, a - 1);
+                    pixels(i, b + 1, last);
                 }
             }
-            f.p.drawImage(QPoint(xt, yt), tile, QRect(0, 0, xe - xt, last - yt + 1));
+            if (a <= b)
+                drawGroup(&primary[x], layout, x, a, b, bandBits + (a - yb) * stride + x * 4, stride);
         }
+        for (; x < f.w; ++x)
+            pixels(x, yb, last);
+        for (const auto &[ex, c] : extra) {
+            for (int y = std::max(yb, c.top); y <= last && y <= c.bottom; ++y) {
+                auto *out = reinterpret_cast<quint32 *>(bandBits + (y - yb) * stride) + ex;
+                *out = overPixel(scalePixel(c.sample(y), c.cover(y)), *out) | solid;
+            }
+        }
+        f.p.drawImage(QPoint(0, yb), band, QRect(0, 0, f.w, last - yb + 1));
     }
 }
 

@@ -49,17 +49,7 @@ FxImage::FxImage(QWidget *parent) : QWidget(parent)
     connect(&m_timer, &QTimer::timeout, this, &FxImage::tick);
 }
 
-FxImage::~FxImage()
-{
-    releaseCopies();
-}
-
-// What the frames of the running transition kept for its two pictures.
-void FxImage::releaseCopies()
-{
-    releaseTransitionCopies(m_from);
-    releaseTransitionCopies(m_to);
-}
+FxImage::~FxImage() = default;
 
 void FxImage::setPicture(const QImage &picture)
 {
@@ -254,7 +244,6 @@ void FxImage::finishTransition()
         return;
     m_running = false;
     m_timer.stop();
-    releaseCopies();
     m_from = QImage();
     m_to = QImage();
     update();
@@ -274,7 +263,6 @@ void FxImage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_running) {
         const QSize px = devicePictureSize();
-        releaseCopies();
         m_from = toTransitionFormat(m_from, px);
         m_to = toTransitionFormat(m_to, px);
     }

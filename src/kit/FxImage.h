@@ -142,7 +142,6 @@ private:
     void setShown(const QImage &picture);
     void startTransition(QImage from, QColor fromFill = QColor());
     void finishTransition();
-    void releaseCopies();
     void tick();
     qint64 now() const;
 

@@ -232,11 +232,6 @@ void drawTransition(QPainter &painter, const QRect &rect, int effect, double pro
     painter.restore();
 }
 
-void releaseTransitionCopies(const QImage &picture)
-{
-    fxdraw::releaseTurnedCopy(picture);
-}
-
 QImage toTransitionFormat(const QImage &image, const QSize &size)
 {
     if (image.isNull() || size.isEmpty())

@@ -68,14 +68,6 @@ void drawTransition(QPainter &painter, const QRect &rect, int effect, double pro
                     const QImage &from, const QImage &to, quint32 seed,
                     const QColor &fromFill = QColor(), const QColor &toFill = QColor());
 
-// Frees what frames of a transition keep between them for `picture` (one of
-// the two pictures given to drawTransition): the sideways cube turns (82, 83)
-// read each picture from a quarter-turned copy made on their first frames
-// (as large as the picture). Call it when the transition ends; a frame drawn
-// later simply makes the copy again. Copies nobody releases are freed once
-// four newer ones are made.
-void releaseTransitionCopies(const QImage &picture);
-
 // Convenience for tests and tools: one frame as a premultiplied ARGB image of
 // the size of `to`, transparent where nothing was drawn.
 QImage renderTransitionFrame(int effect, double progress, const QImage &from, const QImage &to,

@@ -94,8 +94,6 @@ bool drawScaledCopy(QPainter &p, const QImage &img, const QRectF &dst, const QRe
 // over nothing where the old picture is transparent.
 void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double oldShade, const FaceView &newFace,
                      double newShade);
-// Frees the quarter-turned copy drawFaceColumns keeps of `picture`, if any.
-void releaseTurnedCopy(const QImage &picture);
 
 // The new picture's area of a rectangular sweep at progress s.
 QVector<QRect> sweepRects(int kind, int dir, double s, const QRect &area);

@@ -9,11 +9,13 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <csignal>
@@ -314,6 +316,121 @@ TEST(PictureLoader, BoundedDecodeKeepsAspectAndNeverEnlarges)
     }
     // An EXIF-turned photo is bounded as shown (16 × 24 upright 24 × 16).
     EXPECT_EQ(PictureLoader::shared().loadBlocking(fixture("exif6.jpg"), QSize(12, 100)).size(), QSize(12, 8));
+}
+
+namespace {
+
+// A 300 × 200 picture with no symmetry: colour ramps across and down with
+// fine noise, as in a photo, and a white block near one corner; nowhere
+// darker than 60.
+QImage unevenPicture(QImage::Format format)
+{
+    QImage img(300, 200, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int n = int(noise.bounded(40));
+            img.setPixel(x, y, x < 60 && y < 30 ? qRgb(255, 255, 255)
+                                                : qRgb(60 + x * 150 / 299 + n, 60 + y * 150 / 199 + n, 100 + n));
+        }
+    return img.convertToFormat(format);
+}
+
+QByteArray jpegBytes(const QImage &img, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(92);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(img));
+    return bytes;
+}
+
+// The JPEG with an EXIF segment right after its start marker, giving `orientation`.
+QByteArray withOrientation(QByteArray jpeg, int orientation)
+{
+    // "Exif", a little-endian TIFF header, one directory entry: orientation (0x0112), one SHORT.
+    QByteArray exif("\xff\xe1\x00\x22" "Exif\0\0" "II*\0\x08\0\0\0" "\x01\0" "\x12\x01\x03\0\x01\0\0\0", 28);
+    exif += char(orientation);
+    exif += QByteArray(7, '\0');
+    return jpeg.insert(2, exif);
+}
+
+// How far two pictures of one size are apart, by the largest difference of a
+// channel in each pixel: the mean over the picture, and the largest mean of
+// a single row or column (a row or column gone wrong shows there).
+std::pair<double, double> difference(const QImage &a, const QImage &b)
+{
+    std::vector<double> rows(size_t(a.height())), columns(size_t(a.width()));
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            sum += d;
+            rows[size_t(y)] += double(d) / a.width();
+            columns[size_t(x)] += double(d) / a.height();
+        }
+    return {sum / (a.width() * a.height()),
+            std::max(*std::max_element(rows.begin(), rows.end()), *std::max_element(columns.begin(), columns.end()))};
+}
+
+} // namespace
+
+// JPEG photos are decoded in the helper by a decoder of our own that shrinks
+// as it goes; what it shows must be what Qt's reader shows of the whole
+// picture, turned as EXIF says and smoothly shrunk, whatever the encoding.
+TEST(PictureLoader, JpegPhotosLookAsQtsReaderShowsThemShrunkSmoothly)
+{
+    TestEnv env;
+    const QByteArray colour = jpegBytes(unevenPicture(QImage::Format_RGB32), false);
+    const struct Case {
+        QString name;
+        QByteArray bytes;
+        QSize bounding;
+    } cases[] = {
+        {"baseline, whole", colour, QSize()},
+        {"baseline, shrunk from half", colour, QSize(123, 77)},
+        {"progressive, shrunk from a quarter", jpegBytes(unevenPicture(QImage::Format_RGB32), true), QSize(70, 70)},
+        {"grey, shrunk from an eighth", jpegBytes(unevenPicture(QImage::Format_Grayscale8), false), QSize(30, 30)},
+        {"CMYK (Qt's reader)", fixtureBytes("quad-cmyk.jpg"), QSize(12, 12)},
+        {"orientation 1", withOrientation(colour, 1), QSize(90, 90)},
+        {"orientation 2", withOrientation(colour, 2), QSize(90, 90)},
+        {"orientation 3", withOrientation(colour, 3), QSize(90, 90)},
+        {"orientation 4", withOrientation(colour, 4), QSize(90, 90)},
+        {"orientation 5", withOrientation(colour, 5), QSize(90, 90)},
+        {"orientation 6", withOrientation(colour, 6), QSize(90, 90)},
+        {"orientation 7", withOrientation(colour, 7), QSize(90, 90)},
+        {"orientation 8", withOrientation(colour, 8), QSize(90, 90)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(true);
+        const QImage whole = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(whole.isNull());
+        const bool fits = !c.bounding.isValid()
+                          || (whole.width() <= c.bounding.width() && whole.height() <= c.bounding.height());
+        const QSize shown = fits ? whole.size() : whole.size().scaled(c.bounding, Qt::KeepAspectRatio);
+        const QString path = env.path(QStringLiteral("photo.jpg"));
+        writeFile(path, c.bytes);
+        QString error;
+        const QImage img = PictureLoader::shared().loadBlocking(path, c.bounding, 8000, &error);
+        ASSERT_EQ(img.size(), shown) << error.toStdString();
+        const auto [mean, worstLine] =
+            difference(img, whole.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // Shrunk by picking pixels instead, the noise alone makes the mean 4
+        // to 6; a black row or column is 60 or more. Reduced decodes blur the
+        // white block's edges a little differently.
+        EXPECT_LT(mean, 3.0);
+        EXPECT_LT(worstLine, 16.0);
+    }
 }
 
 TEST(PictureLoader, AsyncRequestsReportOnceAndCancelledOnesNever)

@@ -330,10 +330,9 @@ TEST(TransitionFidelity, SidewaysTurnsAreTheUprightTurnsOnTheirSide)
     }
 }
 
-// The sideways turns read each picture from a quarter-turned copy made over
-// their first frames; until the columns a face shows are turned, the face is
-// read from the picture itself. Either way a frame is the same, and a picture
-// changed in place is never read from the copy of what it was.
+// A sideways turn's frame depends on its pictures and progress alone: frames
+// drawn before leave nothing behind that a later one reads, and a picture
+// changed in place is drawn as it is now.
 TEST(TransitionFidelity, SidewaysTurnFramesDoNotDependOnWhatWasDrawnBefore)
 {
     auto patterned = [](QSize size, int seed) {
@@ -343,15 +342,12 @@ TEST(TransitionFidelity, SidewaysTurnFramesDoNotDependOnWhatWasDrawnBefore)
                 img.setPixel(x, y, qRgb((x * 7 + seed * 50) % 256, (y * 5 + x / 3) % 256, (x ^ y) * seed % 256));
         return img;
     };
-    // Larger than a frame's share of turning: the first frame reads the pictures.
     const QImage from = patterned(QSize(2400, 1000), 1), to = patterned(QSize(2400, 1000), 2);
     for (int n : {82, 83}) {
         const QImage first = renderTransitionFrame(n, 0.3, from, to);
         for (int i = 0; i < 3; ++i)
             renderTransitionFrame(n, 0.3, from, to);
         EXPECT_TRUE(renderTransitionFrame(n, 0.3, from, to) == first) << n;
-        releaseTransitionCopies(from);
-        releaseTransitionCopies(to);
     }
     QImage changing = patterned(QSize(160, 96), 3);
     const QImage other = patterned(QSize(160, 96), 4);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureDecode.h"
 
+#include "JpegDecode.h"
 #include "MagickDecode.h"
 
 #include "kit/PictureProbe.h"
@@ -9,7 +10,10 @@
 #include <QCoreApplication>
 #include <QImageReader>
 
+#include <cerrno>
+
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,21 +131,71 @@ bool magickLoaded()
     return magickState().entry != nullptr;
 }
 
-DecodedPicture decodePicture(const QByteArray &data, QSize bounding)
+namespace {
+
+DecodedPicture decodeBytes(const QByteArray &data, PictureKind kind, QSize bounding)
 {
-    const PictureProbe probe = probePicture(data.left(4096));
-    if (probe.kind == PictureKind::Unknown)
-        return failure(tr("This is not a picture file that can be shown."));
-    if (!probe.error.isEmpty())
-        return failure(probe.error);
     // Qt's reader cannot read PCX or WMF at all.
-    if (probe.kind == PictureKind::Pcx || probe.kind == PictureKind::Wmf)
-        return decodeWithMagick(data, probe.kind, bounding);
+    if (kind == PictureKind::Pcx || kind == PictureKind::Wmf)
+        return decodeWithMagick(data, kind, bounding);
     bool refused = false;
-    DecodedPicture first = decodeWithQt(data, probe.kind, bounding, &refused);
+    DecodedPicture first = decodeWithQt(data, kind, bounding, &refused);
     if (!first.image.isNull() || refused)
         return first;
     // Some colour models and encodings only GraphicsMagick reads (16-bit CMYK TIFF, for one).
-    DecodedPicture second = decodeWithMagick(data, probe.kind, bounding);
+    DecodedPicture second = decodeWithMagick(data, kind, bounding);
     return second.image.isNull() ? first : second;
+}
+
+// Up to `length` bytes of an open file from its start; empty when it cannot be read.
+QByteArray readFile(int fd, qint64 length)
+{
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(qsizetype(done));
+    return bytes;
+}
+
+} // namespace
+
+QString decodePicture(const PictureSource &source, QSize bounding, PictureSink &sink)
+{
+    const QByteArray head = source.fd >= 0 ? readFile(source.fd, std::min<qint64>(source.size, 4096))
+                                           : source.bytes.left(4096);
+    const PictureProbe probe = probePicture(head);
+    if (probe.kind == PictureKind::Unknown)
+        return tr("This is not a picture file that can be shown.");
+    if (!probe.error.isEmpty())
+        return probe.error;
+    QString jpegError;
+    if (probe.kind == PictureKind::Jpeg) {
+        switch (decodeJpeg(source, bounding, sink, &jpegError)) {
+        case JpegOutcome::Done: return QString();
+        case JpegOutcome::Refused: return jpegError;
+        case JpegOutcome::Declined:
+        case JpegOutcome::Failed: break; // Qt's reader, then GraphicsMagick, as for the rest
+        }
+    }
+    const QByteArray data = source.fd >= 0 ? readFile(source.fd, source.size) : source.bytes;
+    const DecodedPicture picture = decodeBytes(data, probe.kind, bounding);
+    if (picture.image.isNull())
+        return jpegError.isEmpty() ? picture.error : jpegError;
+    return sink.take(picture.image) ? QString() : tr("No memory for the picture.");
+}
+
+DecodedPicture decodePicture(const QByteArray &data, QSize bounding)
+{
+    ImageSink sink;
+    const QString error = decodePicture(PictureSource{data, -1, data.size()}, bounding, sink);
+    if (!error.isEmpty())
+        return {QImage(), error};
+    return {sink.image, QString()};
 }

@@ -6,11 +6,67 @@
 #include <QSize>
 #include <QString>
 
-// The one decode function of the decoder helper (and of the fuzz targets):
-// bytes in, a picture no larger than `bounding` out, or an error text.
+#include <algorithm>
+#include <cstring>
+
+// The decode functions of the decoder helper (and of the fuzz targets): a
+// picture's bytes in, the picture no larger than `bounding` out, or an error
+// text.
 struct DecodedPicture {
     QImage image; // ARGB32 or RGB32; null on failure
     QString error;
+};
+
+// A picture's bytes: in memory, or in an open plain file that is read from
+// its start, as the decoder goes, up to `size` bytes.
+struct PictureSource {
+    QByteArray bytes; // when `fd` is -1
+    int fd = -1;
+    qint64 size = 0;
+};
+
+// Where a decoder puts the finished picture: whole, or row by row as a
+// streaming decoder finishes them (the helper writes them straight into the
+// memory file it hands over).
+class PictureSink
+{
+public:
+    virtual ~PictureSink() = default;
+    // Before the first row, with the picture's size and format (ARGB32 or
+    // RGB32); again when a decode starts over, which drops what came before.
+    // False when there is no memory for the picture.
+    virtual bool start(QSize size, QImage::Format format) = 0;
+    // Rows first to first + count - 1, `bytesPerLine` apart from `bits`.
+    virtual bool put(const uchar *bits, qsizetype bytesPerLine, int first, int count) = 0;
+    // A whole picture at once.
+    virtual bool take(const QImage &image)
+    {
+        return start(image.size(), image.format()) && put(image.constBits(), image.bytesPerLine(), 0, image.height());
+    }
+};
+
+// Keeps the picture as an image.
+class ImageSink : public PictureSink
+{
+public:
+    bool start(QSize size, QImage::Format format) override
+    {
+        image = QImage(size, format);
+        return !image.isNull();
+    }
+    bool put(const uchar *bits, qsizetype bytesPerLine, int first, int count) override
+    {
+        const qsizetype bytes = std::min(bytesPerLine, image.bytesPerLine());
+        for (int i = 0; i < count; ++i)
+            std::memcpy(image.scanLine(first + i), bits + i * bytesPerLine, size_t(bytes));
+        return true;
+    }
+    bool take(const QImage &picture) override
+    {
+        image = picture;
+        return true;
+    }
+    QImage image;
 };
 
 // Once per process, before the first decode: the Qt reader's limits, and
@@ -21,6 +77,10 @@ void initPictureDecoding(const char *argv0, const QString &magickModule, const Q
 
 // Pictures go to Qt's reader first, PCX and WMF to GraphicsMagick; a picture
 // one of them refuses is tried with the other, under the same size limits.
+// JPEG photos in colour or grey are decoded row by row instead (see
+// JpegDecode.h); one that decoder cannot read goes the same way as the rest.
+// Returns the error text, empty when the picture went to `sink`.
+QString decodePicture(const PictureSource &source, QSize bounding, PictureSink &sink);
 DecodedPicture decodePicture(const QByteArray &data, QSize bounding);
 
 // True once the GraphicsMagick half has been loaded into this process.

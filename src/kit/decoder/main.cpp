@@ -12,12 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -63,38 +63,81 @@ bool writeAll(const void *buf, size_t len)
 QString tr(const char *text) { return QCoreApplication::translate("orvane-decoder", text); }
 
 // The picture in a sealed anonymous memory file, ready to be passed over the
-// socket; -1 and `error` set when that fails.
-int publishPixels(const QImage &image, QString *error)
+// socket. Rows are written into the file as the decoder finishes them rather
+// than mapped and copied: the pages are filled as they are made, and the
+// helper itself never maps (and faults in) the picture's pages.
+class MemoryFileSink : public PictureSink
 {
-    const size_t bytes = size_t(image.sizeInBytes());
-    const int fd = ::memfd_create("orvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) {
-        *error = tr("No memory for the picture: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return -1;
+public:
+    ~MemoryFileSink() override { drop(); }
+
+    bool start(QSize size, QImage::Format format) override
+    {
+        drop();
+        m_size = size;
+        m_format = format;
+        m_bytesPerLine = qsizetype(size.width()) * 4;
+        m_fd = ::memfd_create("orvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (m_fd >= 0 && ::ftruncate(m_fd, off_t(m_bytesPerLine * size.height())) == 0)
+            return true;
+        drop();
+        return false;
     }
-    // Written rather than mapped and copied: the pages are filled as they are
-    // made, which takes about half the time for a screen-sized picture.
-    bool ok = ::ftruncate(fd, off_t(bytes)) == 0;
-    const char *p = reinterpret_cast<const char *>(image.constBits());
-    size_t done = 0;
-    while (ok && done < bytes) {
-        const ssize_t n = ::pwrite(fd, p + done, bytes - done, off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
+
+    bool put(const uchar *bits, qsizetype bytesPerLine, int first, int count) override
+    {
+        if (m_fd < 0)
+            return false;
+        if (bytesPerLine == m_bytesPerLine)
+            return write(bits, size_t(bytesPerLine) * size_t(count), off_t(m_bytesPerLine) * first);
+        for (int i = 0; i < count; ++i) {
+            if (!write(bits + i * bytesPerLine, size_t(m_bytesPerLine), off_t(m_bytesPerLine) * (first + i)))
+                return false;
+        }
+        return true;
+    }
+
+    // The sealed file, now the caller's; -1 and `error` set when that fails.
+    int seal(QString *error)
+    {
+        if (m_fd < 0 || ::fcntl(m_fd, F_ADD_SEALS, PictureWire::kRequiredSeals) != 0) {
+            drop();
+            *error = tr("No memory for the picture.");
+            return -1;
+        }
+        return std::exchange(m_fd, -1);
+    }
+
+    QSize size() const { return m_size; }
+    QImage::Format format() const { return m_format; }
+    qsizetype bytesPerLine() const { return m_bytesPerLine; }
+
+private:
+    bool write(const uchar *p, size_t bytes, off_t at)
+    {
+        size_t done = 0;
+        while (done < bytes) {
+            const ssize_t n = ::pwrite(m_fd, p + done, bytes - done, at + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
             done += size_t(n);
+        }
+        return true;
     }
-    if (ok)
-        ok = ::fcntl(fd, F_ADD_SEALS, PictureWire::kRequiredSeals) == 0;
-    if (!ok) {
-        ::close(fd);
-        *error = tr("No memory for the picture.");
-        return -1;
+
+    void drop()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
     }
-    return fd;
-}
+
+    int m_fd = -1;
+    QSize m_size;
+    QImage::Format m_format = QImage::Format_Invalid;
+    qsizetype m_bytesPerLine = 0;
+};
 
 // The answer's header goes out with the picture's memory file attached.
 bool sendWithFile(const void *buf, size_t len, int fd)
@@ -121,21 +164,23 @@ bool sendWithFile(const void *buf, size_t len, int fd)
     return writeAll(static_cast<const char *>(buf) + n, len - size_t(n));
 }
 
-DecodedPicture decodeRequest(const PictureWire::Request &req, const QByteArray &payload)
+// Decodes the picture a request names into `pixels`; the error text, empty
+// on success.
+QString decodeRequest(const PictureWire::Request &req, const QByteArray &payload, PictureSink &pixels)
 {
     const QSize bounding(req.boundWidth, req.boundHeight);
     if (req.source == PictureWire::FromBytes)
-        return decodePicture(payload, bounding);
+        return decodePicture(PictureSource{payload, -1, payload.size()}, bounding, pixels);
     const QString path = QString::fromUtf8(payload);
     // Devices and pipes never end; only plain files are pictures.
     if (!QFileInfo(path).isFile())
-        return {QImage(), tr("This is not a picture file that can be shown.")};
+        return tr("This is not a picture file that can be shown.");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {QImage(), file.errorString()};
+        return file.errorString();
     if (file.size() > qint64(PictureWire::kMaxPayload))
-        return {QImage(), tr("The picture file is too large.")};
-    return decodePicture(file.read(file.size()), bounding);
+        return tr("The picture file is too large.");
+    return decodePicture(PictureSource{QByteArray(), file.handle(), file.size()}, bounding, pixels);
 }
 
 // The GraphicsMagick half, loaded when a picture first needs it.
@@ -159,19 +204,17 @@ QString magickConfigDir()
 
 // The helper starts with the program, well before the first picture is asked
 // for: meanwhile it loads the image-format plugins (Qt opens them all for the
-// first picture of any kind) and the JPEG decoder that nearly every photo
-// needs, so the first one decodes at full speed.
+// first picture of any kind) and runs the JPEG decoder that nearly every
+// photo needs, shrinking as a photo is shrunk, so the first one decodes at
+// full speed.
 void warmUpReaders()
 {
-    QImage tiny(8, 8, QImage::Format_RGB32);
+    QImage tiny(16, 16, QImage::Format_RGB32);
     tiny.fill(Qt::gray);
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     QImageWriter(&buffer, "jpeg").write(tiny);
-    buffer.seek(0);
-    QImageReader reader(&buffer, "jpeg");
-    reader.setDecideFormatFromContent(false);
-    reader.read();
+    decodePicture(buffer.data(), QSize(6, 6));
 }
 
 } // namespace
@@ -207,23 +250,19 @@ int main(int argc, char **argv)
         if (!readAll(payload.data(), size_t(payload.size())))
             return 2;
 
-        DecodedPicture result = decodeRequest(req, payload);
+        MemoryFileSink picture;
+        QString failure = decodeRequest(req, payload, picture);
         payload = QByteArray();
-        int pixels = -1;
-        if (!result.image.isNull()) {
-            QString error;
-            pixels = publishPixels(result.image, &error);
-            if (pixels < 0)
-                result = {QImage(), error};
-        }
-        const QByteArray error = result.error.left(int(PictureWire::kMaxText) / 4).toUtf8();
+        const int pixels = failure.isEmpty() ? picture.seal(&failure) : -1;
+        const QByteArray error = failure.left(int(PictureWire::kMaxText) / 4).toUtf8();
+        const bool ok = pixels >= 0;
         const PictureWire::Response resp{PictureWire::kResponseMagic,
-                                         result.image.isNull() ? 0u : 1u,
+                                         ok ? 1u : 0u,
                                          req.id,
-                                         result.image.width(),
-                                         result.image.height(),
-                                         int(result.image.bytesPerLine()),
-                                         int(result.image.format()),
+                                         ok ? picture.size().width() : 0,
+                                         ok ? picture.size().height() : 0,
+                                         ok ? int(picture.bytesPerLine()) : 0,
+                                         ok ? int(picture.format()) : int(QImage::Format_Invalid),
                                          quint32(error.size()),
                                          0};
         const bool sent = pixels >= 0 ? sendWithFile(&resp, sizeof resp, pixels) : writeAll(&resp, sizeof resp);
@@ -232,7 +271,6 @@ int main(int argc, char **argv)
         if (!sent || !writeAll(error.constData(), size_t(error.size())))
             return 3;
         // The picture now lives in the program: give its memory back while we wait.
-        result = DecodedPicture();
         ::malloc_trim(0);
     }
     return 0;
