@@ -26,6 +26,8 @@ RUN_PACKAGES=(
   libgraphicsmagick++1-dev graphicsmagick fonts-urw-base35 libtiff-dev
   # password hashing
   libsodium-dev
+  # photo metadata for folder collections: titles, creators, people, date taken
+  libexiv2-dev
   # real camera photographs for the sample "Nature" collection
   mate-backgrounds
 )
@@ -37,6 +39,8 @@ TEST_PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
   # peers and hosts for measurements and desktop checks
   feh xscreensaver xss-lock chromium lintian
+  # writing photo metadata for the folder collection checks
+  libimage-exiftool-perl
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
