@@ -104,7 +104,13 @@ public:
     ScanResult run();
 
 private:
-    bool cancelled() const { return m_hooks.cancel && m_hooks.cancel->load(std::memory_order_relaxed); }
+    // Sticky: once stopped, the pass stays stopped.
+    bool cancelled()
+    {
+        if (!m_stopped && m_hooks.stop && m_hooks.stop())
+            m_stopped = true;
+        return m_stopped;
+    }
     bool prepare();
     bool write(store::Query &q);
     void commitIfDue(bool force);
@@ -131,6 +137,7 @@ private:
     std::unique_ptr<store::Query> m_storedIn, m_insertImage, m_insertFile, m_updateImage, m_updateFile,
         m_deleteImage, m_deleteFile, m_before, m_after, m_maxId;
 
+    bool m_stopped = false;
     bool m_inBatch = false;
     bool m_failed = false;
     int m_batchRows = 0;
@@ -402,6 +409,8 @@ void Pass::readFolder(const QByteArray &rawPath, const QString &path,
         }
         const bool listed = errno == 0;
         ::closedir(d);
+        if (listed && m_hooks.folderRead)
+            m_hooks.folderRead(path);
         if (!listed) {
             ++c.unreadableFolders;
             m_keptFolders << path;
@@ -614,7 +623,7 @@ ScanResult Pass::run()
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
             stack.push_back(std::move(*it));
     }
-    m_result.cancelled = cancelled();
+    m_result.cancelled = m_stopped;
     if (!m_result.cancelled && !m_failed)
         removeUnseenFolders();
     commitIfDue(true);

@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 
 namespace store {
@@ -51,9 +50,11 @@ struct ScanHooks {
     std::function<void(qint64 pictures)> progress;
     // A batch of rows is in the file (readers may look again).
     std::function<void()> committed;
-    // Set from another thread to stop the pass at the next file; what is
-    // written stays, nothing that was not seen is removed.
-    const std::atomic<bool> *cancel = nullptr;
+    // Asked at every file: true stops the pass there. What is written
+    // stays; nothing that was not seen is removed.
+    std::function<bool()> stop;
+    // A folder was listed (for watching it afterwards).
+    std::function<void(const QString &folder)> folderRead;
     // Tests may stand in for Exiv2.
     std::function<PhotoMetadata(const QString &path)> metadata;
 };

@@ -203,7 +203,7 @@ TEST_F(FolderTest, CancelKeepsWhatWasWritten)
 
     std::atomic<bool> cancel{false};
     folders::ScanHooks hooks;
-    hooks.cancel = &cancel;
+    hooks.stop = [&] { return cancel.load(); };
     int read = 0;
     hooks.metadata = [&](const QString &) {
         if (++read == 10)
