@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -61,6 +62,15 @@ public:
 private:
     int m_fd = -1;
 };
+
+bool folderReadable(const QString &path)
+{
+    DIR *d = ::opendir(QFile::encodeName(path).constData());
+    if (!d)
+        return false;
+    ::closedir(d);
+    return true;
+}
 
 } // namespace
 
@@ -181,6 +191,8 @@ private:
         if (!store::ok(session.open(job.db)))
             return;
         const std::vector<FolderRow> rows = listFolders(session, false);
+        for (const FolderRow &row : rows)
+            Q_EMIT m_owner.folderChecked(row.id, row.collection, folderReadable(row.path));
         QMutexLocker lock(&m_mutex);
         if (job.generation != m_generation.load())
             return;
@@ -223,6 +235,9 @@ private:
             hooks.folderRead = [&read](const QString &f) { read << f; };
         const ScanResult result = scanFolder(session, *folder, hooks);
         session.close();
+        if (result.state == FolderState::Ready || result.state == FolderState::Missing
+            || result.state == FolderState::Unreadable)
+            Q_EMIT m_owner.folderChecked(folder->id, folder->collection, result.state == FolderState::Ready);
         Q_EMIT m_owner.passFinished(result);
         if (m_watching && result.state == FolderState::Ready && !result.cancelled)
             watch(job.db, *folder, read);

@@ -46,6 +46,10 @@ public:
     void setWatching(bool on);
 
 Q_SIGNALS:
+    // Whether a folder collection's folder can be read now (told for every
+    // folder before any is read, and again after each pass), so the show
+    // can pass over pictures it could not load.
+    void folderChecked(qint64 folderId, int collection, bool available);
     void passStarted(qint64 folderId, int collection);
     void progress(qint64 folderId, int collection, qint64 pictures);
     // Rows of the collection were written: readers may look again.
