@@ -139,9 +139,12 @@ public:
             if (!on) {
                 delete m_watcher;
                 m_watcher = nullptr;
+                for (const Watched &w : std::as_const(m_watched))
+                    delete w.settle;
                 m_watched.clear();
                 m_folderOfDir.clear();
-                m_rescan.stop();
+                delete m_rescan;
+                m_rescan = nullptr;
             }
         }, Qt::QueuedConnection);
     }
@@ -274,14 +277,16 @@ private:
         if (!m_watcher) {
             m_watcher = new QFileSystemWatcher(this);
             connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &IndexWorker::changed);
-            m_rescan.setParent(this);
-            m_rescan.setInterval(kRescanEveryMs);
-            connect(&m_rescan, &QTimer::timeout, this, [this] {
+            // Made here, on the worker's thread, where its timer runs.
+            m_rescan = new QTimer(this);
+            m_rescan->setInterval(kRescanEveryMs);
+            connect(m_rescan, &QTimer::timeout, this, [this] {
                 for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it)
                     enqueue({Job::One, it->db, it.key(), 0});
             });
         }
-        m_rescan.start();
+        if (!m_rescan->isActive())
+            m_rescan->start();
         Watched &w = m_watched[folder.id];
         w.db = db;
         if (!w.settle) {
@@ -341,7 +346,7 @@ private:
     QFileSystemWatcher *m_watcher = nullptr;
     QHash<qint64, Watched> m_watched;
     QHash<QString, qint64> m_folderOfDir;
-    QTimer m_rescan;
+    QTimer *m_rescan = nullptr;
 };
 
 Indexing &Indexing::shared()
