@@ -375,6 +375,17 @@ void ShowController::slideComplete()
     }
     m_s.ticker->setInterval(TickMs);
     Q_EMIT slideShown();
+    // A slide without a picture, and pictures came while it was changing
+    // (the first rows of a folder being read): the picture comes at once.
+    if (m_slidePicture == QLatin1String("none") && m_lastImageIndex >= 0 && !m_reopen) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_ended || m_change.isRunning() || m_slidePicture != QLatin1String("none"))
+                return;
+            m_s.ticker->setInterval(0);
+            m_movedAhead = false;
+            ShowSlide();
+        });
+    }
 }
 
 } // namespace show

@@ -399,19 +399,22 @@ TEST_F(ShowFixture, RandomDealsEveryPictureOnceARound)
 }
 
 // A show whose only folder was never read starts without a picture; the
-// first rows written bring one at once, and later rows join the order.
+// first rows written bring one at once, also when they come while that
+// empty slide is still changing, and later rows join the order.
 TEST_F(ShowFixture, WrittenPicturesJoinTheRunningShow)
 {
     pics = FakeRecords();
     settings.Delay = 1;
     start();
-    settle();
+    ASSERT_TRUE(controller->isChangingSlide());
     EXPECT_EQ(controller->lastImageIndex(), -1);
     pics.rows() = {folderPicture(1, "/f/400x300")};
     controller->picturesChanged();
     settle();
-    EXPECT_EQ(controller->slidePicture(), "/f/400x300");
+    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(controller->slidesShown(), 2);
+    EXPECT_EQ(controller->slidePicture(), "/f/400x300");
 
     pics.rows().append(folderPicture(2, "/f/320x200"));
     controller->picturesChanged();
