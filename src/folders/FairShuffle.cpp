@@ -17,8 +17,8 @@ namespace folders {
 
 namespace {
 
-constexpr char kMagic[8] = {'O', 'R', 'V', 'D', 'E', 'C', 'K', '1'};
-constexpr qint64 kHeader = 8 + 8 + 8 + 8; // magic, count, next, last
+constexpr char kMagic[8] = {'O', 'R', 'V', 'D', 'E', 'C', 'K', '2'};
+constexpr qint64 kHeader = 8 + 8 + 8 + 8 + 8; // magic, count, next, last, fingerprint
 constexpr qint64 kMaxCards = 50'000'000;
 
 size_t below(RandomSource &random, size_t n)
@@ -31,6 +31,19 @@ void shuffleRange(std::vector<qint64> &v, size_t from, RandomSource &random)
 {
     for (size_t i = v.size(); i > from + 1; --i)
         std::swap(v[i - 1], v[from + below(random, i - from)]);
+}
+
+// The same for the same IDs in any order (a sum of mixed IDs).
+quint64 fingerprintOf(const std::vector<qint64> &ids)
+{
+    quint64 sum = ids.size();
+    for (qint64 id : ids) {
+        quint64 x = quint64(id) + 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        sum += x ^ (x >> 31);
+    }
+    return sum;
 }
 
 } // namespace
@@ -46,6 +59,10 @@ void FairShuffle::deal(RandomSource &random)
 
 void FairShuffle::sync(std::vector<qint64> ids, RandomSource &random)
 {
+    const quint64 fingerprint = fingerprintOf(ids);
+    if (!m_deck.empty() && fingerprint == m_fingerprint && ids.size() == m_deck.size())
+        return;
+    m_fingerprint = fingerprint;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     if (m_deck.empty()) {
@@ -126,6 +143,7 @@ bool FairShuffle::load(const QString &path)
         m_deck[size_t(i)] = qFromLittleEndian<qint64>(p + kHeader + 8 * i);
     m_next = size_t(next);
     m_last = qFromLittleEndian<qint64>(p + 24);
+    m_fingerprint = qFromLittleEndian<quint64>(p + 32);
     return true;
 }
 
@@ -138,6 +156,7 @@ bool FairShuffle::save(const QString &path) const
     qToLittleEndian<qint64>(qint64(m_deck.size()), p + 8);
     qToLittleEndian<qint64>(qint64(m_next), p + 16);
     qToLittleEndian<qint64>(m_last, p + 24);
+    qToLittleEndian<quint64>(m_fingerprint, p + 32);
     for (size_t i = 0; i < m_deck.size(); ++i)
         qToLittleEndian<qint64>(m_deck[i], p + kHeader + 8 * qint64(i));
     // Written whole or not at all: a half-written deck would lose the round.

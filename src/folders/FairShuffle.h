@@ -47,6 +47,9 @@ private:
     std::vector<qint64> m_deck;
     size_t m_next = 0;
     qint64 m_last = 0;
+    // Tells the set of pictures apart without sorting it, so a show that
+    // starts on an unchanged library does not compare 100,000 IDs.
+    quint64 m_fingerprint = 0;
 };
 
 } // namespace folders

@@ -41,17 +41,8 @@ QByteArray StoreRecords::blob(const QString &name) const
 
 namespace show {
 
-// Read by position, without moving: the record set holds the row IDs it
-// walks, so 100,000 pictures cost no query.
-std::vector<qint64> StoreRecords::ids()
-{
-    const store::RecordSet &rs = m_source.recordset();
-    std::vector<qint64> out;
-    out.reserve(size_t(std::max(rs.recordCount(), 0)));
-    const QString id = QStringLiteral("ID");
-    for (int i = 0; i < rs.recordCount(); ++i)
-        out.push_back(rs.valueAt(i, id).toLongLong());
-    return out;
-}
+// Without moving: the record set holds the row IDs it walks, so 100,000
+// pictures cost no query.
+std::vector<qint64> StoreRecords::ids() { return m_source.recordset().column(QStringLiteral("ID")); }
 
 } // namespace show

@@ -233,6 +233,7 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     connect(fxBACK, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
     connect(fxPIC, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
     connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::slideShown);
+    connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::startIndexing);
     connect(m_controller.get(), &ShowController::showEnded, this, [this] {
         m_closing = true;
         m_lockWatch.stop();
@@ -340,7 +341,10 @@ void frmSAVER::prepareFirstSlide()
         return;
     layOutControls();
     m_controller->prepareFirstSlide();
-    startIndexing();
+    // A show with pictures starts without the folders being read beside
+    // it; one without waits for them.
+    if (m_controller->lastImageIndex() < 0)
+        startIndexing();
 }
 
 void frmSAVER::saveDeck()
@@ -375,7 +379,8 @@ void frmSAVER::activate()
     if (!isVisible())
         return;
     m_activated = true;
-    startIndexing();
+    if (m_ctx.hosted() && m_controller->lastImageIndex() < 0)
+        startIndexing();
     if (!m_ctx.hosted()) {
         coverOtherScreens();
         // A monitor or screen that comes while the show runs is covered at
