@@ -22,6 +22,8 @@
 
 #include <dirent.h>
 
+#include <cstdio>
+
 namespace foldertexts {
 
 namespace {
@@ -236,16 +238,19 @@ bool FolderPanel::addFolder(const QString &path)
 
 void FolderPanel::removeChosen()
 {
-    const folders::FolderRow *r = folderOf(m_collections.boundValue());
-    if (!r || !m_ctx.prompter)
+    const folders::FolderRow *chosen = folderOf(m_collections.boundValue());
+    if (!chosen || !m_ctx.prompter)
         return;
+    // A copy: the box runs the event loop, and an activation meanwhile
+    // reads the rows again.
+    const folders::FolderRow r = *chosen;
     const QString question = QStringLiteral("Remove the collection \"%1\"?\r\n\r\nThe pictures stay in %2; only the "
                                             "collection goes, with the effects, frames and backgrounds chosen for them.")
-                                 .arg(r->name, r->path);
+                                 .arg(r.name, r.path);
     if (!m_ctx.prompter->yesNoBox(QStringLiteral("Remove Folder"), question))
         return;
     m_tab.cmdRemoveFolder->setEnabled(false);
-    m_indexing.removeFolder(m_ctx.databaseName, r->id);
+    m_indexing.removeFolder(m_ctx.databaseName, r.id);
 }
 
 void FolderPanel::passStarted(qint64 folderId, int)
@@ -264,11 +269,18 @@ void FolderPanel::progress(qint64 folderId, int, qint64 pictures)
     if (folders::FolderRow *r = row(folderId); r && r->pictures != pictures) {
         r->pictures = pictures;
         m_tab.dblCollections->viewport()->update();
+        if (QString::number(r->collection) == m_collections.boundValue())
+            showChosen();
     }
 }
 
 void FolderPanel::passFinished(const folders::ScanResult &result)
 {
+    if (qEnvironmentVariableIsSet("ORVANE_DIALOG_TRACE")) {
+        std::fprintf(stderr, "orvane-dialog: folder %d read: %lld pictures\n", result.collection,
+                     static_cast<long long>(result.counts.pictures));
+        std::fflush(stderr);
+    }
     m_results.insert(result.folderId, result);
     folders::FolderRow *r = row(result.folderId);
     if (r && result.state == folders::FolderState::Ready)

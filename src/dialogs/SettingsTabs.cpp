@@ -51,6 +51,11 @@ GeneralTab::GeneralTab(QWidget *parent) : QWidget(parent)
     chkSubfolders->setChecked(true);
     lblFolder = named(new QLabel(this), QStringLiteral("lblFolder"));
     lblFolder->setWordWrap(true);
+    // A long path wraps rather than widening the column, within three lines
+    // kept whatever it says, so nothing moves as the text changes.
+    lblFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lblFolder->setFixedHeight(3 * lblFolder->fontMetrics().lineSpacing());
+    lblFolder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblFolder->setTextFormat(Qt::PlainText);
     lblReading = named(new QLabel(this), QStringLiteral("lblReading"));
     prgReading = named(new QProgressBar(this), QStringLiteral("prgReading"));

@@ -17,6 +17,35 @@
 
 namespace {
 
+// A box runs the event loop: whatever the dialog does meanwhile (read its
+// lists again on an activation) happens while it is open.
+class ActivatingPrompter final : public Prompter
+{
+public:
+    ActivatingPrompter(Prompter &inner, std::function<void()> meanwhile) : m_inner(inner), m_meanwhile(std::move(meanwhile)) {}
+    std::optional<QString> inputBox(const QString &t, const QString &p, const QString &d, bool pw) override
+    {
+        m_meanwhile();
+        return m_inner.inputBox(t, p, d, pw);
+    }
+    void criticalBox(const QString &t, const QString &x) override { m_meanwhile(); m_inner.criticalBox(t, x); }
+    void infoBox(const QString &t, const QString &x) override { m_meanwhile(); m_inner.infoBox(t, x); }
+    bool yesNoBox(const QString &t, const QString &x) override
+    {
+        m_meanwhile();
+        return m_inner.yesNoBox(t, x);
+    }
+    bool errorHelpBox(const QString &t, const QString &x) override
+    {
+        m_meanwhile();
+        return m_inner.errorHelpBox(t, x);
+    }
+
+private:
+    Prompter &m_inner;
+    std::function<void()> m_meanwhile;
+};
+
 class FolderDialogTest : public DialogTest
 {
 protected:
@@ -87,11 +116,14 @@ TEST_F(FolderDialogTest, AddFolderShowsProgressThenTheCount)
     EXPECT_EQ(foldertexts::reading(12345), QString::fromUtf8("Reading pictures\u2026 12,345"));
 }
 
-// "Remove Folder" asks first; the collection and its rows go, the photos
-// stay on the disk, and a bundled collection cannot be removed at all.
+// "Remove Folder" asks first (the dialog reading its lists again while the
+// box is open); the collection and its rows go, the photos stay on the
+// disk, and a bundled collection cannot be removed at all.
 TEST_F(FolderDialogTest, RemoveFolderTakesTheCollectionNotThePhotos)
 {
     photos(QStringLiteral("Crete"), 20);
+    ActivatingPrompter activating(prompter, [this] { dialog->refreshSources(); });
+    ctx.prompter = &activating;
     open();
     QSignalSpy idle(&folders::Indexing::shared(), &folders::Indexing::idle);
     addThroughButton(root);
