@@ -8,10 +8,15 @@
 //   folders.first_ratio_vs_feh.100k show start to the first photo on screen, indexed,
 //                                   over `feh -r -z -F` on the same tree (medians, same run)
 //   folders.first_unindexed_ms.100k the same with the folder collection never indexed
-//   folders.ui_block_ms.max         the longest the settings dialog's thread is busy while
-//                                   "Add Folder…" reads the tree
+//   folders.ui_block_ms.max         the longest the settings dialog's thread is busy (its own
+//                                   processor time between two turns of its event loop) while
+//                                   "Add Folder…" reads the tree; folders.ui_gap_ms.max the
+//                                   longest wall time between two turns (other programs' too)
 //   folders.show_rss_mb.100k        the show's resident memory with the 100,000 pictures
 //                                   in its query, beside the same with the sample content
+//   folders.edit_choose_ms.100k     the Collection Editor choosing the folder collection
+//   folders.edit_jump_ms.100k       its slider moved to the last of the 100,000 until that
+//                                   picture's preview starts
 //
 // `orvane-bench folders TREE` keeps the tree in TREE between runs.
 #include "BenchRegistry.h"
@@ -24,6 +29,7 @@
 #include "dialogs/frmORV95.h"
 #include "folders/FolderCollections.h"
 #include "folders/Indexing.h"
+#include "library/frmEdit.h"
 #include "platform/Prompter.h"
 #include "store/Session.h"
 
@@ -36,6 +42,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -46,6 +53,7 @@
 #include <X11/Xutil.h>
 
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,7 +65,7 @@ namespace {
 
 constexpr int kFolders = 100;
 constexpr int kPerFolder = 1000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 const QColor kColours[] = {{220, 40, 40}, {40, 200, 60}, {40, 60, 220}, {230, 210, 40}, {200, 40, 200}, {40, 200, 210}};
 constexpr int kPhotos = int(std::size(kColours));
 
@@ -282,9 +290,24 @@ double indexSeconds(const QString &db, qint64 folderId, folders::ScanResult *res
     return double(t.elapsed()) / 1000.0;
 }
 
+qint64 threadCpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+struct Block {
+    double busyMs = -1; // processor time of the dialog's thread between two turns of its loop
+    double gapMs = -1;  // wall time between two turns (other programs' work included)
+};
+
 // The longest stretch the dialog's thread is busy while "Add Folder…"
-// reads the tree: a timer that should come every millisecond shows the gaps.
-double dialogBlockMs(const QString &db, const QString &root)
+// reads the tree: a timer that should come every millisecond marks each
+// turn of its event loop; between two turns the thread's own processor time
+// is what it spent busy (the wall time also holds what other programs on
+// the machine took).
+Block dialogBlock(const QString &db, const QString &root)
 {
     AppContext ctx;
     ScriptedPrompter prompter;
@@ -306,14 +329,19 @@ double dialogBlockMs(const QString &db, const QString &root)
     loop.exec();
 
     QElapsedTimer beat;
-    qint64 worst = 0;
+    qint64 worstGap = 0, worstBusy = 0, cpu = threadCpuUs();
     QTimer heart;
     heart.setInterval(1);
+    heart.setTimerType(Qt::PreciseTimer);
     QObject::connect(&heart, &QTimer::timeout, &loop, [&] {
-        worst = std::max(worst, beat.restart());
+        worstGap = std::max(worstGap, beat.restart());
+        const qint64 now = threadCpuUs();
+        worstBusy = std::max(worstBusy, now - cpu);
+        cpu = now;
     });
     QObject::connect(&folders::Indexing::shared(), &folders::Indexing::idle, &loop, &QEventLoop::quit);
     beat.start();
+    cpu = threadCpuUs();
     heart.start();
     QTimer::singleShot(0, &dialog, [&] {
         dialog.folderPanel->chooseFolder = [root](QWidget *) { return root; };
@@ -321,7 +349,51 @@ double dialogBlockMs(const QString &db, const QString &root)
     });
     loop.exec();
     heart.stop();
-    return double(worst);
+    return {double(worstBusy) / 1000.0, double(worstGap)};
+}
+
+// The Collection Editor on the indexed collection: choosing it, and a jump
+// of its slider to the last picture until that preview starts (medians).
+void editorFigures(const QString &db, int collection)
+{
+    AppContext ctx;
+    ScriptedPrompter prompter;
+    ctx.databaseName = db;
+    ctx.workingPath = QFileInfo(db).absolutePath();
+    ctx.prompter = &prompter;
+    config::WindowRegistry registry;
+    config::HelpContext help;
+    help.windows = &registry;
+    frmEdit edit(ctx, help);
+    edit.show();
+    auto settle = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (edit.previewRunning() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    std::vector<double> choose, jump;
+    for (int i = 0; i < 5; ++i) {
+        edit.chooseCollection(QStringLiteral("1"));
+        settle();
+        QElapsedTimer t;
+        t.start();
+        edit.chooseCollection(QString::number(collection));
+        choose.push_back(double(t.nsecsElapsed()) / 1e6);
+        settle();
+        const int last = edit.vsbEditor->maximum();
+        int started = -1;
+        const auto c = QObject::connect(&edit, &frmEdit::previewStarted, [&](int p) { started = p; });
+        t.restart();
+        edit.vsbEditor->setValue(i % 2 ? last : last - 1);
+        while (started < 0 && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        jump.push_back(started >= 0 ? double(t.nsecsElapsed()) / 1e6 : -1);
+        QObject::disconnect(c);
+        settle();
+    }
+    std::printf("folders.edit_choose_ms.100k: %.1f\n", median(choose));
+    std::printf("folders.edit_jump_ms.100k: %.1f\n", median(jump));
 }
 
 int benchFolders(int argc, char **argv)
@@ -363,6 +435,8 @@ int benchFolders(int argc, char **argv)
     const double rescan = indexSeconds(indexed, row.id, &result);
     std::printf("folders.rescan_s.100k: %.2f\n", rescan);
     std::fflush(stdout);
+    editorFigures(indexed, row.collection);
+    std::fflush(stdout);
 
     std::vector<double> ours, feh, fresh;
     for (int i = 0; i < kRuns; ++i) { // interleaved, so all meet the same machine load
@@ -382,7 +456,9 @@ int benchFolders(int argc, char **argv)
     const QString dialogDb = work.filePath(QStringLiteral("dialog.mdb"));
     QFile::copy(benchSampleData() + QStringLiteral("/ORV.MDB"), dialogDb);
     QFile(dialogDb).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    std::printf("folders.ui_block_ms.max: %.0f\n", dialogBlockMs(dialogDb, root));
+    const Block block = dialogBlock(dialogDb, root);
+    std::printf("folders.ui_block_ms.max: %.0f\n", block.busyMs);
+    std::printf("folders.ui_gap_ms.max: %.0f\n", block.gapMs);
     std::fflush(stdout);
 
     const QString sample = work.filePath(QStringLiteral("sample.mdb"));
