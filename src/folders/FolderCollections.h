@@ -44,8 +44,8 @@ struct FolderRow {
 // Creates `Folders` and `FolderFiles` when they are missing.
 store::Status ensureFolderTables(store::Session &session);
 // Every folder collection, in ID order; none when the database has no
-// `Folders` table. A Folders row without its Collections row gets one (a
-// row put straight into the table).
+// `Folders` table. Reads only (a row put straight into `Folders` gets its
+// Collections row from the scanner).
 std::vector<FolderRow> listFolders(store::Session &session, bool countPictures);
 
 enum class AddOutcome { Added, AlreadyThere, NoFreeID, Failed };
