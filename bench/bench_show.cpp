@@ -97,7 +97,7 @@ struct Run {
     // Waits for "slide N"; false on timeout or when the program ended.
     bool waitSlide(int n, int timeoutMs)
     {
-        const QByteArray marker = "orvane-show: slide " + QByteArray::number(n) + "\n";
+        const QByteArray marker = "orvane-show: slide " + QByteArray::number(n) + " ";
         QElapsedTimer t;
         t.start();
         QByteArray seen;

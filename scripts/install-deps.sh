@@ -28,6 +28,8 @@ RUN_PACKAGES=(
   libjpeg62-turbo-dev
   # password hashing
   libsodium-dev
+  # photo metadata for folder collections: titles, creators, people, date taken
+  libexiv2-dev
   # real camera photographs for the sample "Nature" collection
   mate-backgrounds
 )
@@ -41,6 +43,8 @@ TEST_PACKAGES=(
   feh xscreensaver xss-lock chromium lintian
   # a headless Wayland desktop: compositor, idle daemon, screenshots, keys
   sway swayidle grim wtype
+  # writing photo metadata for the folder collection checks
+  libimage-exiftool-perl
 )
 
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

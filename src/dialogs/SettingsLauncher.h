@@ -13,7 +13,8 @@ class frmORV95;
 // dialog. Unloading the dialog ends the event loop.
 //
 // With ORVANE_DIALOG_TRACE set, the dialog's first paint writes
-// "orvane-dialog: shown" on stderr (end-to-end checks, the benchmark);
+// "orvane-dialog: shown" on stderr (end-to-end checks, the benchmark), and
+// each folder read "orvane-dialog: folder COLLECTION read: N pictures";
 // ORVANE_DIALOG_QUIT_WHEN_SHOWN also ends the program then.
 frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help,
                               const config::ConfigFactories &factories);

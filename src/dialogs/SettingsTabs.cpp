@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -43,6 +44,34 @@ GeneralTab::GeneralTab(QWidget *parent) : QWidget(parent)
     dblCollections->setSelectionMode(QAbstractItemView::SingleSelection);
     dblCollections->setMinimumSize(200, 150);
     cmdEditCollection = named(new QPushButton(tr("Edit Collection ..."), this), QStringLiteral("cmdEditCollection"));
+    cmdAddFolder = named(new QPushButton(QString::fromUtf8("Add Folder\u2026"), this), QStringLiteral("cmdAddFolder"));
+    cmdRemoveFolder = named(new QPushButton(QStringLiteral("Remove Folder"), this), QStringLiteral("cmdRemoveFolder"));
+    cmdRemoveFolder->setEnabled(false);
+    chkSubfolders = named(new QCheckBox(QStringLiteral("Include subfolders"), this), QStringLiteral("chkSubfolders"));
+    chkSubfolders->setChecked(true);
+    lblFolder = named(new QLabel(this), QStringLiteral("lblFolder"));
+    lblFolder->setWordWrap(true);
+    // A long path wraps rather than widening the column, within three lines
+    // kept whatever it says, so nothing moves as the text changes.
+    lblFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lblFolder->setFixedHeight(3 * lblFolder->fontMetrics().lineSpacing());
+    lblFolder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblFolder->setTextFormat(Qt::PlainText);
+    lblReading = named(new QLabel(this), QStringLiteral("lblReading"));
+    prgReading = named(new QProgressBar(this), QStringLiteral("prgReading"));
+    prgReading->setRange(0, 0); // how many there are is known only at the end
+    prgReading->setTextVisible(false);
+    prgReading->setMaximumHeight(16);
+    cmdCancelReading = named(new QPushButton(QStringLiteral("Cancel"), this), QStringLiteral("cmdCancelReading"));
+    // The row keeps its room while no folder is read: the dialog does not
+    // change its size.
+    for (QWidget *w : {static_cast<QWidget *>(lblReading), static_cast<QWidget *>(prgReading),
+                       static_cast<QWidget *>(cmdCancelReading)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        w->hide();
+    }
 
     SSFrame1 = named(new QGroupBox(tr("Options"), this), QStringLiteral("SSFrame1"));
     chkOptions[0] = named(new QCheckBox(QStringLiteral(" Effects"), SSFrame1), indexed("chkOptions", 0));
@@ -76,7 +105,19 @@ GeneralTab::GeneralTab(QWidget *parent) : QWidget(parent)
 
     auto *left = new QVBoxLayout;
     left->addWidget(dblCollections, 1);
-    left->addWidget(cmdEditCollection, 0, Qt::AlignLeft);
+    auto *collectionButtons = new QHBoxLayout;
+    collectionButtons->addWidget(cmdEditCollection);
+    collectionButtons->addStretch(1);
+    collectionButtons->addWidget(cmdAddFolder);
+    collectionButtons->addWidget(cmdRemoveFolder);
+    left->addLayout(collectionButtons);
+    left->addWidget(chkSubfolders, 0, Qt::AlignRight);
+    left->addWidget(lblFolder);
+    auto *reading = new QHBoxLayout;
+    reading->addWidget(lblReading);
+    reading->addWidget(prgReading, 1);
+    reading->addWidget(cmdCancelReading);
+    left->addLayout(reading);
     auto *cornerBox = new QVBoxLayout;
     cornerBox->addWidget(lblCorner);
     auto *cornerRow = new QHBoxLayout;

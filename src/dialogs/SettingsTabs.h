@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -29,6 +30,15 @@ public:
 
     QListView *dblCollections = nullptr;
     QPushButton *cmdEditCollection = nullptr;
+    // Folder collections: add, remove, what the chosen one holds, and the
+    // reading of folders with its progress.
+    QPushButton *cmdAddFolder = nullptr;
+    QPushButton *cmdRemoveFolder = nullptr;
+    QCheckBox *chkSubfolders = nullptr;
+    QLabel *lblFolder = nullptr;
+    QLabel *lblReading = nullptr;
+    QProgressBar *prgReading = nullptr;
+    QPushButton *cmdCancelReading = nullptr;
     QGroupBox *SSFrame1 = nullptr;
     std::array<QCheckBox *, 2> chkOptions{};
     QLabel *lblCorner = nullptr;  // lblMisc(2)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmORV95.h"
 
+#include "FolderPanel.h"
 #include "SettingsTabs.h"
 #include "SystemInfo.h"
 #include "frmSystem.h"
@@ -10,6 +11,7 @@
 #include "app/SaverSettings.h"
 #include "app/Startup.h"
 #include "app/WindowPlacement.h"
+#include "folders/Indexing.h"
 #include "platform/Prompter.h"
 #include "store/Schema.h"
 
@@ -73,6 +75,18 @@ frmORV95::frmORV95(AppContext &context, config::HelpContext &help, const config:
     dbCOLLECTIONS.setRecordSource(QStringLiteral("Collections"));
     dbPLAYLIST.setDatabaseName(m_ctx.databaseName);
     dbPLAYLIST.setRecordSource(QStringLiteral("Playlists"));
+
+    folderPanel = new FolderPanel(m_ctx, *general, *collections, this, folders::Indexing::shared());
+    connect(folderPanel, &FolderPanel::collectionsChanged, this, [this](const QString &choose) {
+        refreshSources();
+        if (!choose.isEmpty()) {
+            collections->setBoundValue(choose);
+            syncViews();
+        }
+    });
+    // A folder collection added while no show ran, or put straight into
+    // the table, is read now.
+    folderPanel->readAll();
     if (m_help.windows)
         m_help.windows->registerWindow(WindowId::Main, this);
 }
@@ -186,7 +200,9 @@ void frmORV95::wireHelp()
         {about->cmdSystem, 1022}, {about->cmdThemePack, 1023}, {about->cmdWeb, 1025},
         {effects->chkFLASHING, 5005}, {general->SSFrame1, 1001}, {display->SSFrame2, 1006},
         {display->SSFrame3, 1010}, {effects->SSFrame4, 1012}, {effects->SSFrame5, 1015},
-        {music->SSFrame6, 1018}, {music->SSFrame7, 1020}, {effects->SSPanel1, 1017}};
+        {music->SSFrame6, 1018}, {music->SSFrame7, 1020}, {effects->SSPanel1, 1017},
+        {general->cmdAddFolder, 1004}, {general->cmdRemoveFolder, 1004}, {general->chkSubfolders, 1004},
+        {general->cmdCancelReading, 1004}};
     for (int i = 1; i <= 4; ++i)
         own.insert(general->btnCorner[i], 2004);
     for (QPushButton *b : {cmdTest, cmdHelp, cmdReset, cmdApply, cmdExit})
@@ -338,6 +354,8 @@ void frmORV95::refreshSources()
     playlists->reload();
     m_syncing = false;
     syncViews();
+    if (folderPanel)
+        folderPanel->reload();
 }
 
 void frmORV95::prepareLists()
@@ -359,6 +377,7 @@ void frmORV95::prepareLists()
         collections->setBoundValue(rs.field(QStringLiteral("ID")).toString());
     playlists->setBoundValue(QString::number(m_ctx.settings.Playlist));
     syncViews();
+    folderPanel->reload();
 }
 
 // ---- activation, unload -----------------------------------------------

@@ -16,6 +16,7 @@ struct SaverSettings;
 class AboutTab;
 class DisplayTab;
 class EffectsTab;
+class FolderPanel;
 class GeneralTab;
 class MusicTab;
 class QMenu;
@@ -94,6 +95,8 @@ public:
     store::BoundListModel *collections = nullptr;
     store::BoundListModel *playlists = nullptr;
     QPointer<frmSystem> systemWindow;
+    // Folder collections beside the collection list.
+    FolderPanel *folderPanel = nullptr;
 
 Q_SIGNALS:
     // The dialog has unloaded every window: the program ends.

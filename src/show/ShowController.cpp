@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShowController.h"
 
+#include "folders/FairShuffle.h"
+#include "folders/FolderCollections.h"
 #include "kit/SoundControl.h"
 #include "platform/Clock.h"
 #include "slide/SlideLogic.h"
@@ -15,7 +17,19 @@ namespace show {
 namespace {
 constexpr int TickMs = 1000;
 constexpr int ReopenEveryTicks = 3;
+// Pictures that cannot be loaded skipped in a row before the show gives up
+// until the next change is due (a whole library that has gone).
+constexpr int MaxSkips = 50;
+
+std::optional<qlonglong> wholeNumber(const QVariant &value)
+{
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    if (value.isNull() || !ok)
+        return std::nullopt;
+    return n;
 }
+} // namespace
 
 ShowController::ShowController(const ShowServices &services, const SaverSettings &settings, QObject *parent)
     : QObject(parent), m_s(services), m_settings(settings), m_change(*services.stage, *services.pictures)
@@ -23,12 +37,14 @@ ShowController::ShowController(const ShowServices &services, const SaverSettings
     connect(m_s.ticker, &Ticker::timeout, this, &ShowController::tick);
     connect(&m_change, &slide::SlideChange::finished, this, &ShowController::slideComplete);
     connect(m_s.sound, &SoundControl::playbackFinished, this, &ShowController::playbackFinished);
+    connect(&m_change, &slide::SlideChange::pictureUnavailable, this, &ShowController::pictureUnavailable);
 }
 
 void ShowController::activate()
 {
     if (m_ended)
         return;
+    m_activated = true;
     m_s.ticker->setInterval(0);
     m_s.sound->setCommand(SoundControl::Close);
     m_change.clearStage();
@@ -64,7 +80,109 @@ void ShowController::openQueries()
     m_lastSongIndex = lastIndexOf(*m_s.songs);
     m_lastImageIndex = lastIndexOf(*m_s.pics);
     m_movedAhead = false;
+    m_stale = false;
+    if (shuffled()) {
+        m_s.shuffle->sync(m_s.pics->ids(), *m_s.random);
+        m_s.pics->moveFirst();
+        if (m_lastImageIndex >= 0)
+            positionShuffled(true);
+        return;
+    }
     positionFirstImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.random);
+    skipUnavailable();
+}
+
+bool ShowController::shuffled() const { return m_s.shuffle && m_settings.DisplaySequence == 1; }
+
+bool ShowController::unavailable(qint64 id) const
+{
+    if (m_unavailable.isEmpty())
+        return false;
+    const std::optional<int> collection = folders::collectionOfImage(id);
+    return collection && m_unavailable.contains(*collection);
+}
+
+void ShowController::setCollectionAvailable(int collection, bool available)
+{
+    if (available)
+        m_unavailable.remove(collection);
+    else
+        m_unavailable.insert(collection);
+}
+
+// The deck's next picture, and its background: on the first slide an image
+// without one looks for background 0, later ones keep the one they have.
+void ShowController::positionShuffled(bool first)
+{
+    const std::optional<qint64> id = m_s.shuffle->next(*m_s.random, [this](qint64 id) { return unavailable(id); });
+    Q_EMIT shuffleMoved();
+    if (!id || !m_s.pics->findFirst(QStringLiteral("ID=") + QString::number(*id)))
+        return;
+    const QVariant background = m_s.pics->field(QStringLiteral("Background"));
+    if (first && background.isNull())
+        m_s.backs->findFirst(QStringLiteral("ID =0"));
+    else if (const auto n = wholeNumber(background))
+        m_s.backs->findFirst((first ? QStringLiteral("ID =") : QStringLiteral("ID=")) + QString::number(*n));
+}
+
+// In order: past the pictures of folders that cannot be read now.
+void ShowController::skipUnavailable()
+{
+    for (int i = 0; i <= m_lastImageIndex && unavailable(m_s.pics->field(QStringLiteral("ID")).toLongLong()); ++i)
+        MoveToNextImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.memory,
+                        *m_s.random);
+}
+
+// The query read again after rows were written; an ordered show goes on
+// after the picture it stands on.
+void ShowController::requeryPictures()
+{
+    m_stale = false;
+    const QVariant current = m_s.pics->field(QStringLiteral("ID"));
+    m_s.pics->refresh();
+    m_lastImageIndex = lastIndexOf(*m_s.pics);
+    if (shuffled())
+        m_s.shuffle->sync(m_s.pics->ids(), *m_s.random);
+    m_s.pics->moveFirst();
+    if (const auto id = wholeNumber(current))
+        m_s.pics->findFirst(QStringLiteral("ID=") + QString::number(*id));
+}
+
+void ShowController::picturesChanged()
+{
+    m_stale = true;
+    // A show that began without a picture (its only folder never read
+    // before) shows the first ones as soon as they are written.
+    if (m_ended || !m_activated || m_reopen || m_lastImageIndex >= 0 || m_change.isRunning())
+        return;
+    requeryPictures();
+    if (m_lastImageIndex < 0)
+        return;
+    if (shuffled()) {
+        positionShuffled(true);
+    } else {
+        positionFirstImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.random);
+        skipUnavailable();
+    }
+    m_movedAhead = false;
+    m_s.ticker->setInterval(0);
+    ShowSlide();
+}
+
+// A folder's file that has gone comes off the show without a black or empty
+// frame: the next picture is tried instead.
+void ShowController::pictureUnavailable()
+{
+    if (m_ended)
+        return;
+    if (++m_skips > MaxSkips) {
+        m_skips = 0;
+        m_s.ticker->setInterval(TickMs);
+        return;
+    }
+    m_movedAhead = false;
+    moveToNextImage();
+    ShowSlide();
 }
 
 // A database that another process held locked when the show started (or
@@ -175,7 +293,14 @@ void ShowController::playbackFinished()
 
 void ShowController::moveToNextImage()
 {
+    if (m_stale)
+        requeryPictures();
+    if (m_lastImageIndex < 0)
+        return;
+    if (shuffled())
+        return positionShuffled(false);
     MoveToNextImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.memory, *m_s.random);
+    skipUnavailable();
 }
 
 // What the records' present position shows: pictures and caption, not yet
@@ -188,10 +313,12 @@ slide::Slide ShowController::slideAtRecord()
     if (m_settings.Backgrounds)
         next.background = m_s.backs->blob(QStringLiteral("Background"));
     const QVariant fileName = m_s.pics->field(QStringLiteral("FileName"));
-    if (fileName.isNull() || fileName.toString().isEmpty())
+    if (fileName.isNull() || fileName.toString().isEmpty()) {
         next.pictureBytes = m_s.pics->blob(QStringLiteral("Image"));
-    else
+    } else {
         next.pictureFile = fileName.toString();
+        next.skipIfUnloadable = folders::isFolderCollection(m_s.pics->field(QStringLiteral("Collection")).toLongLong());
+    }
     next.caption = slide::captionText(m_s.pics->field(QStringLiteral("Title")),
                                       m_s.pics->field(QStringLiteral("Artist")),
                                       m_s.pics->field(QStringLiteral("Model")));
@@ -213,6 +340,9 @@ void ShowController::ShowSlide()
                                                              m_s.memory->LastRandomEffect, *m_s.random);
     Q_EMIT slideChanging();
     slide::Slide next = slideAtRecord();
+    m_changePicture = !next.pictureFile.isEmpty() ? next.pictureFile
+        : !next.pictureBytes.isEmpty()            ? QStringLiteral("stored")
+                                                  : QStringLiteral("none");
     next.backEffect = effects.back;
     next.pictureEffect = effects.picture;
     m_change.start(next);
@@ -223,6 +353,8 @@ void ShowController::slideComplete()
     if (m_ended)
         return;
     ++m_slidesShown;
+    m_skips = 0;
+    m_slidePicture = m_changePicture;
     if (m_musicPending) {
         // Opening the sound device and a soundfont takes a while: the
         // complete slide is painted first (repaints are posted at low
@@ -243,6 +375,17 @@ void ShowController::slideComplete()
     }
     m_s.ticker->setInterval(TickMs);
     Q_EMIT slideShown();
+    // A slide without a picture, and pictures came while it was changing
+    // (the first rows of a folder being read): the picture comes at once.
+    if (m_slidePicture == QLatin1String("none") && m_lastImageIndex >= 0 && !m_reopen) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_ended || m_change.isRunning() || m_slidePicture != QLatin1String("none"))
+                return;
+            m_s.ticker->setInterval(0);
+            m_movedAhead = false;
+            ShowSlide();
+        });
+    }
 }
 
 } // namespace show

@@ -10,12 +10,17 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QSet>
 
 #include <functional>
 
 class RandomSource;
 class SoundControl;
 class Ticker;
+
+namespace folders {
+class FairShuffle;
+}
 
 namespace show {
 
@@ -38,6 +43,9 @@ struct ShowServices {
     PasswordKeeper *keeper = nullptr;
     std::function<void()> restoreCursor;
     qint64 colourCount = 1 << 24;
+    // "Random" deals the pictures from this deck when there is one (each
+    // comes once before any comes again); without one, each is drawn.
+    folders::FairShuffle *shuffle = nullptr;
 };
 
 // Runs the show: activation, the one-second clock, which record comes next,
@@ -58,6 +66,16 @@ public:
     void mouseMoved();
     void keyPressed();
     void playbackFinished();
+    // Rows of the pictures' table were written (a folder being read): the
+    // query is read again at the next change, and at once when the show has
+    // no picture yet.
+    void picturesChanged();
+    // The pictures of a folder collection whose folder cannot be read now
+    // are passed over without trying them.
+    void setCollectionAvailable(int collection, bool available);
+    // What the slide on screen shows: its picture file, "stored" for a
+    // picture held in the database, "none" without a picture.
+    QString slidePicture() const { return m_slidePicture; }
 
     slide::SlideChange &slideChange() { return m_change; }
     bool isChangingSlide() const { return m_change.isRunning(); }
@@ -76,6 +94,8 @@ Q_SIGNALS:
     void slideShown();
     // The show has ended; the window closes itself on this.
     void showEnded();
+    // The deck moved on (the window keeps it for the next run).
+    void shuffleMoved();
 
 private:
     void tick();
@@ -88,6 +108,12 @@ private:
     void EndShow();
     void startPlayNextSong();
     void slideComplete();
+    bool shuffled() const;
+    bool unavailable(qint64 id) const;
+    void positionShuffled(bool first);
+    void skipUnavailable();
+    void requeryPictures();
+    void pictureUnavailable();
 
     ShowServices m_s;
     SaverSettings m_settings;
@@ -107,6 +133,14 @@ private:
     bool m_prepared = false;
     int m_reopenTicks = 0;
     int m_slidesShown = 0;
+    bool m_activated = false;
+    // Rows were written since the query was read.
+    bool m_stale = false;
+    QSet<int> m_unavailable;
+    // Pictures skipped in a row because they could not be loaded.
+    int m_skips = 0;
+    QString m_changePicture;
+    QString m_slidePicture;
 };
 
 } // namespace show

@@ -100,8 +100,12 @@ bool startShowWindow(AppContext &context)
                          [change] { change->start(); });
         QObject::connect(window, &frmSAVER::slideShown, window, [window, change] {
             const int n = window->controller()->slidesShown();
-            std::fprintf(stderr, "orvane-show: change %d took %lld ms\norvane-show: slide %d\n", n,
-                         static_cast<long long>(change->elapsed()), n);
+            // A file name may hold anything, a line break too: it is
+            // written escaped, so each slide stays one line.
+            QByteArray picture = window->controller()->slidePicture().toUtf8();
+            picture.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r");
+            std::fprintf(stderr, "orvane-show: change %d took %lld ms\norvane-show: slide %d %s\n", n,
+                         static_cast<long long>(change->elapsed()), n, picture.constData());
             std::fflush(stderr);
         });
     }

@@ -8,6 +8,7 @@ struct AppContext;
 // test run from the settings dialog the window just closes.
 //
 // With ORVANE_SHOW_TRACE set, each complete slide writes "orvane-show: slide
-// N" on stderr, and ORVANE_SHOW_TICK_MS shortens the one-second tick (for
+// N FILE" on stderr (FILE is the picture's file, "stored" for a picture held
+// in the database, "none" without a picture), and ORVANE_SHOW_TICK_MS shortens the one-second tick (for
 // benchmarks and soak runs).
 bool startShowWindow(AppContext &context);

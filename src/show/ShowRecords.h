@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 namespace show {
 
 // What the show needs of an open query: a cursor that moves, counts and finds
@@ -32,6 +34,14 @@ public:
     // A null QVariant when the field has no value or there is no current record.
     virtual QVariant field(const QString &name) const = 0;
     virtual QByteArray blob(const QString &name) const = 0;
+    // The `ID` of every record, in the query's order. The cursor may move.
+    virtual std::vector<qint64> ids()
+    {
+        std::vector<qint64> out;
+        for (moveFirst(); !eof(); moveNext())
+            out.push_back(field(QStringLiteral("ID")).toLongLong());
+        return out;
+    }
 };
 
 } // namespace show

@@ -38,3 +38,11 @@ QByteArray StoreRecords::blob(const QString &name) const
 }
 
 } // namespace show
+
+namespace show {
+
+// Without moving: the record set holds the row IDs it walks, so 100,000
+// pictures cost no query.
+std::vector<qint64> StoreRecords::ids() { return m_source.recordset().column(QStringLiteral("ID")); }
+
+} // namespace show

@@ -28,6 +28,7 @@ public:
     bool isOpen() const override;
     QVariant field(const QString &name) const override;
     QByteArray blob(const QString &name) const override;
+    std::vector<qint64> ids() override;
 
 private:
     store::DataSource &m_source;

@@ -6,6 +6,7 @@
 
 #include "app/AppContext.h"
 #include "app/Password.h"
+#include "folders/Indexing.h"
 #include "kit/FxImage.h"
 #include "kit/FxLabel.h"
 #include "kit/FxSnd.h"
@@ -237,12 +238,27 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
         }
     };
     s.colourCount = context.colourCount > 0 ? context.colourCount : (1 << 24);
+    if (m_settings.DisplaySequence == 1 && !context.databaseName.isEmpty()) {
+        m_deckFile = folders::FairShuffle::fileFor(context.databaseName);
+        m_deck.load(m_deckFile);
+        s.shuffle = &m_deck;
+        // Written a moment after it moves (and when the show ends), not on
+        // every draw.
+        m_deckSave.setSingleShot(true);
+        m_deckSave.setInterval(2000);
+        connect(&m_deckSave, &QTimer::timeout, this, &frmSAVER::saveDeck);
+    }
     m_controller = std::make_unique<ShowController>(s, m_settings);
+    connect(m_controller.get(), &ShowController::shuffleMoved, this, [this] {
+        if (!m_deckSave.isActive())
+            m_deckSave.start();
+    });
     m_controller->slideChange().setPrepareInBackground(true);
 
     connect(fxBACK, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
     connect(fxPIC, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
     connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::slideShown);
+    connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::startIndexing);
     connect(m_controller.get(), &ShowController::showEnded, this, [this] {
         m_closing = true;
         m_lockWatch.stop();
@@ -262,6 +278,10 @@ frmSAVER::~frmSAVER()
     // The controller goes first: nothing it still has pending may reach the
     // controls once they start going away.
     m_controller.reset();
+    if (m_deckSave.isActive())
+        saveDeck();
+    if (m_indexing)
+        m_indexing->setWatching(false);
     if (m_ctx.display)
         m_ctx.display->setChangedHandler({});
     m_lock.reset();
@@ -355,6 +375,36 @@ void frmSAVER::prepareFirstSlide()
         return;
     layOutControls();
     m_controller->prepareFirstSlide();
+    // A show with pictures starts without the folders being read beside
+    // it; one without waits for them.
+    if (m_controller->lastImageIndex() < 0)
+        startIndexing();
+}
+
+void frmSAVER::saveDeck()
+{
+    m_deckSave.stop();
+    if (!m_deckFile.isEmpty())
+        m_deck.save(m_deckFile);
+}
+
+// The show starts from the rows the database holds; the folders are read
+// beside it, and what they add or lose joins the show as it runs.
+void frmSAVER::startIndexing()
+{
+    if (m_indexing || m_ctx.databaseName.isEmpty())
+        return;
+    m_indexing = &folders::Indexing::shared();
+    connect(m_indexing, &folders::Indexing::picturesChanged, this, [this] {
+        if (m_controller)
+            m_controller->picturesChanged();
+    });
+    connect(m_indexing, &folders::Indexing::folderChecked, this, [this](qint64, int collection, bool available) {
+        if (m_controller)
+            m_controller->setCollectionAvailable(collection, available);
+    });
+    m_indexing->setWatching(true);
+    m_indexing->indexAll(m_ctx.databaseName);
 }
 
 void frmSAVER::activate()
@@ -363,6 +413,8 @@ void frmSAVER::activate()
     if (!isVisible())
         return;
     m_activated = true;
+    if (m_ctx.hosted() && m_controller->lastImageIndex() < 0)
+        startIndexing();
     if (!m_ctx.hosted()) {
         coverOtherScreens();
         // A monitor or screen that comes while the show runs is covered at

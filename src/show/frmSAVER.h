@@ -6,6 +6,7 @@
 #include "StoreRecords.h"
 
 #include "app/SaverSettings.h"
+#include "folders/FairShuffle.h"
 #include "platform/Clock.h"
 #include "platform/InputLock.h"
 #include "store/DataSource.h"
@@ -27,6 +28,9 @@ class Ticker;
 
 namespace show {
 class SaverStage;
+}
+namespace folders {
+class Indexing;
 }
 namespace slide {
 class PictureSource;
@@ -104,6 +108,8 @@ private:
     void requestEnd();
     void lockKeyOrEnd();
     void tellPasswordNotSaved();
+    void startIndexing();
+    void saveDeck();
 
     AppContext &m_ctx;
     SaverSettings m_settings;
@@ -135,5 +141,11 @@ private:
     show::SaverStage *m_stage = nullptr;
     std::unique_ptr<show::ShowController> m_controller;
     bool m_activationPending = false;
+    // "Random": the deck of the show's pictures, kept between runs.
+    folders::FairShuffle m_deck;
+    QString m_deckFile;
+    QTimer m_deckSave;
+    // Folder collections are brought up to date while the show runs.
+    QPointer<folders::Indexing> m_indexing;
 };
 

@@ -37,9 +37,6 @@ void SlideChange::start(const Slide &slide)
 {
     stopChange();
     m_slide = slide;
-    m_stage.setEffect(Layer::Back, slide.backEffect);
-    if (slide.pictureEffect)
-        m_stage.setEffect(Layer::Picture, *slide.pictureEffect);
 
     // Both decodes start now, at the latest, and run while the background's
     // transitions play; pictures asked for ahead are taken over.
@@ -51,7 +48,8 @@ void SlideChange::start(const Slide &slide)
         m_back = QImage();
     }
     const QSize room = pictureRoom(m_stage.screenSize(), m_stage.marqueeHeight(), m_stage.screenFrame());
-    if (!slide.pictureFile.isEmpty() || !slide.pictureBytes.isEmpty()) {
+    const bool hasPicture = !slide.pictureFile.isEmpty() || !slide.pictureBytes.isEmpty();
+    if (hasPicture) {
         m_pictureLoad = request(m_aheadPicture, slide.pictureFile,
                                 slide.pictureFile.isEmpty() ? slide.pictureBytes : QByteArray(), room,
                                 pictureArrived);
@@ -62,15 +60,45 @@ void SlideChange::start(const Slide &slide)
     }
     if (backArrived)
         backgroundDecoded(*backArrived);
+    if (slide.skipIfUnloadable && hasPicture) {
+        // Nothing moves on the stage until the picture is known to load.
+        if (!pictureArrived)
+            return waitFor(Step::Probe);
+        if (pictureArrived->isNull()) {
+            // Reported from the event loop, not from inside start().
+            const quint64 generation = m_generation;
+            QTimer::singleShot(0, this, [this, generation] {
+                if (generation == m_generation)
+                    skip();
+            });
+            m_step = Step::Probe;
+            return;
+        }
+    }
     if (pictureArrived)
         pictureDecoded(*pictureArrived);
+    begin();
+}
 
+// The stage's part of a change, once it is sure to be shown.
+void SlideChange::begin()
+{
+    m_stage.setEffect(Layer::Back, m_slide.backEffect);
+    if (m_slide.pictureEffect)
+        m_stage.setEffect(Layer::Picture, *m_slide.pictureEffect);
     m_stage.hidePicture();
     waitFor(Step::BackOut);
     // On a stage that shows nothing yet there is no old picture to wipe off.
     if (!m_stageUsed)
         return advance();
     m_stage.play(Layer::Back);
+}
+
+void SlideChange::skip()
+{
+    stopChange();
+    m_slide = Slide();
+    Q_EMIT pictureUnavailable();
 }
 
 void SlideChange::preload(const Slide &upcoming)
@@ -180,6 +208,7 @@ void SlideChange::cancel()
 
 void SlideChange::stopChange()
 {
+    ++m_generation;
     m_guard.stop();
     cancelLoads();
     m_back.reset();
@@ -231,6 +260,12 @@ void SlideChange::pictureLoaded(quint64 id, const QImage &image)
         backgroundDecoded(image);
     } else if (id == m_pictureLoad) {
         m_pictureLoad = 0;
+        if (m_step == Step::Probe) {
+            if (image.isNull())
+                return skip();
+            pictureDecoded(image);
+            return begin();
+        }
         pictureDecoded(image);
     }
 }
@@ -251,6 +286,8 @@ void SlideChange::stepTimedOut()
 {
     if (m_step == Step::Idle)
         return;
+    if (m_step == Step::Probe)
+        return skip();
     // A decode that overran its time gives an empty picture.
     if (m_step == Step::LoadBack && !m_back) {
         m_pictures.cancel(m_backLoad);
@@ -276,6 +313,7 @@ void SlideChange::advance()
     m_guard.stop();
     switch (m_step) {
     case Step::Idle:
+    case Step::Probe:
         return;
     case Step::BackOut:
         m_stage.applyPictureFrame(m_slide.frameNum);

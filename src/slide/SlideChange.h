@@ -32,6 +32,10 @@ struct Slide {
     QString pictureFile;
     QByteArray pictureBytes;
     QString caption;
+    // A picture that cannot be loaded is not shown at all: the change stops
+    // before it touches the stage and reports pictureUnavailable() (a file
+    // of a folder collection that has gone).
+    bool skipIfUnloadable = false;
 };
 
 // The steps of one slide change, run against a SlideStage: the background
@@ -70,9 +74,12 @@ public:
 Q_SIGNALS:
     // Background, picture and caption are on the stage.
     void finished();
+    // A slide that is to be skipped when its picture cannot be loaded could
+    // not be loaded; the stage shows what it showed before.
+    void pictureUnavailable();
 
 private:
-    enum class Step { Idle, BackOut, LoadBack, BackIn, LoadPicture, PictureIn };
+    enum class Step { Idle, Probe, BackOut, LoadBack, BackIn, LoadPicture, PictureIn };
 
     // A picture asked for ahead of its slide: the request still running, or
     // what it gave.
@@ -85,6 +92,8 @@ private:
     };
 
     void waitFor(Step step);
+    void begin();
+    void skip();
     void transitionFinished(Layer layer);
     void pictureLoaded(quint64 id, const QImage &image);
     void stepTimedOut();
@@ -121,6 +130,8 @@ private:
     QTimer m_guard;
     // Whether the stage shows a slide that the next change must clear.
     bool m_stageUsed = false;
+    // Counts the changes, so a skip reported later belongs to its own one.
+    quint64 m_generation = 0;
     // The size the last picture took: a picture that cannot be loaded shows
     // as an empty frame of that size.
     QSize m_lastPictureSize;

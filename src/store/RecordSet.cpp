@@ -761,6 +761,21 @@ QVariant RecordSet::valueAt(int position, const QString &name) const
     return d->valueAt(position, col, &s);
 }
 
+std::vector<qint64> RecordSet::column(const QString &name) const
+{
+    const int col = d->column(name);
+    if (col < 0 || d->cols[size_t(col)].blob)
+        return {};
+    if (d->cols[size_t(col)].rowidAlias)
+        return d->keys;
+    std::vector<qint64> out;
+    out.reserve(d->keys.size());
+    Status s;
+    for (int i = 0; i < d->count(); ++i)
+        out.push_back(d->valueAt(i, col, &s).toLongLong());
+    return out;
+}
+
 Status RecordSet::setField(const QString &name, const QVariant &value)
 {
     if (d->mode == Impl::Mode::None)

@@ -79,6 +79,10 @@ public:
     // bound lists). Binary fields are not read this way.
     QVariant valueAt(int position, const QString &name) const;
 
+    // A whole-number field of every record, in the set's order (the `ID`
+    // of a table keyed by it is the row id the set holds: no read at all).
+    std::vector<qint64> column(const QString &name) const;
+
     // Binary fields: read from the file only when asked for.
     QByteArray blob(const QString &name, Status *status = nullptr) const;
     Status setBlob(const QString &name, const QByteArray &bytes);

@@ -77,8 +77,8 @@ echo "apply stores the delay"
 
 # --- 3. Test: the show runs, a key ends it, the dialog comes back -------
 key "$WID" alt+t
-for _ in $(seq 1 300); do grep -q '^orvane-show: slide 1$' "$LOG" && break; sleep 0.1; done
-grep -q '^orvane-show: slide 1$' "$LOG" || { cat "$LOG"; fail "the test show showed no slide"; }
+for _ in $(seq 1 300); do grep -q '^orvane-show: slide 1 ' "$LOG" && break; sleep 0.1; done
+grep -q '^orvane-show: slide 1 ' "$LOG" || { cat "$LOG"; fail "the test show showed no slide"; }
 on_screen "$WID" && fail "the dialog stayed up during the test show"
 xdotool key space
 for _ in $(seq 1 100); do on_screen "$WID" && break; sleep 0.1; done

@@ -2,6 +2,7 @@
 #include "FakeRecords.h"
 #include "FakeStage.h"
 
+#include "folders/FairShuffle.h"
 #include "platform/Clock.h"
 #include "show/ShowController.h"
 
@@ -68,6 +69,7 @@ protected:
         };
         s.keeper = &keeper;
         s.restoreCursor = [this] { ++cursorRestored; };
+        s.shuffle = deck;
         controller = std::make_unique<ShowController>(s, settings);
         QObject::connect(controller.get(), &ShowController::showEnded, [this] { ++ended; });
         if (prepare) {
@@ -100,8 +102,16 @@ protected:
     MemoryKeeper keeper;
     int asked = 0, cursorRestored = 0, ended = 0;
     QStringList preparedRequests;
+    folders::FairShuffle *deck = nullptr;
     std::unique_ptr<ShowController> controller;
 };
+
+// Pictures of folder collection 70000 (IDs in its range); FakePictures
+// loads the names of the form WxH and fails every other one.
+FakeRecords::Row folderPicture(qint64 n, const QString &file)
+{
+    return {{"ID", 100'000'000 + n}, {"Collection", 70000}, {"FileName", file}, {"Title", file}};
+}
 
 } // namespace
 
@@ -330,4 +340,111 @@ TEST_F(ShowFixture, ADatabaseLockedAtTheStartIsOpenedOnALaterTick)
     EXPECT_EQ(stage.caption, "One");
     ASSERT_FALSE(pictures.requests.isEmpty());
     EXPECT_EQ(ticker.interval(), 1000);
+}
+
+// A folder's file that has gone is passed over: the stage never shows it,
+// as black or as an empty frame, and the next picture takes its turn.
+TEST_F(ShowFixture, GoneFolderFilesAreSkippedNotShownEmpty)
+{
+    pics = FakeRecords({folderPicture(1, "/f/400x300"), folderPicture(2, "/f/gone.jpg"),
+                        folderPicture(3, "/f/gone-too.jpg"), folderPicture(4, "/f/300x200")});
+    settings.Delay = 1;
+    start();
+    settle();
+    ASSERT_EQ(controller->slidePicture(), "/f/400x300");
+    const int logged = int(stage.log.size());
+    ASSERT_TRUE(ticker.fire());
+    // A skip found on a picture decoded ahead is reported from the event loop.
+    for (int i = 0; i < 10; ++i) {
+        settle();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(controller->slidesShown(), 2);
+    EXPECT_EQ(controller->slidePicture(), "/f/300x200");
+    EXPECT_TRUE(pictures.requests.contains("/f/gone.jpg"));
+    EXPECT_FALSE(stage.log.mid(logged).contains("picture:0x0")) << stage.log.mid(logged).join(' ').toStdString();
+    EXPECT_EQ(stage.log.mid(logged).count("hidePicture"), 1) << "only the shown picture's change touched the stage";
+}
+
+// "Random" with a deck: every picture once before any comes again, and the
+// deck is told to be kept after each move.
+TEST_F(ShowFixture, RandomDealsEveryPictureOnceARound)
+{
+    QVector<FakeRecords::Row> rows;
+    for (int i = 1; i <= 6; ++i)
+        rows.append({{"ID", i}, {"FileName", QStringLiteral("/p/%1x100").arg(100 + i)}});
+    pics = FakeRecords(rows);
+    settings.DisplaySequence = 1;
+    settings.Delay = 1;
+    folders::FairShuffle shuffle;
+    deck = &shuffle;
+    start();
+    int moves = 0;
+    QObject::connect(controller.get(), &ShowController::shuffleMoved, [&] { ++moves; });
+    QStringList shown;
+    for (int i = 0; i < 12; ++i) {
+        settle();
+        shown << controller->slidePicture();
+        ticker.fire();
+    }
+    for (int round = 0; round < 2; ++round) {
+        QStringList one = shown.mid(round * 6, 6);
+        one.sort();
+        EXPECT_EQ(one.size(), 6);
+        EXPECT_EQ(one.removeDuplicates(), 0) << shown.join(' ').toStdString();
+    }
+    for (int i = 1; i < shown.size(); ++i)
+        EXPECT_NE(shown[i], shown[i - 1]);
+    EXPECT_GE(moves, 11);
+}
+
+// A show whose only folder was never read starts without a picture; the
+// first rows written bring one at once, also when they come while that
+// empty slide is still changing, and later rows join the order.
+TEST_F(ShowFixture, WrittenPicturesJoinTheRunningShow)
+{
+    pics = FakeRecords();
+    settings.Delay = 1;
+    start();
+    ASSERT_TRUE(controller->isChangingSlide());
+    EXPECT_EQ(controller->lastImageIndex(), -1);
+    pics.rows() = {folderPicture(1, "/f/400x300")};
+    controller->picturesChanged();
+    settle();
+    QCoreApplication::processEvents();
+    settle();
+    EXPECT_EQ(controller->slidesShown(), 2);
+    EXPECT_EQ(controller->slidePicture(), "/f/400x300");
+
+    pics.rows().append(folderPicture(2, "/f/320x200"));
+    controller->picturesChanged();
+    EXPECT_FALSE(controller->isChangingSlide()) << "a show with pictures waits for its next change";
+    // The picture after the present one was chosen before the new row came;
+    // the one after that is the new picture.
+    QStringList shown;
+    for (int i = 0; i < 3; ++i) {
+        ticker.fire();
+        settle();
+        shown << controller->slidePicture();
+    }
+    EXPECT_TRUE(shown.contains("/f/320x200")) << shown.join(' ').toStdString();
+}
+
+// The pictures of a folder that is not there are passed over without being
+// asked for at all.
+TEST_F(ShowFixture, PicturesOfAMissingFolderAreNotTried)
+{
+    pics = FakeRecords({folderPicture(1, "/f/400x300"), folderPicture(2, "/f/401x300"),
+                        {{"ID", 3}, {"Collection", 1}, {"FileName", "/p/200x100"}}});
+    settings.Delay = 1;
+    start();
+    controller->setCollectionAvailable(70000, false);
+    settle();
+    pictures.requests.clear();
+    for (int i = 0; i < 3; ++i) {
+        ticker.fire();
+        settle();
+    }
+    EXPECT_EQ(pictures.requests.filter("/f/").size(), 0) << pictures.requests.join(' ').toStdString();
+    EXPECT_EQ(controller->slidePicture(), "/p/200x100");
 }

@@ -285,3 +285,16 @@ TEST_F(StoreTest, UnknownOrUnsupportedSourcesGiveAStatus)
     EXPECT_EQ(none.refresh(), Status::Ok);
     EXPECT_TRUE(none.recordset().eof());
 }
+
+// A whole column in the set's order: the IDs are the row IDs the set
+// already holds; another field is read; a binary one gives nothing.
+TEST_F(StoreTest, ColumnGivesEveryRecordsValueInOrder)
+{
+    store::DataSource ds(db, QStringLiteral("SELECT * From Images WHERE [Order] > 0 ORDER BY [Order]"));
+    ASSERT_EQ(ds.refresh(), store::Status::Ok);
+    const store::RecordSet &rs = ds.recordset();
+    EXPECT_EQ(rs.column(QStringLiteral("ID")), (std::vector<qint64>{3, 4, 1, 65000}));
+    EXPECT_EQ(rs.column(QStringLiteral("Collection")), (std::vector<qint64>{1, 2, 1, 65000}));
+    EXPECT_TRUE(rs.column(QStringLiteral("Image")).empty());
+    EXPECT_TRUE(rs.column(QStringLiteral("NoSuchField")).empty());
+}
