@@ -492,4 +492,26 @@ void installF1(QWidget *window, std::function<void()> onF1)
     });
 }
 
+void beginBusy(QWidget *window)
+{
+    if (!window)
+        return;
+    const int count = window->property("orvaneBusy").toInt();
+    window->setProperty("orvaneBusy", count + 1);
+    if (count == 0)
+        window->setCursor(Qt::BusyCursor);
+}
+
+void endBusy(QWidget *window)
+{
+    if (!window)
+        return;
+    const int count = window->property("orvaneBusy").toInt();
+    if (count <= 0)
+        return;
+    window->setProperty("orvaneBusy", count - 1);
+    if (count == 1)
+        window->unsetCursor();
+}
+
 } // namespace config

@@ -341,8 +341,7 @@ void frmBack::Apply()
     const auto id = m_strip.selectedId();
     if (!m_editor || !m_editor->isVisible() || !id || !m_editor->hasCurrentPicture())
         return;
-    if (store::ok(library::applyBackground(m_editor->dbImages.recordset(), *id)))
-        m_editor->backgroundApplied(*id);
+    m_editor->applyBackground(*id);
 }
 
 void frmBack::Reset()

@@ -10,6 +10,7 @@
 #include "frmSelect.h"
 
 #include "app/AppContext.h"
+#include "app/StoreWriter.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
 #include "kit/FxLabel.h"
@@ -156,14 +157,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     m_startTimer = new QTimer(this);
     m_startTimer->setSingleShot(true);
     m_startTimer->setInterval(0);
-    connect(m_startTimer, &QTimer::timeout, this, [this] {
-        if (m_queue.running() && m_queue.waiting()) {
-            // The running preview is cancelled; the waiting position follows at once.
-            m_change->cancel();
-            if (const auto next = m_queue.finished())
-                startPreview(*next);
-        }
-    });
+    connect(m_startTimer, &QTimer::timeout, this, &frmEdit::flushWaitingPreview);
 
     connect(dbcCollections, &QComboBox::activated, this, [this] { collectionChosen(true); });
     connect(m_collections, &store::BoundListModel::boundValueChanged, this, [this] {
@@ -202,6 +196,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
          config::MenuEntry::command(tr("Close"), [this] { closeEditor(); }, QStringLiteral("mnuExit"))},
         [this] { library::whatsThisByContext(m_help); });
     config::installF1(this, [this] { cmdHelp->click(); });
+    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
     updateButtons();
 }
 
@@ -258,7 +253,7 @@ void frmEdit::activate()
         SkipNextActivate = false;
         return;
     }
-    if (m_queue.running())
+    if (m_queue.running() || m_writer->waiting())
         return;  // the preview in progress shows the current state already
     const QString chosen = collectionValue();
     dbImages.refresh();
@@ -340,6 +335,17 @@ void frmEdit::setPosition(int position)
     // starts a few previews and ends on the last position.
     if (!m_startTimer->isActive())
         m_startTimer->start(int(std::clamp<qint64>(kMinStartGapMs - m_sinceStart.elapsed(), 0, kMinStartGapMs)));
+}
+
+// The running preview is cancelled; the waiting position follows at once.
+void frmEdit::flushWaitingPreview()
+{
+    m_startTimer->stop();
+    if (!m_queue.running() || !m_queue.waiting())
+        return;
+    m_change->cancel();
+    if (const auto next = m_queue.finished())
+        startPreview(*next);
 }
 
 void frmEdit::PreviewSlide()
@@ -437,10 +443,79 @@ void frmEdit::previewFinished()
 
 void frmEdit::listChosen(const QString &field, int position)
 {
-    if (m_settingLists)
+    if (m_settingLists || !hasCurrentPicture())
         return;
-    if (library::writeListChoice(dbImages.recordset(), field, position))
-        PreviewSlide();
+    const QVariant value = dbImages.recordset().field(field);
+    if (value.isNull() || value.toLongLong() == position)
+        return;  // nothing to write: the preview stays as it is
+    writePicture(currentImageId(), [field, position](store::RecordSet &rs) {
+        store::Status s = store::Status::Ok;
+        library::writeListChoice(rs, field, position, &s);
+        return s;
+    });
+}
+
+qint64 frmEdit::currentImageId() const
+{
+    return hasCurrentPicture() ? dbImages.recordset().field(QStringLiteral("ID")).toLongLong() : 0;
+}
+
+void frmEdit::setWritePatience(int ms) { m_writer->setPatience(ms); }
+
+bool frmEdit::writeWaiting() const { return m_writer->waiting(); }
+
+void frmEdit::writePicture(qint64 id, std::function<store::Status(store::RecordSet &)> change,
+                           std::function<void(store::Status)> after)
+{
+    m_change->cancel();
+    m_queue = library::PreviewQueue();
+    m_writer->write(
+        [this, id, change](int wait) {
+            store::BusyTimeoutScope quick(dbImages.recordset(), wait);
+            // Opened again each time: a database moved back in place is found.
+            store::Status s = dbImages.refresh();
+            if (store::ok(s))
+                s = library::moveToImage(dbImages.recordset(), id);
+            if (store::ok(s))
+                s = change(dbImages.recordset());
+            return s;
+        },
+        [this, id, after](store::Status s) {
+            if (!dbImages.recordset().isOpen())
+                dbImages.refresh();
+            if (after)
+                after(s);
+            showImage(id);
+        });
+}
+
+void frmEdit::showImage(qint64 id)
+{
+    auto &rs = dbImages.recordset();
+    int position = vsbEditor->value();
+    if (rs.isOpen() && store::ok(rs.findFirst(QStringLiteral("ID = %1").arg(id))) && !rs.noMatch())
+        position = rs.absolutePosition();
+    m_sliderBusy = true;
+    vsbEditor->setMaximum(library::sliderMaximumFor(pictureCount()));
+    vsbEditor->setValue(position);
+    m_lastSliderValue = vsbEditor->value();
+    m_sliderBusy = false;
+    updateButtons();
+    setPosition(position);
+}
+
+library::Captions frmEdit::askCaptions(const library::Captions &initial, bool *accepted)
+{
+    frmMarquee *marquee = marqueeEditor();
+    marquee->txtMarquee[0]->setText(initial.artist);
+    marquee->txtMarquee[1]->setText(initial.model);
+    marquee->txtMarquee[2]->setText(initial.title);
+    SkipNextActivate = true;
+    marquee->exec();
+    update();
+    if (accepted)
+        *accepted = marquee->MarqueeAccepted;
+    return {marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(), marquee->txtMarquee[2]->text()};
 }
 
 void frmEdit::closeEditor()
@@ -508,88 +583,101 @@ QString frmEdit::chooseAcceptableFile()
 void frmEdit::AddImage()
 {
     const QString collection = collectionValue();
-    if (!library::canAddImage(collection, pictureCount()))
+    if (!library::canAddImage(collection, pictureCount()) || m_writer->waiting())
         return;
     const QString path = chooseAcceptableFile();
     if (path.isEmpty())
         return;
 
-    SkipNextActivate = true;
-    frmMarquee *marquee = marqueeEditor();
-    marquee->exec();
-    update();
-    const library::Captions captions{marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(),
-                                     marquee->txtMarquee[2]->text()};
+    // A new picture starts with empty caption boxes (the marquee editor
+    // would otherwise offer the last picture's texts, and a caption typed
+    // for one photo would be stored with the next), unless an Add that
+    // stored nothing left texts to offer again.
+    const library::Captions initial
+        = m_unsaved && m_unsaved->imageId == 0 ? m_unsaved->captions : library::Captions{};
+    const library::Captions captions = askCaptions(initial);
+    const qint64 shownBefore = currentImageId();
 
     m_change->cancel();
     m_queue = library::PreviewQueue();
-    dbImages.refresh();
-    qint64 id = 0;
-    SeededRandomSource fallback(1);
-    const store::Status s = library::addImage(dbImages.recordset(), collection, vsbEditor->maximum(), path, captions,
-                                              m_ctx.random ? *m_ctx.random : fallback, &id);
-    dbImages.requery();
-    const int count = pictureCount();
-    m_sliderBusy = true;
-    vsbEditor->setMaximum(library::sliderMaximumFor(count));
-    int position = vsbEditor->maximum();
-    if (store::ok(s)) {
-        auto &rs = dbImages.recordset();
-        rs.findFirst(QStringLiteral("ID = %1").arg(id));
-        if (!rs.noMatch())
-            position = rs.absolutePosition();
-    }
-    vsbEditor->setValue(position);
-    m_lastSliderValue = position;
-    m_sliderBusy = false;
-    updateButtons();
-    setPosition(position);
+    auto added = std::make_shared<qint64>(0);
+    m_writer->write(
+        [this, collection, path, captions, added](int wait) {
+            store::BusyTimeoutScope quick(dbImages.recordset(), wait);
+            store::Status s = dbImages.refresh();
+            if (!store::ok(s))
+                return s;
+            SeededRandomSource fallback(1);
+            return library::addImage(dbImages.recordset(), collection, library::sliderMaximumFor(pictureCount()),
+                                     path, captions, m_ctx.random ? *m_ctx.random : fallback, added.get());
+        },
+        [this, captions, added, shownBefore](store::Status s) {
+            if (store::ok(s))
+                m_unsaved.reset();
+            else
+                m_unsaved = Unsaved{0, captions};
+            dbImages.refresh();
+            showImage(store::ok(s) ? *added : shownBefore);
+        });
 }
 
 void frmEdit::ReplaceImage()
 {
     const QString collection = collectionValue();
-    if (!library::canReplaceImage(collection, hasCurrentPicture()))
+    // A step waiting to be previewed goes first: Replace acts on the picture
+    // that the window names, the one at the slider's position.
+    flushWaitingPreview();
+    if (!library::canReplaceImage(collection, hasCurrentPicture()) || m_writer->waiting())
         return;
+    const qint64 id = currentImageId();
+    const library::Captions own = m_unsaved && m_unsaved->imageId == id ? m_unsaved->captions
+                                                                       : library::captionsOf(dbImages.recordset());
     const QString path = chooseAcceptableFile();
     if (path.isEmpty())
         return;
-
-    frmMarquee *marquee = marqueeEditor();
-    const library::Captions own = library::captionsOf(dbImages.recordset());
-    marquee->txtMarquee[0]->setText(own.artist);
-    marquee->txtMarquee[1]->setText(own.model);
-    marquee->txtMarquee[2]->setText(own.title);
-    SkipNextActivate = true;
-    marquee->exec();
-    update();
-    const library::Captions captions{marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(),
-                                     marquee->txtMarquee[2]->text()};
-    if (store::ok(library::replaceImage(dbImages.recordset(), collection, path, captions)))
-        PreviewSlide();
+    const library::Captions captions = askCaptions(own);
+    writePicture(
+        id, [collection, path, captions](store::RecordSet &rs) { return library::replaceImage(rs, collection, path, captions); },
+        [this, id, captions](store::Status s) {
+            if (store::ok(s))
+                m_unsaved.reset();
+            else
+                m_unsaved = Unsaved{id, captions};
+        });
 }
 
 void frmEdit::EditMarquee()
 {
     const QString collection = collectionValue();
-    if (!store::IsPrivateCollection(collection) || !hasCurrentPicture())
+    if (!store::IsPrivateCollection(collection) || !hasCurrentPicture() || m_writer->waiting())
         return;
-    frmMarquee *marquee = marqueeEditor();
-    const library::Captions own = library::captionsOf(dbImages.recordset());
-    marquee->txtMarquee[0]->setText(own.artist);
-    marquee->txtMarquee[1]->setText(own.model);
-    marquee->txtMarquee[2]->setText(own.title);
-    SkipNextActivate = true;
-    marquee->exec();
-    update();
-    if (!marquee->MarqueeAccepted)
+    const qint64 id = currentImageId();
+    const library::Captions own = m_unsaved && m_unsaved->imageId == id ? m_unsaved->captions
+                                                                       : library::captionsOf(dbImages.recordset());
+    bool accepted = false;
+    const library::Captions captions = askCaptions(own, &accepted);
+    if (!accepted)
         return;
-    const library::Captions captions{marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(),
-                                     marquee->txtMarquee[2]->text()};
-    auto &rs = dbImages.recordset();
-    if (store::ok(library::writeCaptions(rs, collection, captions)))
-        fxMarquee->setText(slide::captionText(rs.field(QStringLiteral("Title")), rs.field(QStringLiteral("Artist")),
-                                              rs.field(QStringLiteral("Model"))));
+    writePicture(
+        id, [collection, captions](store::RecordSet &rs) { return library::writeCaptions(rs, collection, captions); },
+        [this, id, captions](store::Status s) {
+            if (store::ok(s))
+                m_unsaved.reset();
+            else
+                m_unsaved = Unsaved{id, captions};
+        });
+}
+
+void frmEdit::applyBackground(qint64 backgroundId)
+{
+    if (!hasCurrentPicture())
+        return;
+    writePicture(
+        currentImageId(), [backgroundId](store::RecordSet &rs) { return library::applyBackground(rs, backgroundId); },
+        [this, backgroundId](store::Status s) {
+            if (store::ok(s))
+                backgroundApplied(backgroundId);
+        });
 }
 
 void frmEdit::tryBackground(const QImage &picture) { m_stage->showBackground(picture); }

@@ -77,6 +77,58 @@ void answerMarquee(const QStringList &texts, bool ok, std::function<void()> then
     });
 }
 
+// Answers the marquee editor from the keyboard, as a person does: each text
+// typed into the box that holds the keyboard, Tab to the next, Enter for OK.
+void typeMarquee(const QStringList &texts)
+{
+    whenModalOpens([texts](QWidget *w) {
+        auto *marquee = qobject_cast<frmMarquee *>(w);
+        ASSERT_NE(marquee, nullptr);
+        for (int i = 0; i < texts.size(); ++i) {
+            QWidget *focus = marquee->focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClicks(focus, texts[i]);
+            QTest::keyClick(focus, i + 1 < texts.size() ? Qt::Key_Tab : Qt::Key_Return);
+        }
+    });
+}
+
+// Notes what the marquee editor offers and takes it with Enter.
+void acceptMarquee(QStringList *offered)
+{
+    whenModalOpens([offered](QWidget *w) {
+        auto *marquee = qobject_cast<frmMarquee *>(w);
+        ASSERT_NE(marquee, nullptr);
+        for (auto *box : marquee->txtMarquee)
+            *offered << box->text();
+        QTest::keyClick(marquee->focusWidget(), Qt::Key_Return);
+    });
+}
+
+// Another program's transaction on the database: nobody else reads or
+// writes it until released.
+class DatabaseHold
+{
+public:
+    explicit DatabaseHold(const QString &path)
+    {
+        sqlite3_open(QFile::encodeName(path).constData(), &m_db);
+        EXPECT_EQ(sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~DatabaseHold() { release(); }
+    void release()
+    {
+        if (!m_db)
+            return;
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
 QColor centreColour(QWidget *w)
 {
     const QImage grab = w->grab().toImage();
@@ -283,6 +335,109 @@ TEST_F(EditorWindows, ReplaceKeepsTheLook)
               second + QStringLiteral("|New title|5|3"));
     EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::blue));
 }
+
+// Each new picture gets the captions typed for it: the marquee editor opens
+// empty with the keyboard in its first box, also on the second Add.
+TEST_F(EditorWindows, AddTwiceFromTheKeyboard)
+{
+    const QString one = picture(QStringLiteral("one.png"), Qt::red);
+    const QString two = picture(QStringLiteral("two.png"), Qt::blue);
+    frmEdit &w = open(QStringLiteral("65000"));
+    chooseFile(one);
+    typeMarquee({QStringLiteral("Ann"), QStringLiteral("Mo"), QStringLiteral("Dawn")});
+    w.AddImage();
+    waitIdle();
+    chooseFile(two);
+    typeMarquee({QStringLiteral("Bea"), QStringLiteral("Kit"), QStringLiteral("Dusk")});
+    w.AddImage();
+    waitIdle();
+    EXPECT_EQ(query(QStringLiteral("SELECT group_concat(FileName||'|'||Artist||'/'||Model||'/'||Title, ' ')"
+                                   " FROM (SELECT * FROM Images ORDER BY ID)")),
+              one + QStringLiteral("|Ann/Mo/Dawn ") + two + QStringLiteral("|Bea/Kit/Dusk"));
+}
+
+// Another program's ordinary transaction (3 s) only delays the Add: the
+// window waits, says so and keeps answering, then stores the picture.
+TEST_F(EditorWindows, AddWaitsForABusyDatabase)
+{
+    const QString file = picture(QStringLiteral("one.png"), Qt::red);
+    frmEdit &w = open(QStringLiteral("65000"));
+    DatabaseHold hold(db);
+    QTimer::singleShot(3000, &w, [&hold] { hold.release(); });
+    chooseFile(file);
+    typeMarquee({QStringLiteral("Ann"), QStringLiteral("Mo"), QStringLiteral("Dawn")});
+    w.AddImage();
+    QTRY_VERIFY_WITH_TIMEOUT(w.writeWaiting(), 2000);
+    auto *banner = w.findChild<QWidget *>(QStringLiteral("lblWaiting"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_FALSE(w.cmdAddImage->isEnabled());
+
+    // The event loop keeps turning while it waits.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    while (w.writeWaiting() && clock.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    }
+    EXPECT_LT(longest, 400);  // each try waits a moment, never the store's whole second
+    EXPECT_FALSE(w.writeWaiting());
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(w.cmdAddImage->isEnabled());
+    EXPECT_TRUE(prompter.boxes().isEmpty());
+    EXPECT_EQ(query(QStringLiteral("SELECT FileName||'|'||Artist||'/'||Model||'/'||Title FROM Images")),
+              file + QStringLiteral("|Ann/Mo/Dawn"));
+}
+
+// A database held longer than the window waits, or moved away: a plain
+// message that nothing was stored, and the typed texts come back for the
+// same Add once the database is free again.
+enum class Blocked { HeldLong, MovedAway };
+
+class BlockedDatabase : public EditorWindows, public ::testing::WithParamInterface<Blocked>
+{
+};
+
+TEST_P(BlockedDatabase, AddSaysNothingWasStoredAndKeepsTheTexts)
+{
+    const QString file = picture(QStringLiteral("one.png"), Qt::red);
+    frmEdit &w = open(QStringLiteral("65000"));
+    w.setWritePatience(1500);  // shorter than the hold, which lasts until the message
+    std::optional<DatabaseHold> hold;
+    const QString away = db + QStringLiteral(".away");
+    if (GetParam() == Blocked::HeldLong)
+        hold.emplace(db);
+    else
+        ASSERT_TRUE(QFile::rename(db, away));
+
+    chooseFile(file);
+    typeMarquee({QStringLiteral("Ann"), QStringLiteral("Mo"), QStringLiteral("Dawn")});
+    w.AddImage();
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.boxes().size(), 1, 8000);
+    EXPECT_TRUE(prompter.boxes().first().text.startsWith(QStringLiteral("Nothing was stored")))
+        << prompter.boxes().first().text.toStdString();
+    EXPECT_FALSE(w.writeWaiting());
+
+    if (hold)
+        hold->release();
+    else
+        ASSERT_TRUE(QFile::rename(away, db));
+    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM Images")), QStringLiteral("0"));
+
+    QStringList offered;
+    chooseFile(file);
+    acceptMarquee(&offered);
+    w.AddImage();
+    waitIdle();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Ann"), QStringLiteral("Mo"), QStringLiteral("Dawn")}));
+    EXPECT_EQ(query(QStringLiteral("SELECT Artist||'/'||Model||'/'||Title FROM Images")), QStringLiteral("Ann/Mo/Dawn"));
+    EXPECT_EQ(prompter.boxes().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, BlockedDatabase, ::testing::Values(Blocked::HeldLong, Blocked::MovedAway),
+                         [](const auto &info) { return info.param == Blocked::HeldLong ? "held" : "moved"; });
 
 TEST_F(EditorWindows, ChooserHandsBackOnlyExistingFiles)
 {
