@@ -8,6 +8,7 @@
 #include "frmSelect.h"
 
 #include "app/AppContext.h"
+#include "app/StoreWriter.h"
 #include "app/Profile.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
@@ -135,6 +136,7 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
                 m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, topic);
         });
     config::installF1(this, [this] { cmdHelp->click(); });
+    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
 }
 
 frmBack::~frmBack()
@@ -274,40 +276,7 @@ void frmBack::thumbLoaded(quint64 id, const QImage &image)
     }
     if (id == m_fileRequest) {
         m_fileRequest = 0;
-        const QByteArray bytes = library::encodeBackground(image, largestScreen());
-        bool stored = false;
-        if (bytes.isEmpty()) {
-            if (m_ctx.prompter)
-                m_ctx.prompter->criticalBox(QStringLiteral("Error"),
-                                            QStringLiteral("Unable to load the file.\r\nIt may not be a valid image"
-                                                           "\r\nfile."));
-        } else if (m_fileReplace) {
-            stored = store::ok(library::replaceBackground(dbBACKGROUNDS.recordset(), m_fileTarget, bytes));
-            dbBACKGROUNDS.refresh();
-            for (int i = 0; i < ThumbStrip::Count; ++i) {
-                if (m_strip.idAt(i) == m_fileTarget)
-                    fetch({i});
-            }
-        } else {
-            qint64 added = 0;
-            stored = store::ok(library::addBackground(dbBACKGROUNDS.recordset(), bytes, &added));
-            // Recount so the new background can be reached, and show it.
-            dbBACKGROUNDS.refresh();
-            const int count = dbBACKGROUNDS.recordset().recordCount();
-            m_activating = true;
-            hsbBack->setMaximum(ThumbStrip::sliderMaximumFor(count));
-            if (count > ThumbStrip::Count)
-                hsbBack->setValue(hsbBack->maximum());
-            m_lastSliderValue = hsbBack->value();
-            m_activating = false;
-            fetch(m_strip.fill(dbBACKGROUNDS.recordset(), count > ThumbStrip::Count ? hsbBack->value() : 0));
-            showSelection();
-        }
-        if (m_editor)
-            m_editor->backgroundsChanged();
-        for (QPushButton *b : {cmdAddBack, cmdReplaceBack})
-            b->setEnabled(true);
-        Q_EMIT fileStored(stored);
+        storeDecoded(image);
         return;
     }
     for (int i = 0; i < ThumbStrip::Count; ++i) {
@@ -319,6 +288,64 @@ void frmBack::thumbLoaded(quint64 id, const QImage &image)
             return;
         }
     }
+}
+
+// A decoded background file goes into the database, through the patient
+// writer: a busy database delays it, and only a real picture is stored.
+void frmBack::storeDecoded(const QImage &image)
+{
+    const QByteArray bytes = library::encodeBackground(image, largestScreen());
+    if (bytes.isEmpty()) {
+        if (m_ctx.prompter)
+            m_ctx.prompter->criticalBox(QStringLiteral("Error"),
+                                        QStringLiteral("Unable to load the file.\r\nIt may not be a valid image"
+                                                       "\r\nfile."));
+        fileDone(false);
+        return;
+    }
+    const bool replace = m_fileReplace;
+    const qint64 target = m_fileTarget;
+    auto added = std::make_shared<qint64>(0);
+    m_writer->write(
+        [this, bytes, replace, target, added](int wait) {
+            store::BusyTimeoutScope quick(dbBACKGROUNDS.recordset(), wait);
+            store::Status s = dbBACKGROUNDS.refresh();
+            if (!store::ok(s))
+                return s;
+            return replace ? library::replaceBackground(dbBACKGROUNDS.recordset(), target, bytes)
+                           : library::addBackground(dbBACKGROUNDS.recordset(), bytes, added.get());
+        },
+        [this, replace, target](store::Status s) {
+            if (!dbBACKGROUNDS.recordset().isOpen())
+                dbBACKGROUNDS.refresh();
+            if (replace) {
+                for (int i = 0; i < ThumbStrip::Count; ++i) {
+                    if (m_strip.idAt(i) == target)
+                        fetch({i});
+                }
+            } else {
+                // Recount so the new background can be reached, and show it.
+                const int count = dbBACKGROUNDS.recordset().recordCount();
+                m_activating = true;
+                hsbBack->setMaximum(ThumbStrip::sliderMaximumFor(count));
+                if (count > ThumbStrip::Count)
+                    hsbBack->setValue(hsbBack->maximum());
+                m_lastSliderValue = hsbBack->value();
+                m_activating = false;
+                fetch(m_strip.fill(dbBACKGROUNDS.recordset(), count > ThumbStrip::Count ? hsbBack->value() : 0));
+                showSelection();
+            }
+            fileDone(store::ok(s));
+        });
+}
+
+void frmBack::fileDone(bool stored)
+{
+    if (m_editor)
+        m_editor->backgroundsChanged();
+    for (QPushButton *b : {cmdAddBack, cmdReplaceBack})
+        b->setEnabled(true);
+    Q_EMIT fileStored(stored);
 }
 
 void frmBack::showSelection()

@@ -19,6 +19,7 @@ class frmEdit;
 struct AppContext;
 namespace config {
 struct HelpContext;
+class PatientWriter;
 }
 
 // The Background Browser: the stored backgrounds six at a time, scrolled by
@@ -78,12 +79,15 @@ private:
     void showSelection();
     QString choosePath();
     void storeFile(const QString &path, bool replace);
+    void storeDecoded(const QImage &image);
+    void fileDone(bool stored);
     QSize largestScreen() const;
 
     AppContext &m_ctx;
     config::HelpContext &m_help;
     QPointer<frmEdit> m_editor;
     library::ThumbStrip m_strip;
+    config::PatientWriter *m_writer = nullptr;
     std::array<quint64, library::ThumbStrip::Count> m_requests{};
     quint64 m_resetRequest = 0;
     quint64 m_fileRequest = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/StoreWriter.h"
 #include "store/DataSource.h"
 #include "store/Status.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace sequence {
@@ -45,6 +47,10 @@ class Timeline
 public:
     explicit Timeline(TimelineView &view);
 
+    // How writes meet a busy database; by default one plain try. The window
+    // hands in its patient writer (it must outlive the timeline's use).
+    void setWriter(config::StoreWriter *writer) { m_writer = writer ? writer : &m_immediate; }
+
     // Binds the four data sources to the database and opens them; makes sure
     // the show order is indexed. Gives the first failure, after trying all.
     store::Status load(const QString &databaseName);
@@ -59,7 +65,8 @@ public:
 
     // Puts picture `sourceID` before (or after) picture `targetID` on the
     // timeline; `targetID` 0 takes it off, -1 stands for an empty slot.
-    void moveImage(qint32 sourceID, qint32 targetID, bool after = false);
+    // `then` runs once the write has ended (stored or not).
+    void moveImage(qint32 sourceID, qint32 targetID, bool after = false, std::function<void()> then = {});
 
     // Drops of a picture control (its objectName and index). `x` is the drop
     // point in the target slot, `width` that slot's width.
@@ -83,6 +90,8 @@ public:
     static QString availableQuery(const QString &collection);
 
 private:
+    store::Status moveAttempt(qint32 sourceID, qint32 targetID, bool after, int busyTimeoutMs);
+    void refillBoth();
     enum class WholeCollection { Add, Remove };
     void wholeCollection(WholeCollection what, const QString &collection);
     void showCurrent(int row, int slot);
@@ -99,6 +108,8 @@ private:
     qint64 shiftedEstimate(qint32 targetID) const;
 
     TimelineView &m_view;
+    config::ImmediateWriter m_immediate;
+    config::StoreWriter *m_writer = &m_immediate;
     std::array<store::DataSource, 4> m_sources;
     std::array<std::array<qint32, 6>, 2> m_slotImageID{};
     std::array<qint32, 2> m_firstImageID{};

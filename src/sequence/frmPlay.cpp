@@ -3,6 +3,7 @@
 
 #include "app/AppContext.h"
 #include "app/ConfigWindows.h"
+#include "app/StoreWriter.h"
 #include "app/Resources.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxLabel.h"
@@ -123,6 +124,7 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
             m_context.prompter->infoBox(title, text);
     };
     m_playlists = std::make_unique<sequence::Playlists>(*m_sound, prompts);
+    m_playlists->setWriter(new config::PatientWriter(*this, context.prompter, context.databaseName));
 
     setObjectName(QStringLiteral("frmPlay"));
     // A tool window (kept out of the taskbar) does not count as open for

@@ -3,6 +3,7 @@
 
 #include "app/AppContext.h"
 #include "app/ConfigWindows.h"
+#include "app/StoreWriter.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
 #include "kit/FxLabel.h"
@@ -192,6 +193,8 @@ frmTime::frmTime(AppContext &context, QWidget *parent)
     });
     connect(&PictureLoader::shared(), &PictureLoader::finished, this,
             [this](quint64 id, const QImage &image, const QString &) { pictureLoaded(id, image); });
+    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
+    m_timeline.setWriter(m_writer);
 }
 
 frmTime::~frmTime()

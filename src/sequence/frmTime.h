@@ -19,6 +19,7 @@ class QScrollBar;
 
 namespace config {
 struct HelpContext;
+class PatientWriter;
 }
 namespace store {
 class BoundListModel;
@@ -124,6 +125,7 @@ private:
     QPushButton *m_cmdHelp = nullptr;
     QPushButton *m_cmdExit = nullptr;
 
+    config::PatientWriter *m_writer = nullptr;
     std::array<std::array<quint64, 6>, 2> m_request{};
     QHash<quint64, QPair<int, int>> m_pending;
     bool m_activatePending = false;
