@@ -27,6 +27,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -102,6 +103,9 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     fxMarquee->setObjectName(QStringLiteral("fxMarquee"));
     fxMarquee->setAlignment(Qt::AlignCenter);
     fxMarquee->setMinimumHeight(22);
+    lblPicture = new FxLabel(this);
+    lblPicture->setObjectName(QStringLiteral("lblPicture"));
+    lblPicture->setAlignment(Qt::AlignCenter);
     for (FxImage *fx : {fxBack, fxPic}) {
         fx->setRandomSource(context.random);
         if (context.clock)
@@ -135,6 +139,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     preview->addWidget(fxBack, 1, 0);
     preview->addWidget(vsbEditor, 1, 1);
     preview->addWidget(fxMarquee, 2, 0, 1, 2);
+    preview->addWidget(lblPicture, 3, 0, 1, 2);
     auto *side = new QVBoxLayout;
     side->addWidget(FXLabel3);
     side->addWidget(cbEffects);
@@ -182,7 +187,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     connect(cmdExit, &QPushButton::clicked, this, &frmEdit::closeEditor);
     fxMarquee->installEventFilter(new DoubleClickFilter(this, [this] { EditMarquee(); }));
 
-    const QHash<QWidget *, qint32> topics{{fxBack, 1027},          {fxPic, 1027},    {fxMarquee, 1028},
+    const QHash<QWidget *, qint32> topics{{fxBack, 1027},          {fxPic, 1027},    {fxMarquee, 1028},       {lblPicture, 1028},
                                           {FXLabel1, 1030},        {cbFrameStyle, 1030}, {FXLabel3, 1031},
                                           {cbEffects, 1031},       {cmdAddImage, 1032}, {cmdReplaceImage, 1033},
                                           {cmdBackgrounds, 1034},  {cmdHelp, 1035},  {cmdExit, 1036},
@@ -382,7 +387,8 @@ void frmEdit::startPreview(int position)
     }
     m_shownPosition = empty ? 0 : position;
     m_sinceStart.start();
-    Q_EMIT previewStarted(position);
+    // Apply in the settings dialog may have changed the pace since the last preview.
+    m_stage->setEffectFactor(m_ctx.settings.EffectFactor);
 
     if (m_ctx.colourCount > 0 && m_ctx.colourCount <= 256)
         m_stage->stackBackground(m_ctx.settings.Flashing);
@@ -425,6 +431,17 @@ void frmEdit::startPreview(int position)
         s2.caption = slide::captionText(rs.field(QStringLiteral("Title")), rs.field(QStringLiteral("Artist")),
                                         rs.field(QStringLiteral("Model")));
     }
+    // The window names the picture coming in, and its caption, from the
+    // moment the preview starts: what it names is the record that Replace,
+    // Edit Marquee and the lists act on.
+    const QString shown = empty ? QString() : s2.pictureFile.isEmpty() ? tr("stored picture")
+                                                                    : QFileInfo(s2.pictureFile).fileName();
+    lblPicture->setText(empty ? tr("No pictures")
+                              : tr("%1 of %2").arg(position + 1).arg(rs.recordCount()) + QStringLiteral("   ") + shown);
+    lblPicture->setToolTip(s2.pictureFile);
+    fxMarquee->setText(s2.caption);
+    Q_EMIT previewStarted(position);
+
     // The picture decodes while the background comes in.
     if (!s2.pictureFile.isEmpty())
         m_pictures->prefetchFile(s2.pictureFile, previewDeviceSize());

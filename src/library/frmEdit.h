@@ -61,6 +61,9 @@ public:
     FxImage *fxBack = nullptr;
     FxImage *fxPic = nullptr;
     FxLabel *fxMarquee = nullptr;
+    // Which picture the preview presents: "7 of 15" and its file's name (or
+    // "stored picture"), set as each preview starts.
+    FxLabel *lblPicture = nullptr;
     QComboBox *cbEffects = nullptr;
     QComboBox *cbFrameStyle = nullptr;
     FxLabel *FXLabel3 = nullptr;

@@ -271,6 +271,90 @@ TEST_F(EditorWindows, SliderMovesDuringAPreviewEndOnTheLastAndTheListsWriteIt)
     EXPECT_EQ(query(QStringLiteral("SELECT group_concat(FrameNum) FROM Images")), QStringLiteral("0,0,0,5"));
 }
 
+// The window names the picture it brings in from the moment its preview
+// starts (number, file, caption), so a picture never shows under another
+// picture's caption, and Replace acts on the picture named, also when the
+// keys stepped on while a preview ran.
+class PicturesInView : public EditorWindows
+{
+protected:
+    void fill(int collection, int firstId)
+    {
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        for (int i = 0; i < 4; ++i) {
+            sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Effect, FrameNum)"
+                               " VALUES (%1, %2, 1, 1, '%3', 'T%4', 36, 0)")
+                    .arg(firstId + i)
+                    .arg(collection)
+                    .arg(picture(QStringLiteral("p%1.png").arg(i + 1), colours[i]))
+                    .arg(i + 1));
+        }
+        ctx.settings.EffectFactor = 3;  // slow enough to look at frames on the way
+    }
+    QString shownLabel() const
+    {
+        auto *label = edit->findChild<FxLabel *>(QStringLiteral("lblPicture"));
+        return label ? label->text() : QStringLiteral("(no label)");
+    }
+};
+
+TEST_F(PicturesInView, NumberAndCaptionFollowThePreview)
+{
+    fill(1, 1);
+    frmEdit &w = open(QStringLiteral("1"));
+    EXPECT_EQ(shownLabel(), QStringLiteral("1 of 4   p1.png"));
+    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("T1"));
+
+    w.vsbEditor->setValue(2);
+    EXPECT_EQ(shownLabel(), QStringLiteral("3 of 4   p3.png"));
+    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("T3"));
+    // Frame by frame on the way: the first picture never shows under the
+    // third one's caption, nor the third under the first's.
+    int blueFrames = 0;
+    while (w.previewRunning()) {
+        QTest::qWait(15);
+        const QColor c = centreColour(w.fxBack);
+        const QString caption = w.fxMarquee->text();
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+            EXPECT_EQ(caption, QStringLiteral("T1"));
+        if (c.blue() > 200 && c.red() < 60 && c.green() < 60) {
+            ++blueFrames;
+            EXPECT_EQ(caption, QStringLiteral("T3"));
+        }
+    }
+    EXPECT_GT(blueFrames, 0);
+    EXPECT_EQ(shownLabel(), QStringLiteral("3 of 4   p3.png"));
+    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("T3"));
+}
+
+TEST_F(PicturesInView, ReplaceActsOnThePictureNamed)
+{
+    fill(65000, 65000);
+    const QString other = picture(QStringLiteral("other.png"), Qt::magenta);
+    frmEdit &w = open(QStringLiteral("65000"));
+    QTest::keyClick(w.vsbEditor, Qt::Key_Down);
+    QTest::keyClick(w.vsbEditor, Qt::Key_Down);  // waits while the step before is previewed
+    QString named;
+    whenModalOpens([&](QWidget *modal) {
+        named = shownLabel();
+        auto *select = qobject_cast<frmSelect *>(modal);
+        ASSERT_NE(select, nullptr);
+        select->setFolder(QFileInfo(other).absolutePath());
+        select->txtName->setText(QFileInfo(other).fileName());
+        // A slow chooser: the preview queue gets every chance to move on.
+        QTimer::singleShot(300, select, [select] {
+            select->cmdOK->click();
+            answerMarquee({QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("T3 again")}, true);
+        });
+    });
+    w.ReplaceImage();
+    waitIdle();
+    EXPECT_EQ(named, QStringLiteral("3 of 4   p3.png"));
+    EXPECT_EQ(query(QStringLiteral("SELECT group_concat(ID||'='||Title, ' ') FROM Images")),
+              QStringLiteral("65000=T1 65001=T2 65002=T3 again 65003=T4"));
+    EXPECT_EQ(query(QStringLiteral("SELECT FileName FROM Images WHERE ID=65002")), other);
+}
+
 TEST_F(EditorWindows, AddUpToFifteenThenAddIsOff)
 {
     const QString file = picture(QStringLiteral("mine.png"), Qt::magenta);
