@@ -42,7 +42,7 @@
 
 namespace {
 // Previews started by slider moves are at least this far apart.
-constexpr qint64 kMinStartGapMs = 40;
+constexpr qint64 kMinStartGapMs = 16;
 // 4605 × 3345 twips.
 constexpr QSize kPreviewSize(307, 223);
 
@@ -263,6 +263,7 @@ void frmEdit::activate()
     const QString chosen = collectionValue();
     dbImages.refresh();
     dbBackgrounds.refresh();
+    m_backBytes = {};
     dbCollections.refresh();
     m_reloading = true;
     m_collections->reload();
@@ -417,11 +418,18 @@ void frmEdit::startPreview(int position)
     // is black.
     const QVariant backgroundId = empty ? QVariant() : rs.field(QStringLiteral("Background"));
     auto &backs = dbBackgrounds.recordset();
-    if (!backs.isOpen())
+    if (!backs.isOpen()) {
         dbBackgrounds.refresh();
-    if (store::ok(backs.findFirst(QStringLiteral("ID =%1").arg(backgroundId.isNull() ? 0 : backgroundId.toLongLong())))
-        && !backs.noMatch())
-        s2.background = backs.blob(QStringLiteral("Background"));
+        m_backBytes = {};
+    }
+    const qint64 wantedBack = backgroundId.isNull() ? 0 : backgroundId.toLongLong();
+    if (store::ok(backs.findFirst(QStringLiteral("ID =%1").arg(wantedBack))) && !backs.noMatch()) {
+        // The pictures of a collection mostly share a background: its bytes
+        // are read once, not at every step of the slider.
+        if (m_backBytes.first != wantedBack || m_backBytes.second.isEmpty())
+            m_backBytes = {wantedBack, backs.blob(QStringLiteral("Background"))};
+        s2.background = m_backBytes.second;
+    }
     if (!empty) {
         const QString file = rs.field(QStringLiteral("FileName")).toString();
         if (file.isEmpty())
@@ -699,11 +707,16 @@ void frmEdit::applyBackground(qint64 backgroundId)
 
 void frmEdit::tryBackground(const QImage &picture) { m_stage->showBackground(picture); }
 
-void frmEdit::backgroundsChanged() { dbBackgrounds.refresh(); }
+void frmEdit::backgroundsChanged()
+{
+    dbBackgrounds.refresh();
+    m_backBytes = {};
+}
 
 void frmEdit::backgroundApplied(qint64 id)
 {
     dbBackgrounds.refresh();
+    m_backBytes = {};
     dbBackgrounds.recordset().findFirst(QStringLiteral("ID =%1").arg(id));
 }
 

@@ -178,6 +178,7 @@ private:
     bool m_reloading = false;
     bool m_placed = false;
     config::PatientWriter *m_writer = nullptr;
+    std::pair<qint64, QByteArray> m_backBytes;  // the last background read, by ID
     // Texts typed for a write that stored nothing, offered again by the
     // next Add (imageId 0) or by the next caption edit of that picture.
     struct Unsaved {
