@@ -8,6 +8,7 @@
 #include "frmSelect.h"
 
 #include "app/AppContext.h"
+#include "app/EditorKeys.h"
 #include "app/StoreWriter.h"
 #include "app/Profile.h"
 #include "app/WindowPlacement.h"
@@ -61,6 +62,8 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
         fx->setFixedSize(kThumbSize);
         fx->setDragMode(true);
         fx->setAcceptDrops(true);
+        fx->setFocusPolicy(Qt::StrongFocus);
+        fx->installEventFilter(this);
         fx->setPicture(QImage());
         fxBack[i] = fx;
         thumbs->addWidget(fx, i / 2, i % 2);
@@ -69,7 +72,7 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
                 thumbDropped(i);
         });
     }
-    hsbBack = new QScrollBar(Qt::Horizontal, this);
+    hsbBack = new config::FocusScrollBar(Qt::Horizontal, this);
     hsbBack->setObjectName(QStringLiteral("hsbBack"));
     hsbBack->setRange(0, 1);
     hsbBack->setPageStep(1);
@@ -137,6 +140,46 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
         });
     config::installF1(this, [this] { cmdHelp->click(); });
     m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
+    config::installEditorKeys(this, close);
+}
+
+// The thumbnails from the keyboard: the arrow keys go from one to the next
+// as they stand (two columns, three rows), Enter or Space picks one as a
+// click does.
+bool frmBack::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto it = std::find(fxBack.begin(), fxBack.end(), watched);
+    if (it == fxBack.end())
+        return QWidget::eventFilter(watched, event);
+    const int i = int(it - fxBack.begin());
+    const auto *key = static_cast<QKeyEvent *>(event);
+    int next = -1;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        thumbDropped(i);
+        return true;
+    case Qt::Key_Left:
+        next = i % 2 ? i - 1 : -1;
+        break;
+    case Qt::Key_Right:
+        next = i % 2 ? -1 : i + 1;
+        break;
+    case Qt::Key_Up:
+        next = i - 2;
+        break;
+    case Qt::Key_Down:
+        next = i + 2;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    if (next >= 0 && next < ThumbStrip::Count)
+        fxBack[next]->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 frmBack::~frmBack()

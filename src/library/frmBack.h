@@ -67,6 +67,7 @@ Q_SIGNALS:
     void fileStored(bool stored);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Unload (the settings dialog closes every window): the placement is kept.
     void closeEvent(QCloseEvent *event) override;

@@ -10,6 +10,7 @@
 #include "frmSelect.h"
 
 #include "app/AppContext.h"
+#include "app/EditorKeys.h"
 #include "app/StoreWriter.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
@@ -54,7 +55,8 @@ void refuseFile(AppContext &ctx, const QString &path, const QString &problem)
         ctx.prompter->criticalBox(QStringLiteral("Error"), library::pictureFileMessage(path, problem));
 }
 
-// The double click on the caption line opens the marquee editor.
+// The double click on the caption line opens the marquee editor, and so do
+// Enter, Space and F2 while the line holds the keyboard.
 class DoubleClickFilter final : public QObject
 {
 public:
@@ -63,6 +65,13 @@ public:
     {
         if (event->type() == QEvent::MouseButtonDblClick)
             m_run();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F2) {
+                m_run();
+                return true;
+            }
+        }
         return false;
     }
 
@@ -89,7 +98,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     dbcCollections->setObjectName(QStringLiteral("dbcCollections"));
     m_collections = new store::BoundListModel(&dbCollections, this);
     dbcCollections->setModel(m_collections);
-    vsbEditor = new QScrollBar(Qt::Vertical, this);
+    vsbEditor = new config::FocusScrollBar(Qt::Vertical, this);
     vsbEditor->setObjectName(QStringLiteral("vsbEditor"));
     vsbEditor->setRange(0, 1);
     vsbEditor->setPageStep(1);
@@ -103,6 +112,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     fxMarquee->setObjectName(QStringLiteral("fxMarquee"));
     fxMarquee->setAlignment(Qt::AlignCenter);
     fxMarquee->setMinimumHeight(22);
+    fxMarquee->setFocusPolicy(Qt::StrongFocus);
     lblPicture = new FxLabel(this);
     lblPicture->setObjectName(QStringLiteral("lblPicture"));
     lblPicture->setAlignment(Qt::AlignCenter);
@@ -202,6 +212,13 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
         [this] { library::whatsThisByContext(m_help); });
     config::installF1(this, [this] { cmdHelp->click(); });
     m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
+    // Tab goes through the window as it reads: the collection, the slider
+    // and caption of the preview, the two lists, the buttons.
+    QWidget *order[] = {dbcCollections, vsbEditor, fxMarquee, cbEffects, cbFrameStyle, cmdAddImage,
+                        cmdReplaceImage, cmdBackgrounds, cmdHelp, cmdExit};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    config::installEditorKeys(this, [this] { closeEditor(); });
     updateButtons();
 }
 
@@ -529,6 +546,17 @@ void frmEdit::showImage(qint64 id)
     setPosition(position);
 }
 
+// After a modal window the keyboard comes back here, also where no window
+// manager hands it back.
+void frmEdit::backFromModal()
+{
+    update();
+    if (isVisible()) {
+        SkipNextActivate = true;
+        activateWindow();
+    }
+}
+
 library::Captions frmEdit::askCaptions(const library::Captions &initial, bool *accepted)
 {
     frmMarquee *marquee = marqueeEditor();
@@ -537,7 +565,7 @@ library::Captions frmEdit::askCaptions(const library::Captions &initial, bool *a
     marquee->txtMarquee[2]->setText(initial.title);
     SkipNextActivate = true;
     marquee->exec();
-    update();
+    backFromModal();
     if (accepted)
         *accepted = marquee->MarqueeAccepted;
     return {marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(), marquee->txtMarquee[2]->text()};
@@ -545,6 +573,10 @@ library::Captions frmEdit::askCaptions(const library::Captions &initial, bool *a
 
 void frmEdit::closeEditor()
 {
+    // The browser tries and applies backgrounds on this editor's picture:
+    // it closes with it, so the settings dialog can come back.
+    if (m_back && m_back->isVisible())
+        m_back->hide();
     hide();
     library::editorClosed(m_help);
 }
@@ -598,7 +630,7 @@ QString frmEdit::chooseAcceptableFile()
     SkipNextActivate = true;
     frmSelect *select = chooser();
     select->exec();
-    update();
+    backFromModal();
     const QString path = select->chosenPath();
     if (path.isEmpty() || !acceptableFile(m_ctx, path))
         return {};

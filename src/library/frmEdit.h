@@ -146,6 +146,7 @@ private:
     void closeEditor();
     void updateButtons();
     QString chooseAcceptableFile();
+    void backFromModal();
     int pictureCount() const;
     qint64 currentImageId() const;
     // Shows the marquee editor with `initial` in its boxes, the keyboard in

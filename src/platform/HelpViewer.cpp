@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -146,6 +147,8 @@ HelpViewer::Pane &HelpViewer::open(Window which)
     back->setObjectName(QStringLiteral("helpBack"));
     auto *forward = new QPushButton(tr("&Forward"), w);
     forward->setObjectName(QStringLiteral("helpForward"));
+    auto *close = new QPushButton(tr("C&lose"), w);
+    close->setObjectName(QStringLiteral("helpClose"));
     auto *find = new QLineEdit(w);
     find->setObjectName(QStringLiteral("helpFind"));
     find->setPlaceholderText(tr("Find a keyword"));
@@ -161,6 +164,7 @@ HelpViewer::Pane &HelpViewer::open(Window which)
     bar->addWidget(back);
     bar->addWidget(forward);
     bar->addWidget(find, 1);
+    bar->addWidget(close);
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(bar);
@@ -168,6 +172,10 @@ HelpViewer::Pane &HelpViewer::open(Window which)
 
     back->setEnabled(false);
     forward->setEnabled(false);
+    connect(close, &QPushButton::clicked, w, &QWidget::close);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, w, &QWidget::close);
     connect(browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
     connect(browser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
     connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
@@ -288,8 +296,10 @@ void HelpViewer::showIndex(Pane &pane, const QString &filter)
         return html;
     };
 
-    QString html = QStringLiteral("<html><head><title>%1</title></head><body><h2>%1</h2>")
-                       .arg(tr("Index"));
+    // The index is made here, not read from a page: it takes the pages'
+    // style sheet in, so it looks like them.
+    QString html = QStringLiteral("<html><head><title>%1</title><style>%2</style></head><body><h2>%1</h2>")
+                       .arg(tr("Index"), readSmallText(QDir(m_folder).filePath(QStringLiteral("help.css"))));
     int shown = 0;
     for (const auto &[word, topics] : std::as_const(m_keywords)) {
         if (!wanted.isEmpty() && !word.contains(wanted, Qt::CaseInsensitive))

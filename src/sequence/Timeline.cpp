@@ -367,6 +367,46 @@ void Timeline::refillBoth()
     fillRow(AvailableRow, 0);
 }
 
+int Timeline::slotOf(int row, qint32 id) const
+{
+    for (int n = 0; n <= LastSlot[size_t(row)]; ++n) {
+        if (id > 0 && m_slotImageID[row][n] == id)
+            return n;
+    }
+    return -1;
+}
+
+void Timeline::stepPicture(int slot, int direction, std::function<void(int)> landed)
+{
+    if (slot < 0 || slot > LastSlot[0] || (direction != 1 && direction != -1))
+        return;
+    const qint32 source = m_slotImageID[TimelineRow][slot];
+    if (source <= 0)
+        return;
+    // The neighbour in the show order, also one outside the view.
+    store::RecordSet &rs = m_sources[TimelineRow].recordset();
+    m_sources[TimelineRow].requery();
+    rs.findFirst(byId("ID = ", source));
+    if (rs.noMatch() || rs.eof() || rs.bof())
+        return;
+    if (direction > 0)
+        rs.moveNext();
+    else
+        rs.movePrevious();
+    if (rs.eof() || rs.bof())
+        return;  // already the first or the last
+    const qint32 neighbour = currentId(TimelineRow);
+    moveImage(source, neighbour, direction > 0, [this, source, direction, landed] {
+        refillBoth();
+        if (slotOf(TimelineRow, source) < 0) {
+            const int position = m_view.sliderPosition(TimelineRow);
+            m_view.setSliderPosition(TimelineRow, position + direction);
+        }
+        if (landed)
+            landed(slotOf(TimelineRow, source));
+    });
+}
+
 void Timeline::dropOnAvailable(const QString &sourceName, int sourceIndex)
 {
     if (sourceSlotRow(sourceName) != TimelineRow || sourceIndex < 0 || sourceIndex > LastSlot[0])

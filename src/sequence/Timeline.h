@@ -74,6 +74,16 @@ public:
     void dropOnAvailable(const QString &sourceName, int sourceIndex);
     void dropOnCollections(const QString &sourceName, int sourceIndex);
 
+    // The keyboard's move on the timeline (Ctrl+Left, Ctrl+Right): the
+    // picture in timeline slot `slot` goes one place earlier (direction -1)
+    // or later (+1), the same move as a drop on the near half of its
+    // neighbour in the show order. Both rows are filled again, the row
+    // scrolled by one when the picture left the view; `landed` gets the slot
+    // it stands in then (-1 when it is not in view).
+    void stepPicture(int slot, int direction, std::function<void(int slot)> landed = {});
+    // The slot of `row` that shows picture `id`, -1 for none.
+    int slotOf(int row, qint32 id) const;
+
     // "Add All" / "Remove All" for the collection chosen in the list (its
     // bound value; empty does nothing).
     void addAll(const QString &collection);

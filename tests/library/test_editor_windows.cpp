@@ -355,6 +355,39 @@ TEST_F(PicturesInView, ReplaceActsOnThePictureNamed)
     EXPECT_EQ(query(QStringLiteral("SELECT FileName FROM Images WHERE ID=65002")), other);
 }
 
+// From the keyboard alone: Tab reaches every control, the slider and the
+// caption included; the arrow keys step the pictures; Enter on the caption
+// edits it; Esc closes the window.
+TEST_F(PicturesInView, TheKeyboardReachesEveryControl)
+{
+    fill(65000, 65000);
+    frmEdit &w = open(QStringLiteral("65000"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.dbcCollections->setFocus();
+    QStringList reached;
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(reached, (QStringList{"vsbEditor", "fxMarquee", "cbEffects", "cbFrameStyle", "cmdAddImage",
+                                    "cmdReplaceImage", "cmdBackgrounds", "cmdHelp", "cmdExit", "dbcCollections"}));
+
+    w.vsbEditor->setFocus();
+    QTest::keyClick(w.vsbEditor, Qt::Key_Down);
+    waitIdle();
+    EXPECT_EQ(shownLabel(), QStringLiteral("2 of 4   p2.png"));
+
+    w.fxMarquee->setFocus();
+    answerMarquee({QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("Renamed")}, true);
+    QTest::keyClick(w.fxMarquee, Qt::Key_Return);
+    waitIdle();
+    EXPECT_EQ(query(QStringLiteral("SELECT Title FROM Images WHERE ID=65001")), QStringLiteral("Renamed"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(EditorWindows, AddUpToFifteenThenAddIsOff)
 {
     const QString file = picture(QStringLiteral("mine.png"), Qt::magenta);

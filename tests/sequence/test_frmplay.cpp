@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using sequence::Playlists;
@@ -171,4 +172,29 @@ TEST_F(FrmPlayTest, OpeningAFolderShowsItsFilesAndForgetsTheChosenOne)
     Q_EMIT w.dbcPlaylists()->activated(0);
     w.cmdAddSong()->click();
     EXPECT_EQ(w.dblSongs()->model()->rowCount(), 2);
+}
+
+// The song and the file that the arrow keys highlight are the chosen ones:
+// Play plays them, as after a click.
+TEST_F(FrmPlayTest, TheArrowKeysChooseWhatPlayPlays)
+{
+    frmPlay w(context, &sound);
+    w.load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.dbcPlaylists(), Qt::Key_Down);  // "Calm": /m/a.mid, /m/b.wav
+    ASSERT_EQ(w.dblSongs()->model()->rowCount(), 2);
+    QTest::keyClick(w.dblSongs(), Qt::Key_Down);
+    QTest::keyClick(w.dblSongs(), Qt::Key_Down);
+    sound.take();
+    w.button(0, Playlists::Play)->click();
+    EXPECT_EQ(sound.take(), "kind 0, play /m/b.wav");
+
+    QTest::keyClick(w.filMidi(), Qt::Key_Down);
+    QTest::keyClick(w.filMidi(), Qt::Key_Down);
+    ASSERT_TRUE(w.button(1, Playlists::Play)->isEnabled());
+    sound.take();
+    w.button(1, Playlists::Play)->click();
+    EXPECT_EQ(sound.take(), "kind 0, play " + (QDir(music).absolutePath() + "/b.WAV").toStdString());
 }
