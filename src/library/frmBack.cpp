@@ -298,8 +298,22 @@ void frmBack::fetch(const QList<int> &thumbs)
         if (!bytes.isEmpty())
             m_requests[i] = PictureLoader::shared().requestBytes(bytes, fxBack[i]->size() * devicePixelRatioF());
     }
+    showBusy();
     if (pendingThumbnails() == 0)
         Q_EMIT thumbnailsReady();
+}
+
+// The busy pointer while thumbnails are on their way.
+void frmBack::showBusy()
+{
+    const bool busy = pendingThumbnails() > 0;
+    if (busy == m_pointerBusy)
+        return;
+    m_pointerBusy = busy;
+    if (busy)
+        config::beginBusy(this);
+    else
+        config::endBusy(this);
 }
 
 int frmBack::pendingThumbnails() const
@@ -326,6 +340,7 @@ void frmBack::thumbLoaded(quint64 id, const QImage &image)
         if (m_requests[i] == id) {
             m_requests[i] = 0;
             fxBack[i]->setPicture(image);
+            showBusy();
             if (pendingThumbnails() == 0)
                 Q_EMIT thumbnailsReady();
             return;
@@ -402,8 +417,27 @@ void frmBack::thumbDropped(int i)
     if (!m_strip.select(i))
         return;
     showSelection();
-    if (m_editor && m_editor->isVisible())
-        m_editor->tryBackground(fxBack[i]->picture());
+    if (m_editor && m_editor->isVisible()) {
+        // The try-out shows the stored picture at the preview's size, not
+        // the small thumbnail stretched over it.
+        auto &rs = dbBACKGROUNDS.recordset();
+        if (store::ok(rs.findFirst(QStringLiteral("ID = %1").arg(m_strip.idAt(i)))) && !rs.noMatch())
+            showInPreview(rs.blob(QStringLiteral("Background")));
+    }
+}
+
+// A stored background, decoded at the preview's size, behind the Collection
+// Editor's picture (nothing is stored).
+void frmBack::showInPreview(const QByteArray &bytes)
+{
+    if (m_resetRequest)
+        PictureLoader::shared().cancel(m_resetRequest);
+    m_resetRequest = 0;
+    if (bytes.isEmpty()) {
+        m_editor->tryBackground(QImage());
+        return;
+    }
+    m_resetRequest = PictureLoader::shared().requestBytes(bytes, m_editor->previewDeviceSize());
 }
 
 void frmBack::Apply()
@@ -426,15 +460,7 @@ void frmBack::Reset()
     rs.findFirst(QStringLiteral("ID=%1").arg(own.isNull() ? 0 : own.toLongLong()));
     if (rs.bof() || rs.eof())
         rs.moveFirst();
-    if (m_resetRequest)
-        PictureLoader::shared().cancel(m_resetRequest);
-    m_resetRequest = 0;
-    const QByteArray bytes = (rs.bof() || rs.eof()) ? QByteArray() : rs.blob(QStringLiteral("Background"));
-    if (bytes.isEmpty()) {
-        m_editor->tryBackground(QImage());
-        return;
-    }
-    m_resetRequest = PictureLoader::shared().requestBytes(bytes, m_editor->previewDeviceSize());
+    showInPreview((rs.bof() || rs.eof()) ? QByteArray() : rs.blob(QStringLiteral("Background")));
 }
 
 QString frmBack::choosePath()
@@ -453,10 +479,18 @@ void frmBack::AddBackground(const QString &path)
 void frmBack::ReplaceBackground(const QString &path)
 {
     const auto id = m_strip.selectedId();
-    if (!id)
-        return;  // nothing chosen to replace: nothing is written
+    const QString file = path.isEmpty() ? choosePath() : path;
+    if (!id) {
+        // The chooser opens as for a chosen one; with no background picked
+        // there is nothing to replace, and the window says so.
+        if (!file.isEmpty() && m_ctx.prompter)
+            m_ctx.prompter->infoBox(QStringLiteral("Backgrounds"),
+                                    QStringLiteral("No background was replaced: first pick the one to replace "
+                                                   "(click its picture, or Enter on it), then Replace."));
+        return;
+    }
     m_fileTarget = *id;
-    storeFile(path.isEmpty() ? choosePath() : path, true);
+    storeFile(file, true);
 }
 
 // The file is decoded first; only a real picture is stored.

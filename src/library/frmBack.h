@@ -81,6 +81,8 @@ private:
     QString choosePath();
     void storeFile(const QString &path, bool replace);
     void storeDecoded(const QImage &image);
+    void showInPreview(const QByteArray &bytes);
+    void showBusy();
     void fileDone(bool stored);
     QSize largestScreen() const;
 
@@ -96,6 +98,7 @@ private:
     qint64 m_fileTarget = 0;
     int m_lastSliderValue = 0;
     bool m_activating = false;
+    bool m_pointerBusy = false;
     bool m_placed = false;
     library::ActivationRefresh m_refresh{[this] { activate(); }};
 };

@@ -312,8 +312,7 @@ void frmEdit::collectionChosen(bool)
     const auto sql = store::SqlText(QStringLiteral("SELECT * from Images WHERE [Collection]=")).number(value).text();
     if (!sql)
         return;
-    m_change->cancel();
-    m_queue = library::PreviewQueue();
+    stopPreviews();
     dbImages.setRecordSource(*sql);
     dbImages.refresh();
     const int count = pictureCount();
@@ -400,6 +399,7 @@ void frmEdit::startPreview(int position)
             m_queue.finished();
             if (const auto next = m_queue.current())
                 startPreview(*next);
+            showBusy();
             return;
         }
     }
@@ -473,6 +473,7 @@ void frmEdit::startPreview(int position)
     else if (!s2.pictureBytes.isEmpty())
         m_pictures->prefetchBytes(s2.pictureBytes, previewDeviceSize());
     m_change->start(s2);
+    showBusy();
 }
 
 void frmEdit::previewFinished()
@@ -481,6 +482,28 @@ void frmEdit::previewFinished()
     Q_EMIT previewShown(shown);
     if (const auto next = m_queue.finished())
         startPreview(*next);
+    showBusy();
+}
+
+void frmEdit::stopPreviews()
+{
+    m_change->cancel();
+    m_queue = library::PreviewQueue();
+    showBusy();
+}
+
+// The busy pointer while a preview is on its way, as the show's own
+// hourglass during a slide change.
+void frmEdit::showBusy()
+{
+    const bool busy = m_queue.running();
+    if (busy == m_pointerBusy)
+        return;
+    m_pointerBusy = busy;
+    if (busy)
+        config::beginBusy(this);
+    else
+        config::endBusy(this);
 }
 
 void frmEdit::listChosen(const QString &field, int position)
@@ -509,8 +532,7 @@ bool frmEdit::writeWaiting() const { return m_writer->waiting(); }
 void frmEdit::writePicture(qint64 id, std::function<store::Status(store::RecordSet &)> change,
                            std::function<void(store::Status)> after)
 {
-    m_change->cancel();
-    m_queue = library::PreviewQueue();
+    stopPreviews();
     m_writer->write(
         [this, id, change](int wait) {
             store::BusyTimeoutScope quick(dbImages.recordset(), wait);
@@ -655,8 +677,7 @@ void frmEdit::AddImage()
     const library::Captions captions = askCaptions(initial);
     const qint64 shownBefore = currentImageId();
 
-    m_change->cancel();
-    m_queue = library::PreviewQueue();
+    stopPreviews();
     auto added = std::make_shared<qint64>(0);
     m_writer->write(
         [this, collection, path, captions, added](int wait) {

@@ -141,6 +141,8 @@ private:
     void sliderChanged(int value);
     void startPreview(int position);
     void flushWaitingPreview();
+    void stopPreviews();
+    void showBusy();
     void previewFinished();
     void listChosen(const QString &field, int position);
     void closeEditor();
@@ -178,6 +180,7 @@ private:
     bool m_settingLists = false;
     bool m_reloading = false;
     bool m_placed = false;
+    bool m_pointerBusy = false;
     config::PatientWriter *m_writer = nullptr;
     std::pair<qint64, QByteArray> m_backBytes;  // the last background read, by ID
     // Texts typed for a write that stored nothing, offered again by the

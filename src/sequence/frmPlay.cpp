@@ -166,8 +166,9 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
     prompts.input = [this](const QString &title, const QString &prompt, const QString &proposed) {
         return m_context.prompter ? m_context.prompter->inputBox(title, prompt, proposed) : std::nullopt;
     };
+    // Both of this window's questions ask about a removal: the question icon.
     prompts.yesNo = [this](const QString &title, const QString &text) {
-        return m_context.prompter && m_context.prompter->yesNoBox(title, text);
+        return m_context.prompter && m_context.prompter->questionBox(title, text);
     };
     prompts.info = [this](const QString &title, const QString &text) {
         if (m_context.prompter)

@@ -374,6 +374,7 @@ void frmTime::cancelLoad(int row, int n)
         PictureLoader::shared().cancel(id);
         m_pending.remove(id);
         m_request[row][n] = 0;
+        showBusy();
     }
 }
 
@@ -381,6 +382,20 @@ void frmTime::track(int row, int n, quint64 request)
 {
     m_request[row][n] = request;
     m_pending.insert(request, {row, n});
+    showBusy();
+}
+
+// The busy pointer while slot pictures are on their way.
+void frmTime::showBusy()
+{
+    const bool busy = !m_pending.isEmpty();
+    if (busy == m_pointerBusy)
+        return;
+    m_pointerBusy = busy;
+    if (busy)
+        config::beginBusy(this);
+    else
+        config::endBusy(this);
 }
 
 void frmTime::showSlotFile(int row, int n, const QString &path)
@@ -426,6 +441,7 @@ void frmTime::pictureLoaded(quint64 request, const QImage &image)
     const auto [row, n] = *it;
     m_pending.erase(it);
     m_request[row][n] = 0;
+    showBusy();
     if (image.isNull())
         slot(row, n)->clearPicture();
     else

@@ -110,6 +110,7 @@ private:
     void pictureLoaded(quint64 request, const QImage &image);
     void collectionClicked(const QModelIndex &index);
     void scheduleActivate();
+    void showBusy();
 
     AppContext &m_context;
     config::HelpContext *m_help = nullptr;
@@ -130,4 +131,5 @@ private:
     std::array<std::array<quint64, 6>, 2> m_request{};
     QHash<quint64, QPair<int, int>> m_pending;
     bool m_activatePending = false;
+    bool m_pointerBusy = false;
 };

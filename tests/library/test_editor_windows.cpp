@@ -592,6 +592,24 @@ TEST_F(EditorWindows, ChooserHandsBackOnlyExistingFiles)
     EXPECT_EQ(select.txtName->text(), QString());
 }
 
+// A folder's path typed into the name box opens that folder on Enter.
+TEST_F(EditorWindows, ChooserOpensAFolderTypedIntoTheNameBox)
+{
+    QDir().mkpath(env.path(QStringLiteral("pictures/deep")));
+    writeFile(env.path(QStringLiteral("pictures/deep/one.bmp")), "x");
+    frmSelect select(ctx, help);
+    ASSERT_TRUE(select.setFolder(env.root()));
+    select.show();
+    select.txtName->setText(env.path(QStringLiteral("pictures/deep")));
+    QTest::keyClick(select.txtName, Qt::Key_Return);
+    EXPECT_TRUE(select.isVisible()) << "a folder is no file to hand back";
+    EXPECT_EQ(select.folder(), QDir(env.path(QStringLiteral("pictures/deep"))).absolutePath());
+    EXPECT_EQ(select.txtName->text(), QStringLiteral("*.bmp"));
+    QSignalSpy loaded(&select, &frmSelect::folderShown);
+    ASSERT_TRUE(select.folderLoaded() || loaded.wait(5000));
+    EXPECT_EQ(select.fileCount(), 1);
+}
+
 TEST_F(EditorWindows, ChooserTakesTheFileChosenWithTheKeys)
 {
     writeFile(env.path(QStringLiteral("a.bmp")), "x");
@@ -721,6 +739,76 @@ TEST_P(BrowserWindow, ThumbnailsApplyTheirOwnRecord)
     EXPECT_EQ(query(QStringLiteral("SELECT group_concat(length(Background)) FROM Backgrounds")), beforeBytes);
 }
 
+// The try-out shows the stored background at the preview's size: fine
+// stripes stay stripes (a 64-pixel thumbnail stretched over the preview
+// would be a grey blur).
+TEST_F(BrowserWindow, TryingABackgroundShowsTheStoredPicture)
+{
+    addPictures(1, 1, 1, picture(QStringLiteral("p.png"), Qt::white, QSize(8, 8)));
+    frmEdit &w = open(QStringLiteral("1"));
+    const QSize size = w.previewDeviceSize();
+    QImage stripes(size, QImage::Format_RGB32);
+    for (int x = 0; x < size.width(); ++x)
+        for (int y = 0; y < size.height(); ++y)
+            stripes.setPixel(x, y, (x / 2) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    stripes.save(&buffer, "PNG");
+    sql(QStringLiteral("INSERT INTO Backgrounds VALUES (1, x'%1')").arg(QString::fromLatin1(png.toHex())));
+    frmBack back(ctx, help, &w);
+    back.show();
+    QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
+    back.thumbDropped(0);
+    QTest::qWait(3000);  // the try-out comes in with the preview's background effect
+    const QImage shot = w.fxBack->grab().toImage();
+    int dark = 0, light = 0;
+    for (int x = 4; x < 40; ++x) {
+        const int g = qGray(shot.pixel(x * shot.width() / size.width(), 4 * shot.height() / size.height()));
+        dark += g < 60;
+        light += g > 195;
+    }
+    EXPECT_GT(dark, 10);
+    EXPECT_GT(light, 10);
+}
+
+// Replace with no background picked opens the chooser all the same, then
+// says that nothing was replaced.
+TEST_F(BrowserWindow, ReplaceWithNothingPickedOpensTheChooser)
+{
+    storeBackgrounds(2);
+    frmEdit &w = open(QStringLiteral("1"));
+    frmBack back(ctx, help, &w);
+    back.show();
+    QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
+    const QString before = query(QStringLiteral("SELECT group_concat(hex(Background)) FROM Backgrounds"));
+    chooseFile(picture(QStringLiteral("new.png"), Qt::red));
+    back.ReplaceBackground();
+    ASSERT_EQ(prompter.boxes().size(), 1) << "the chooser ran, then the window said why nothing changed";
+    EXPECT_TRUE(prompter.boxes().first().text.startsWith(QStringLiteral("No background was replaced")));
+    EXPECT_EQ(query(QStringLiteral("SELECT group_concat(hex(Background)) FROM Backgrounds")), before);
+}
+
+// The busy pointer shows while the preview and the thumbnails load, and
+// goes when they are there.
+TEST_F(BrowserWindow, ThePointerIsBusyWhilePicturesLoad)
+{
+    addPictures(1, 1, 2, picture(QStringLiteral("p.png"), Qt::white, QSize(20, 20)));
+    storeBackgrounds(8);
+    frmEdit &w = open(QStringLiteral("1"));
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+    w.vsbEditor->setValue(1);
+    EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor);
+    waitIdle();
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+
+    frmBack back(ctx, help, &w);
+    back.show();
+    EXPECT_EQ(back.cursor().shape(), Qt::BusyCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
+    EXPECT_EQ(back.cursor().shape(), Qt::ArrowCursor);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stored, BrowserWindow, ::testing::Values(5, 10),
                          [](const auto &info) { return "backgrounds_" + std::to_string(info.param); });
 
@@ -776,6 +864,48 @@ TEST_F(EditorWindows, MenusAndHelp)
     edit->cbEffects->setFocus();
     QTest::keyClick(edit->cbEffects, Qt::Key_F1);
     EXPECT_TRUE(recorder.calls.contains(QStringLiteral("Main 1 1026"))) << recorder.calls.join(", ").toStdString();
+}
+
+// Closing the Collection Editor closes its Background Browser too (it acts
+// on the editor's picture), so the settings dialog comes back.
+TEST_F(EditorWindows, ClosingTheEditorClosesItsBrowserAndBringsTheDialogBack)
+{
+    config::WindowRegistry registry;
+    help.windows = &registry;
+    QWidget dialog;
+    registry.registerWindow(config::WindowId::Main, &dialog);
+    dialog.show();
+    edit = qobject_cast<frmEdit *>(createCollectionEditor(ctx, help));
+    ASSERT_NE(edit, nullptr);
+    registry.showOrFront(config::WindowId::Edit);
+    registry.minimiseDialog();
+    edit->cmdBackgrounds->click();
+    QWidget *back = registry.window(config::WindowId::Back);
+    ASSERT_TRUE(back && back->isVisible());
+    edit->cmdExit->click();
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_FALSE(registry.dialogMinimised());
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// The preview's pace follows the settings as Apply leaves them, not as they
+// were when the editor was loaded.
+TEST_F(EditorWindows, ThePreviewTakesTheEffectSpeedOfTheLastApply)
+{
+    addPictures(1, 1, 2, picture(QStringLiteral("p.png"), Qt::white, QSize(20, 20)));
+    ctx.settings.EffectFactor = 3;
+    frmEdit &w = open(QStringLiteral("1"));
+    ctx.settings.EffectFactor = 5;  // what Apply writes into the shared settings
+    w.vsbEditor->setValue(1);
+    waitIdle();
+    frmEdit fresh(ctx, help);  // loaded with the new speed
+    fresh.show();
+    fresh.chooseCollection(QStringLiteral("1"));
+    fresh.vsbEditor->setValue(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!fresh.previewRunning(), 10000);
+    EXPECT_EQ(w.fxPic->mDelay(), fresh.fxPic->mDelay());
+    EXPECT_EQ(w.fxBack->mDelay(), fresh.fxBack->mDelay());
 }
 
 // Unload (the dialog closes every window) keeps each window's place.
