@@ -129,12 +129,11 @@ void WindowRegistry::showOrFront(WindowId id)
         restoreDialog();
         return;
     }
-    if (w->isVisible()) {
-        w->raise();
-        w->activateWindow();
-    } else {
+    if (!w->isVisible())
         w->show();
-    }
+    // The window takes the keyboard also where no window manager gives it.
+    w->raise();
+    w->activateWindow();
 }
 
 void WindowRegistry::hideAll()

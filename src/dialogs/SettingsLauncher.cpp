@@ -56,6 +56,8 @@ frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help,
     if (qEnvironmentVariableIsSet("ORVANE_DIALOG_TRACE"))
         dialog->installEventFilter(new FirstPaint(dialog));
     dialog->show();
+    // The keyboard goes to the dialog also where no window manager gives it.
+    dialog->activateWindow();
     dialog->repaint();
     return dialog;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HelpViewer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -172,10 +173,16 @@ HelpViewer::Pane &HelpViewer::open(Window which)
 
     back->setEnabled(false);
     forward->setEnabled(false);
-    connect(close, &QPushButton::clicked, w, &QWidget::close);
+    auto closeWindow = [this, which, w] {
+        const QPointer<QWidget> back = m_panes[int(which)].returnTo;
+        w->close();
+        if (back && back->isVisible())
+            back->activateWindow();
+    };
+    connect(close, &QPushButton::clicked, w, closeWindow);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, w, &QWidget::close);
+    connect(escape, &QShortcut::activated, w, closeWindow);
     connect(browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
     connect(browser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
     connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
@@ -230,6 +237,14 @@ void HelpViewer::showTopic(Window which, int topic)
                                            .toString()));
     }
     pane.topic = topic;
+    present(pane);
+}
+
+void HelpViewer::present(Pane &pane)
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != m_panes[0].window && active != m_panes[1].window)
+        pane.returnTo = active;
     pane.window->show();
     pane.window->raise();
     pane.window->activateWindow();
@@ -246,9 +261,7 @@ void HelpViewer::showContents(Window which)
                                  "<code>%1</code>.</p>")
                                   .arg(m_folder.toHtmlEscaped()));
     pane.topic = -1;
-    pane.window->show();
-    pane.window->raise();
-    pane.window->activateWindow();
+    present(pane);
 }
 
 void HelpViewer::loadKeywords()
@@ -276,9 +289,7 @@ void HelpViewer::showKeyword(Window which, const QString &keyword)
     pane.find->setText(keyword);
     pane.find->blockSignals(false);
     showIndex(pane, keyword);
-    pane.window->show();
-    pane.window->raise();
-    pane.window->activateWindow();
+    present(pane);
 }
 
 void HelpViewer::showIndex(Pane &pane, const QString &filter)

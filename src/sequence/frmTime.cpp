@@ -320,7 +320,10 @@ void frmTime::scheduleActivate()
 void frmTime::activate()
 {
     update();
-    setFocus();
+    // The keyboard stays where the user left it in this window; the first
+    // time, it starts on the timeline's first slot.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        m_fxPic[0]->setFocus(Qt::ActiveWindowFocusReason);
     m_collectionModel->reload();
     const int chosen = m_collectionModel->currentRow();
     m_collections->setCurrentIndex(chosen >= 0 ? m_collectionModel->index(chosen) : QModelIndex());
