@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The collection editors as a user meets them: a slider step to a 24-megapixel
 // photo in the Collection Editor's preview, how long the user-interface
-// thread is kept busy meanwhile, a sweep across a collection of 1,000
+// thread is kept busy meanwhile, how soon a new frame style shows in the
+// preview, a sweep across a collection of 1,000
 // pictures, a folder of 10,000 files in the image chooser, the Background
 // Browser over 1,000 stored backgrounds, and what a 24-megapixel background
 // costs in the database. Part of the "editors" suite; each figure has its own
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -329,7 +331,48 @@ int benchBack(int, char **)
     return 0;
 }
 
+// A change of frame style to the first frame on screen that shows the
+// picture coming in with its new frame, at the preview's slower pace, for a
+// 6000 × 4000 photo over a stored 1920 × 1080 background. The picture leaves
+// the preview at once when the change is made; the figure is the time until
+// the preview shows the change itself.
+int benchPreviewStart(int, char **)
+{
+    Scene s;
+    const QString big = s.write(QStringLiteral("big.jpg"), jpeg(photo(QSize(6000, 4000), 6)));
+    s.sql(QStringLiteral("INSERT INTO Backgrounds VALUES (1, ?)"), jpeg(photo(QSize(1920, 1080), 7)));
+    s.sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum, Background)"
+                         " VALUES (1, 1, 1, 1, '%1', 12, 0, 1)").arg(big));
+    s.ctx.settings.BackEffect = 36;
+    s.ctx.settings.EffectFactor = 4;
+    frmEdit edit(s.ctx, s.help);
+    edit.show();
+    edit.chooseCollection(QStringLiteral("1"));
+    waitUntil([&] { return !edit.previewRunning(); }, 60000);
+
+    std::vector<double> starts;
+    for (int i = 1; i <= 7; ++i) {
+        const int style = 1 + i % 5;
+        QElapsedTimer t;
+        t.start();
+        edit.cbFrameStyle->setCurrentIndex(style);
+        Q_EMIT edit.cbFrameStyle->activated(style);
+        // The picture leaves first; the preview starts when the picture
+        // comes back in, framed anew.
+        const bool left = waitUntil([&] { return !edit.fxPic->isVisible(); }, 5000);
+        const QImage without = edit.fxBack->grab().toImage();
+        const bool shown = left && waitUntil([&] {
+            return edit.fxPic->isVisible() && edit.fxBack->grab().toImage() != without;
+        }, 60000);
+        starts.push_back(shown ? double(t.nsecsElapsed()) / 1e6 : -1);
+        waitUntil([&] { return !edit.previewRunning(); }, 60000);
+    }
+    std::printf("edit.preview_start_ms: %.1f\n", median(starts));
+    return 0;
+}
+
 const BenchSuite preview("editors", benchPreview);
+const BenchSuite previewStart("editors", benchPreviewStart);
 const BenchSuite sweep("editors", benchSweep);
 const BenchSuite folder("editors", benchFolder);
 const BenchSuite backgrounds("editors", benchBack);

@@ -130,12 +130,11 @@ void WindowRegistry::showOrFront(WindowId id)
         restoreDialog();
         return;
     }
-    if (w->isVisible()) {
-        w->raise();
-        w->activateWindow();
-    } else {
+    if (!w->isVisible())
         w->show();
-    }
+    // The window takes the keyboard also where no window manager gives it.
+    w->raise();
+    w->activateWindow();
 }
 
 void WindowRegistry::hideAll()
@@ -420,16 +419,27 @@ protected:
             return true;
         }
         // The controls' own context menus (a text box's Cut/Copy/Paste)
-        // would come up behind ours.
-        if (event->type() == QEvent::ContextMenu) {
-            auto *ce = static_cast<QContextMenuEvent *>(event);
-            if (ce->reason() == QContextMenuEvent::Keyboard && m_menu) {
-                record(qobject_cast<QWidget *>(watched));
-                m_menu->popup(ce->globalPos());
-            }
+        // would come up behind ours. The menu key's own event is dropped
+        // too: its key press has already opened the menu (keyFromKeyboard).
+        if (event->type() == QEvent::ContextMenu)
             return true;
-        }
         return false;
+    }
+
+public:
+    // Shift+F10 or the menu key: the menu of the control that holds the
+    // keyboard, at that control, with its topic recorded as a right click
+    // on it would.
+    void keyFromKeyboard()
+    {
+        if (!m_menu || !m_window->isActiveWindow())
+            return;
+        QWidget *focus = m_window->focusWidget();
+        if (!focus || focus->window() != m_window)
+            focus = m_window;
+        record(focus);
+        const QRect r = focus->rect();
+        m_menu->popup(focus->mapToGlobal(QPoint(r.width() / 2, std::min(r.height() / 2, 24))));
     }
 
 private:
@@ -462,6 +472,11 @@ void installRightClick(QWidget *window, QMenu *menu, HelpContext &ctx, qint32 ba
         return;
     auto *filter = new RightClickFilter(window, menu, ctx, backgroundTopic, topics);
     window->installEventFilter(filter);
+    for (const QKeySequence &keys : {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto *shortcut = new QShortcut(keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, filter, [filter] { filter->keyFromKeyboard(); });
+    }
     for (QWidget *child : window->findChildren<QWidget *>()) {
         // The popup menus themselves are children of the window.
         if (qobject_cast<QMenu *>(child) || child->window() != window)
@@ -498,6 +513,28 @@ void installF1(QWidget *window, std::function<void()> onF1)
         if (onF1)
             onF1();
     });
+}
+
+void beginBusy(QWidget *window)
+{
+    if (!window)
+        return;
+    const int count = window->property("orvaneBusy").toInt();
+    window->setProperty("orvaneBusy", count + 1);
+    if (count == 0)
+        window->setCursor(Qt::BusyCursor);
+}
+
+void endBusy(QWidget *window)
+{
+    if (!window)
+        return;
+    const int count = window->property("orvaneBusy").toInt();
+    if (count <= 0)
+        return;
+    window->setProperty("orvaneBusy", count - 1);
+    if (count == 1)
+        window->unsetCursor();
 }
 
 } // namespace config

@@ -177,6 +177,12 @@ qint32 helpTopicOf(const QWidget *control);
 // F1 anywhere in `window` runs `onF1`.
 void installF1(QWidget *window, std::function<void()> onF1);
 
+// The busy pointer over a window while something it shows is on its way
+// (a preview, thumbnails, a write waiting for the database). Counted, so
+// the pointer comes back only when the last of them has ended.
+void beginBusy(QWidget *window);
+void endBusy(QWidget *window);
+
 // How the configuration mode gets the windows of the other folders; main()
 // fills it, so the dialog never links the editor folders. Each factory
 // loads its window hidden and registers it; an empty one means the window

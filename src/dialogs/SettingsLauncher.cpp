@@ -77,6 +77,8 @@ frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help,
     if (qEnvironmentVariableIsSet("ORVANE_DIALOG_TRACE"))
         dialog->installEventFilter(new FirstPaint(dialog));
     dialog->show();
+    // The keyboard goes to the dialog also where no window manager gives it.
+    dialog->activateWindow();
     dialog->repaint();
     QTimer::singleShot(0, dialog, [&context] { tellWaylandLockOnce(context, onWayland()); });
     return dialog;

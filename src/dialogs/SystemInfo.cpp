@@ -122,12 +122,34 @@ QString Report(const Facts &f)
             value(v.mountPoint + QStringLiteral(": \t") + FormatSize(v.freeBytes));
     }
     heading(QStringLiteral("Environment"));
+    value(QStringLiteral("(the values of variables whose names speak of secrets - token, secret, password, "
+                         "passwd, key, credential, auth, cookie, session - are hidden)"));
     for (int i = 0; i < f.environment.size(); ++i) {
         if (i > 0 && f.environment[i].isEmpty())
             break;
-        value(f.environment[i]);
+        value(shownEnvironmentEntry(f.environment[i]));
     }
     return lines.join(kBreak);
+}
+
+bool namesASecret(const QString &name)
+{
+    static const char *const words[] = {"token", "secret", "password", "passwd", "key",
+                                         "credential", "auth", "cookie", "session"};
+    for (const char *word : words) {
+        if (name.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString shownEnvironmentEntry(const QString &entry)
+{
+    const qsizetype equals = entry.indexOf(QLatin1Char('='));
+    const QString name = equals < 0 ? entry : entry.left(equals);
+    if (equals < 0 || !namesASecret(name))
+        return entry;
+    return name + QStringLiteral("=(hidden)");
 }
 
 QString findFileNoCase(const QString &folder, const QString &name)

@@ -33,8 +33,16 @@ struct Facts {
 // This machine's facts for a window on `screenOf` (nullptr: the primary screen).
 Facts gatherFacts(const QString &workingPath, const QWidget *screenOf = nullptr);
 
-// The report, lines joined by CR LF; value lines start with a tab.
+// The report, lines joined by CR LF; value lines start with a tab. People
+// copy this text into bug reports: an environment variable whose name speaks
+// of a secret (token, secret, password, passwd, key, credential, auth,
+// cookie, session) is shown with its name only, and the report says so.
 QString Report(const Facts &facts);
+
+// True when an environment variable's name speaks of a secret.
+bool namesASecret(const QString &name);
+// "NAME=value" as the report shows it: the value hidden for a secret.
+QString shownEnvironmentEntry(const QString &entry);
 
 // The catalogue WorkingPath/THEMEPK.TXT (the name in any letter case): a
 // line break before each line. Empty when the file is missing. Read up to

@@ -281,8 +281,10 @@ void FxImage::paintEvent(QPaintEvent *)
     p.scale(1.0 / dpr, 1.0 / dpr);
     drawBorder(p, deviceRect(), m_border);
     const QRect dev = devicePictureRect();
-    if (dev.isEmpty())
+    if (dev.isEmpty()) {
+        paintFocusMark(p);
         return;
+    }
     if (m_running) {
         drawTransition(p, dev, m_effect, transitionProgress(), m_from, m_to, m_seed, m_fromFill, m_toFill);
     } else if (m_hasShown && m_shownFill.isValid()) {
@@ -292,6 +294,19 @@ void FxImage::paintEvent(QPaintEvent *)
         if (!img.isNull())
             p.drawImage(dev.topLeft(), img);
     }
+    paintFocusMark(p);
+}
+
+// A control that takes the keyboard (a slot of the Timeline Editor, a
+// thumbnail of the Background Browser) shows when it has it.
+void FxImage::paintFocusMark(QPainter &p)
+{
+    if (!hasFocus())
+        return;
+    p.resetTransform();
+    p.setPen(QPen(palette().color(QPalette::Highlight), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
 }
 
 void FxImage::mousePressEvent(QMouseEvent *event)

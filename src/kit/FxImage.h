@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
 class Clock;
 class QMimeData;
 class RandomSource;
@@ -130,6 +131,7 @@ private:
         update();
     }
     bool switchesOn() const { return m_effectSwitch && m_playSwitch; }
+    void paintFocusMark(QPainter &p);
     QRect deviceRect() const;
     QSize devicePictureSize() const;
     QRect devicePictureRect() const;

@@ -186,6 +186,13 @@ void FxLabel::paintPlain(QPainter &p)
     const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, width(), flags);
     p.setPen(m_textColor.isValid() ? m_textColor : palette().color(foregroundRole()));
     p.drawText(rect(), flags | Qt::TextSingleLine, shown);
+    // A label that takes the keyboard (the Collection Editor's caption line)
+    // shows when it has it.
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
 }
 
 qint64 FxLabel::nowMs() const

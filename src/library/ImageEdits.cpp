@@ -170,8 +170,10 @@ Status writeCaptions(store::RecordSet &images, const QString &collection, const 
     return s;
 }
 
-bool writeListChoice(store::RecordSet &images, const QString &field, int position)
+bool writeListChoice(store::RecordSet &images, const QString &field, int position, Status *status)
 {
+    if (status)
+        *status = Status::Ok;
     if (!hasCurrent(images))
         return false;
     const QVariant value = images.field(field);
@@ -184,7 +186,19 @@ bool writeListChoice(store::RecordSet &images, const QString &field, int positio
         s = images.update();
     if (!store::ok(s))
         images.cancelUpdate();
+    if (status)
+        *status = s;
     return store::ok(s);
+}
+
+Status moveToImage(store::RecordSet &images, qint64 id)
+{
+    if (!images.isOpen())
+        return Status::NotOpen;
+    const Status s = images.findFirst(QStringLiteral("ID = %1").arg(id));
+    if (!store::ok(s))
+        return s;
+    return images.noMatch() || !hasCurrent(images) ? Status::NoCurrentRecord : Status::Ok;
 }
 
 Status applyBackground(store::RecordSet &images, qint64 backgroundId)

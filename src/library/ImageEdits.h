@@ -56,8 +56,14 @@ store::Status writeCaptions(store::RecordSet &images, const QString &collection,
 
 // The effect and frame lists: writes `position` into `field` of the current
 // picture unless there is none, the field is null, or it already holds that
-// value. True when something was written.
-bool writeListChoice(store::RecordSet &images, const QString &field, int position);
+// value. True when something was written; `status` gets the write's status
+// (Ok when nothing was to be written).
+bool writeListChoice(store::RecordSet &images, const QString &field, int position,
+                     store::Status *status = nullptr);
+
+// Makes picture `id` the current record; NoCurrentRecord when it is not in
+// the set (so a write never lands on a neighbour).
+store::Status moveToImage(store::RecordSet &images, qint64 id);
 
 // Gives the current picture the background `backgroundId`.
 store::Status applyBackground(store::RecordSet &images, qint64 backgroundId);

@@ -9,6 +9,7 @@
 #include "slide/EffectTable.h"
 #include "slide/FrameStyles.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,7 +18,12 @@ namespace library {
 
 namespace {
 constexpr int kCacheSize = 3;
+
+qint64 fileTime(const QString &path)
+{
+    return QFileInfo(path).lastModified().toMSecsSinceEpoch();
 }
+} // namespace
 
 LoaderPictures::LoaderPictures(QObject *parent) : slide::PictureSource(parent)
 {
@@ -26,6 +32,15 @@ LoaderPictures::LoaderPictures(QObject *parent) : slide::PictureSource(parent)
                 if (id == m_prefetch.id && id != 0) {
                     m_prefetch.done = true;
                     m_prefetch.image = image;
+                    if (!m_prefetch.path.isEmpty() && !image.isNull()) {
+                        Cached entry;
+                        entry.key = qHash(m_prefetch.path);
+                        entry.bounding = m_prefetch.bounding;
+                        entry.path = m_prefetch.path;
+                        entry.modified = fileTime(m_prefetch.path);
+                        entry.image = image;
+                        remember(std::move(entry));
+                    }
                     if (!m_prefetch.taken)
                         return;  // kept until the request asks for it
                 }
@@ -35,13 +50,18 @@ LoaderPictures::LoaderPictures(QObject *parent) : slide::PictureSource(parent)
                     m_pending.erase(it);
                     if (!image.isNull()) {
                         entry.image = image;
-                        m_cache.prepend(std::move(entry));
-                        while (m_cache.size() > kCacheSize)
-                            m_cache.removeLast();
+                        remember(std::move(entry));
                     }
                 }
                 Q_EMIT finished(id, image);
             });
+}
+
+void LoaderPictures::remember(Cached entry)
+{
+    m_cache.prepend(std::move(entry));
+    while (m_cache.size() > kCacheSize)
+        m_cache.removeLast();
 }
 
 quint64 LoaderPictures::answerLater(const QImage &image)
@@ -78,6 +98,8 @@ quint64 LoaderPictures::takePrefetch(const QString &path, const QByteArray &byte
 void LoaderPictures::prefetchFile(const QString &path, QSize bounding)
 {
     dropPrefetch();
+    if (cachedFile(path, bounding))
+        return;  // the request will be answered from the cache
     m_prefetch.path = path;
     m_prefetch.bounding = bounding;
     m_prefetch.id = PictureLoader::shared().request(path, bounding);
@@ -91,11 +113,29 @@ void LoaderPictures::prefetchBytes(const QByteArray &bytes, QSize bounding)
     m_prefetch.id = PictureLoader::shared().requestBytes(bytes, bounding);
 }
 
+std::optional<QImage> LoaderPictures::cachedFile(const QString &path, QSize bounding) const
+{
+    for (const Cached &c : m_cache) {
+        if (!c.path.isEmpty() && c.path == path && c.bounding == bounding && c.modified == fileTime(path))
+            return c.image;
+    }
+    return std::nullopt;
+}
+
 quint64 LoaderPictures::requestFile(const QString &path, QSize bounding)
 {
     if (const quint64 id = takePrefetch(path, {}, bounding))
         return id;
-    return PictureLoader::shared().request(path, bounding);
+    if (const auto image = cachedFile(path, bounding))
+        return answerLater(*image);
+    const quint64 id = PictureLoader::shared().request(path, bounding);
+    Cached entry;
+    entry.key = qHash(path);
+    entry.bounding = bounding;
+    entry.path = path;
+    entry.modified = fileTime(path);
+    m_pending.insert(id, entry);
+    return id;
 }
 
 quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding)
@@ -110,7 +150,11 @@ quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding)
         }
     }
     const quint64 id = PictureLoader::shared().requestBytes(bytes, bounding);
-    m_pending.insert(id, Cached{key, bounding, bytes, {}});
+    Cached entry;
+    entry.key = key;
+    entry.bounding = bounding;
+    entry.bytes = bytes;
+    m_pending.insert(id, entry);
     return id;
 }
 
@@ -188,7 +232,8 @@ void PreviewStage::setEffect(slide::Layer layer, int effect)
 void PreviewStage::clear()
 {
     hidePicture();
-    m_back.setPicture(blackPicture());
+    m_backShown = blackPicture();
+    m_back.setPicture(m_backShown);
     m_backChanged = false;
 }
 
@@ -231,7 +276,13 @@ void PreviewStage::applyPictureFrame(const QVariant &frameNum) { ApplyFrameStyle
 
 void PreviewStage::setBackground(const QImage &image)
 {
-    m_back.setPicture(image.isNull() ? blackPicture() : image);
+    const QImage next = image.isNull() ? blackPicture() : image;
+    if (!m_backShown.isNull() && (next.cacheKey() == m_backShown.cacheKey() || next == m_backShown)) {
+        m_backChanged = false;
+        return;
+    }
+    m_backShown = next;
+    m_back.setPicture(next);
     m_backChanged = true;
 }
 
@@ -256,7 +307,8 @@ void PreviewStage::showBackground(const QImage &image)
 {
     m_back.setEffectSwitch(true);
     m_back.setPlaySwitch(true);
-    m_back.setPicture(image.isNull() ? blackPicture() : image);
+    m_backShown = image.isNull() ? blackPicture() : image;
+    m_back.setPicture(m_backShown);
     m_playing = true;
     m_back.run();
     m_playing = false;

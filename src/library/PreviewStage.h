@@ -8,6 +8,8 @@
 #include <QList>
 #include <QSet>
 
+#include <optional>
+
 class FxImage;
 class FxLabel;
 
@@ -44,14 +46,19 @@ private:
     quint64 answerLater(const QImage &image);
     Prefetch m_prefetch;
 
-    // The last stored pictures decoded, so a background shared by the
-    // pictures of a collection is decoded once, not at every slider step.
+    // The last pictures decoded, so a background shared by the pictures of
+    // a collection is decoded once, not at every slider step, and a picture
+    // shown again with another effect or frame comes in at once.
     struct Cached {
         size_t key = 0;
         QSize bounding;
         QByteArray bytes;
+        QString path;
+        qint64 modified = 0;  // the file's time, for a path
         QImage image;
     };
+    std::optional<QImage> cachedFile(const QString &path, QSize bounding) const;
+    void remember(Cached entry);
     QList<Cached> m_cache;
     QHash<quint64, Cached> m_pending;
     QSet<quint64> m_cancelled;
@@ -103,6 +110,10 @@ private:
     QWidget &m_window;
     int m_effectFactor = 0;
     bool m_backChanged = false;
+    // What the background shows (or is coming in to): a preview with the
+    // same background skips a transition that would change nothing on
+    // screen, so a new effect or frame shows without seconds of waiting.
+    QImage m_backShown;
     bool m_playing = false;
 };
 

@@ -8,6 +8,8 @@
 #include "frmSelect.h"
 
 #include "app/AppContext.h"
+#include "app/EditorKeys.h"
+#include "app/StoreWriter.h"
 #include "app/Profile.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
@@ -60,6 +62,8 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
         fx->setFixedSize(kThumbSize);
         fx->setDragMode(true);
         fx->setAcceptDrops(true);
+        fx->setFocusPolicy(Qt::StrongFocus);
+        fx->installEventFilter(this);
         fx->setPicture(QImage());
         fxBack[i] = fx;
         thumbs->addWidget(fx, i / 2, i % 2);
@@ -68,7 +72,7 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
                 thumbDropped(i);
         });
     }
-    hsbBack = new QScrollBar(Qt::Horizontal, this);
+    hsbBack = new config::FocusScrollBar(Qt::Horizontal, this);
     hsbBack->setObjectName(QStringLiteral("hsbBack"));
     hsbBack->setRange(0, 1);
     hsbBack->setPageStep(1);
@@ -135,6 +139,47 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
                 m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, topic);
         });
     config::installF1(this, [this] { cmdHelp->click(); });
+    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
+    config::installEditorKeys(this, close);
+}
+
+// The thumbnails from the keyboard: the arrow keys go from one to the next
+// as they stand (two columns, three rows), Enter or Space picks one as a
+// click does.
+bool frmBack::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto it = std::find(fxBack.begin(), fxBack.end(), watched);
+    if (it == fxBack.end())
+        return QWidget::eventFilter(watched, event);
+    const int i = int(it - fxBack.begin());
+    const auto *key = static_cast<QKeyEvent *>(event);
+    int next = -1;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        thumbDropped(i);
+        return true;
+    case Qt::Key_Left:
+        next = i % 2 ? i - 1 : -1;
+        break;
+    case Qt::Key_Right:
+        next = i % 2 ? -1 : i + 1;
+        break;
+    case Qt::Key_Up:
+        next = i - 2;
+        break;
+    case Qt::Key_Down:
+        next = i + 2;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    if (next >= 0 && next < ThumbStrip::Count)
+        fxBack[next]->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 frmBack::~frmBack()
@@ -253,8 +298,22 @@ void frmBack::fetch(const QList<int> &thumbs)
         if (!bytes.isEmpty())
             m_requests[i] = PictureLoader::shared().requestBytes(bytes, fxBack[i]->size() * devicePixelRatioF());
     }
+    showBusy();
     if (pendingThumbnails() == 0)
         Q_EMIT thumbnailsReady();
+}
+
+// The busy pointer while thumbnails are on their way.
+void frmBack::showBusy()
+{
+    const bool busy = pendingThumbnails() > 0;
+    if (busy == m_pointerBusy)
+        return;
+    m_pointerBusy = busy;
+    if (busy)
+        config::beginBusy(this);
+    else
+        config::endBusy(this);
 }
 
 int frmBack::pendingThumbnails() const
@@ -274,51 +333,77 @@ void frmBack::thumbLoaded(quint64 id, const QImage &image)
     }
     if (id == m_fileRequest) {
         m_fileRequest = 0;
-        const QByteArray bytes = library::encodeBackground(image, largestScreen());
-        bool stored = false;
-        if (bytes.isEmpty()) {
-            if (m_ctx.prompter)
-                m_ctx.prompter->criticalBox(QStringLiteral("Error"),
-                                            QStringLiteral("Unable to load the file.\r\nIt may not be a valid image"
-                                                           "\r\nfile."));
-        } else if (m_fileReplace) {
-            stored = store::ok(library::replaceBackground(dbBACKGROUNDS.recordset(), m_fileTarget, bytes));
-            dbBACKGROUNDS.refresh();
-            for (int i = 0; i < ThumbStrip::Count; ++i) {
-                if (m_strip.idAt(i) == m_fileTarget)
-                    fetch({i});
-            }
-        } else {
-            qint64 added = 0;
-            stored = store::ok(library::addBackground(dbBACKGROUNDS.recordset(), bytes, &added));
-            // Recount so the new background can be reached, and show it.
-            dbBACKGROUNDS.refresh();
-            const int count = dbBACKGROUNDS.recordset().recordCount();
-            m_activating = true;
-            hsbBack->setMaximum(ThumbStrip::sliderMaximumFor(count));
-            if (count > ThumbStrip::Count)
-                hsbBack->setValue(hsbBack->maximum());
-            m_lastSliderValue = hsbBack->value();
-            m_activating = false;
-            fetch(m_strip.fill(dbBACKGROUNDS.recordset(), count > ThumbStrip::Count ? hsbBack->value() : 0));
-            showSelection();
-        }
-        if (m_editor)
-            m_editor->backgroundsChanged();
-        for (QPushButton *b : {cmdAddBack, cmdReplaceBack})
-            b->setEnabled(true);
-        Q_EMIT fileStored(stored);
+        storeDecoded(image);
         return;
     }
     for (int i = 0; i < ThumbStrip::Count; ++i) {
         if (m_requests[i] == id) {
             m_requests[i] = 0;
             fxBack[i]->setPicture(image);
+            showBusy();
             if (pendingThumbnails() == 0)
                 Q_EMIT thumbnailsReady();
             return;
         }
     }
+}
+
+// A decoded background file goes into the database, through the patient
+// writer: a busy database delays it, and only a real picture is stored.
+void frmBack::storeDecoded(const QImage &image)
+{
+    const QByteArray bytes = library::encodeBackground(image, largestScreen());
+    if (bytes.isEmpty()) {
+        if (m_ctx.prompter)
+            m_ctx.prompter->criticalBox(QStringLiteral("Error"),
+                                        QStringLiteral("Unable to load the file.\r\nIt may not be a valid image"
+                                                       "\r\nfile."));
+        fileDone(false);
+        return;
+    }
+    const bool replace = m_fileReplace;
+    const qint64 target = m_fileTarget;
+    auto added = std::make_shared<qint64>(0);
+    m_writer->write(
+        [this, bytes, replace, target, added](int wait) {
+            store::BusyTimeoutScope quick(dbBACKGROUNDS.recordset(), wait);
+            store::Status s = dbBACKGROUNDS.refresh();
+            if (!store::ok(s))
+                return s;
+            return replace ? library::replaceBackground(dbBACKGROUNDS.recordset(), target, bytes)
+                           : library::addBackground(dbBACKGROUNDS.recordset(), bytes, added.get());
+        },
+        [this, replace, target](store::Status s) {
+            if (!dbBACKGROUNDS.recordset().isOpen())
+                dbBACKGROUNDS.refresh();
+            if (replace) {
+                for (int i = 0; i < ThumbStrip::Count; ++i) {
+                    if (m_strip.idAt(i) == target)
+                        fetch({i});
+                }
+            } else {
+                // Recount so the new background can be reached, and show it.
+                const int count = dbBACKGROUNDS.recordset().recordCount();
+                m_activating = true;
+                hsbBack->setMaximum(ThumbStrip::sliderMaximumFor(count));
+                if (count > ThumbStrip::Count)
+                    hsbBack->setValue(hsbBack->maximum());
+                m_lastSliderValue = hsbBack->value();
+                m_activating = false;
+                fetch(m_strip.fill(dbBACKGROUNDS.recordset(), count > ThumbStrip::Count ? hsbBack->value() : 0));
+                showSelection();
+            }
+            fileDone(store::ok(s));
+        });
+}
+
+void frmBack::fileDone(bool stored)
+{
+    if (m_editor)
+        m_editor->backgroundsChanged();
+    for (QPushButton *b : {cmdAddBack, cmdReplaceBack})
+        b->setEnabled(true);
+    Q_EMIT fileStored(stored);
 }
 
 void frmBack::showSelection()
@@ -332,8 +417,27 @@ void frmBack::thumbDropped(int i)
     if (!m_strip.select(i))
         return;
     showSelection();
-    if (m_editor && m_editor->isVisible())
-        m_editor->tryBackground(fxBack[i]->picture());
+    if (m_editor && m_editor->isVisible()) {
+        // The try-out shows the stored picture at the preview's size, not
+        // the small thumbnail stretched over it.
+        auto &rs = dbBACKGROUNDS.recordset();
+        if (store::ok(rs.findFirst(QStringLiteral("ID = %1").arg(m_strip.idAt(i)))) && !rs.noMatch())
+            showInPreview(rs.blob(QStringLiteral("Background")));
+    }
+}
+
+// A stored background, decoded at the preview's size, behind the Collection
+// Editor's picture (nothing is stored).
+void frmBack::showInPreview(const QByteArray &bytes)
+{
+    if (m_resetRequest)
+        PictureLoader::shared().cancel(m_resetRequest);
+    m_resetRequest = 0;
+    if (bytes.isEmpty()) {
+        m_editor->tryBackground(QImage());
+        return;
+    }
+    m_resetRequest = PictureLoader::shared().requestBytes(bytes, m_editor->previewDeviceSize());
 }
 
 void frmBack::Apply()
@@ -341,8 +445,7 @@ void frmBack::Apply()
     const auto id = m_strip.selectedId();
     if (!m_editor || !m_editor->isVisible() || !id || !m_editor->hasCurrentPicture())
         return;
-    if (store::ok(library::applyBackground(m_editor->dbImages.recordset(), *id)))
-        m_editor->backgroundApplied(*id);
+    m_editor->applyBackground(*id);
 }
 
 void frmBack::Reset()
@@ -357,15 +460,7 @@ void frmBack::Reset()
     rs.findFirst(QStringLiteral("ID=%1").arg(own.isNull() ? 0 : own.toLongLong()));
     if (rs.bof() || rs.eof())
         rs.moveFirst();
-    if (m_resetRequest)
-        PictureLoader::shared().cancel(m_resetRequest);
-    m_resetRequest = 0;
-    const QByteArray bytes = (rs.bof() || rs.eof()) ? QByteArray() : rs.blob(QStringLiteral("Background"));
-    if (bytes.isEmpty()) {
-        m_editor->tryBackground(QImage());
-        return;
-    }
-    m_resetRequest = PictureLoader::shared().requestBytes(bytes, m_editor->previewDeviceSize());
+    showInPreview((rs.bof() || rs.eof()) ? QByteArray() : rs.blob(QStringLiteral("Background")));
 }
 
 QString frmBack::choosePath()
@@ -384,10 +479,18 @@ void frmBack::AddBackground(const QString &path)
 void frmBack::ReplaceBackground(const QString &path)
 {
     const auto id = m_strip.selectedId();
-    if (!id)
-        return;  // nothing chosen to replace: nothing is written
+    const QString file = path.isEmpty() ? choosePath() : path;
+    if (!id) {
+        // The chooser opens as for a chosen one; with no background picked
+        // there is nothing to replace, and the window says so.
+        if (!file.isEmpty() && m_ctx.prompter)
+            m_ctx.prompter->infoBox(QStringLiteral("Backgrounds"),
+                                    QStringLiteral("No background was replaced: first pick the one to replace "
+                                                   "(click its picture, or Enter on it), then Replace."));
+        return;
+    }
     m_fileTarget = *id;
-    storeFile(path.isEmpty() ? choosePath() : path, true);
+    storeFile(file, true);
 }
 
 // The file is decoded first; only a real picture is stored.

@@ -19,6 +19,7 @@ class frmEdit;
 struct AppContext;
 namespace config {
 struct HelpContext;
+class PatientWriter;
 }
 
 // The Background Browser: the stored backgrounds six at a time, scrolled by
@@ -66,6 +67,7 @@ Q_SIGNALS:
     void fileStored(bool stored);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Unload (the settings dialog closes every window): the placement is kept.
     void closeEvent(QCloseEvent *event) override;
@@ -78,12 +80,17 @@ private:
     void showSelection();
     QString choosePath();
     void storeFile(const QString &path, bool replace);
+    void storeDecoded(const QImage &image);
+    void showInPreview(const QByteArray &bytes);
+    void showBusy();
+    void fileDone(bool stored);
     QSize largestScreen() const;
 
     AppContext &m_ctx;
     config::HelpContext &m_help;
     QPointer<frmEdit> m_editor;
     library::ThumbStrip m_strip;
+    config::PatientWriter *m_writer = nullptr;
     std::array<quint64, library::ThumbStrip::Count> m_requests{};
     quint64 m_resetRequest = 0;
     quint64 m_fileRequest = 0;
@@ -91,6 +98,7 @@ private:
     qint64 m_fileTarget = 0;
     int m_lastSliderValue = 0;
     bool m_activating = false;
+    bool m_pointerBusy = false;
     bool m_placed = false;
     library::ActivationRefresh m_refresh{[this] { activate(); }};
 };

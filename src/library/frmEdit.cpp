@@ -10,6 +10,8 @@
 #include "frmSelect.h"
 
 #include "app/AppContext.h"
+#include "app/EditorKeys.h"
+#include "app/StoreWriter.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
 #include "kit/FxLabel.h"
@@ -26,6 +28,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,7 +43,7 @@
 
 namespace {
 // Previews started by slider moves are at least this far apart.
-constexpr qint64 kMinStartGapMs = 40;
+constexpr qint64 kMinStartGapMs = 16;
 // 4605 × 3345 twips.
 constexpr QSize kPreviewSize(307, 223);
 
@@ -52,7 +55,8 @@ void refuseFile(AppContext &ctx, const QString &path, const QString &problem)
         ctx.prompter->criticalBox(QStringLiteral("Error"), library::pictureFileMessage(path, problem));
 }
 
-// The double click on the caption line opens the marquee editor.
+// The double click on the caption line opens the marquee editor, and so do
+// Enter, Space and F2 while the line holds the keyboard.
 class DoubleClickFilter final : public QObject
 {
 public:
@@ -61,6 +65,13 @@ public:
     {
         if (event->type() == QEvent::MouseButtonDblClick)
             m_run();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_F2) {
+                m_run();
+                return true;
+            }
+        }
         return false;
     }
 
@@ -87,7 +98,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     dbcCollections->setObjectName(QStringLiteral("dbcCollections"));
     m_collections = new store::BoundListModel(&dbCollections, this);
     dbcCollections->setModel(m_collections);
-    vsbEditor = new QScrollBar(Qt::Vertical, this);
+    vsbEditor = new config::FocusScrollBar(Qt::Vertical, this);
     vsbEditor->setObjectName(QStringLiteral("vsbEditor"));
     vsbEditor->setRange(0, 1);
     vsbEditor->setPageStep(1);
@@ -101,6 +112,10 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     fxMarquee->setObjectName(QStringLiteral("fxMarquee"));
     fxMarquee->setAlignment(Qt::AlignCenter);
     fxMarquee->setMinimumHeight(22);
+    fxMarquee->setFocusPolicy(Qt::StrongFocus);
+    lblPicture = new FxLabel(this);
+    lblPicture->setObjectName(QStringLiteral("lblPicture"));
+    lblPicture->setAlignment(Qt::AlignCenter);
     for (FxImage *fx : {fxBack, fxPic}) {
         fx->setRandomSource(context.random);
         if (context.clock)
@@ -134,6 +149,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     preview->addWidget(fxBack, 1, 0);
     preview->addWidget(vsbEditor, 1, 1);
     preview->addWidget(fxMarquee, 2, 0, 1, 2);
+    preview->addWidget(lblPicture, 3, 0, 1, 2);
     auto *side = new QVBoxLayout;
     side->addWidget(FXLabel3);
     side->addWidget(cbEffects);
@@ -156,14 +172,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     m_startTimer = new QTimer(this);
     m_startTimer->setSingleShot(true);
     m_startTimer->setInterval(0);
-    connect(m_startTimer, &QTimer::timeout, this, [this] {
-        if (m_queue.running() && m_queue.waiting()) {
-            // The running preview is cancelled; the waiting position follows at once.
-            m_change->cancel();
-            if (const auto next = m_queue.finished())
-                startPreview(*next);
-        }
-    });
+    connect(m_startTimer, &QTimer::timeout, this, &frmEdit::flushWaitingPreview);
 
     connect(dbcCollections, &QComboBox::activated, this, [this] { collectionChosen(true); });
     connect(m_collections, &store::BoundListModel::boundValueChanged, this, [this] {
@@ -188,7 +197,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     connect(cmdExit, &QPushButton::clicked, this, &frmEdit::closeEditor);
     fxMarquee->installEventFilter(new DoubleClickFilter(this, [this] { EditMarquee(); }));
 
-    const QHash<QWidget *, qint32> topics{{fxBack, 1027},          {fxPic, 1027},    {fxMarquee, 1028},
+    const QHash<QWidget *, qint32> topics{{fxBack, 1027},          {fxPic, 1027},    {fxMarquee, 1028},       {lblPicture, 1028},
                                           {FXLabel1, 1030},        {cbFrameStyle, 1030}, {FXLabel3, 1031},
                                           {cbEffects, 1031},       {cmdAddImage, 1032}, {cmdReplaceImage, 1033},
                                           {cmdBackgrounds, 1034},  {cmdHelp, 1035},  {cmdExit, 1036},
@@ -202,6 +211,14 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
          config::MenuEntry::command(tr("Close"), [this] { closeEditor(); }, QStringLiteral("mnuExit"))},
         [this] { library::whatsThisByContext(m_help); });
     config::installF1(this, [this] { cmdHelp->click(); });
+    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
+    // Tab goes through the window as it reads: the collection, the slider
+    // and caption of the preview, the two lists, the buttons.
+    QWidget *order[] = {dbcCollections, vsbEditor, fxMarquee, cbEffects, cbFrameStyle, cmdAddImage,
+                        cmdReplaceImage, cmdBackgrounds, cmdHelp, cmdExit};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    config::installEditorKeys(this, [this] { closeEditor(); });
     updateButtons();
 }
 
@@ -258,11 +275,12 @@ void frmEdit::activate()
         SkipNextActivate = false;
         return;
     }
-    if (m_queue.running())
+    if (m_queue.running() || m_writer->waiting())
         return;  // the preview in progress shows the current state already
     const QString chosen = collectionValue();
     dbImages.refresh();
     dbBackgrounds.refresh();
+    m_backBytes = {};
     dbCollections.refresh();
     m_reloading = true;
     m_collections->reload();
@@ -294,8 +312,7 @@ void frmEdit::collectionChosen(bool)
     const auto sql = store::SqlText(QStringLiteral("SELECT * from Images WHERE [Collection]=")).number(value).text();
     if (!sql)
         return;
-    m_change->cancel();
-    m_queue = library::PreviewQueue();
+    stopPreviews();
     dbImages.setRecordSource(*sql);
     dbImages.refresh();
     const int count = pictureCount();
@@ -342,6 +359,17 @@ void frmEdit::setPosition(int position)
         m_startTimer->start(int(std::clamp<qint64>(kMinStartGapMs - m_sinceStart.elapsed(), 0, kMinStartGapMs)));
 }
 
+// The running preview is cancelled; the waiting position follows at once.
+void frmEdit::flushWaitingPreview()
+{
+    m_startTimer->stop();
+    if (!m_queue.running() || !m_queue.waiting())
+        return;
+    m_change->cancel();
+    if (const auto next = m_queue.finished())
+        startPreview(*next);
+}
+
 void frmEdit::PreviewSlide()
 {
     const int position = std::max(0, dbImages.recordset().absolutePosition());
@@ -371,12 +399,14 @@ void frmEdit::startPreview(int position)
             m_queue.finished();
             if (const auto next = m_queue.current())
                 startPreview(*next);
+            showBusy();
             return;
         }
     }
     m_shownPosition = empty ? 0 : position;
     m_sinceStart.start();
-    Q_EMIT previewStarted(position);
+    // Apply in the settings dialog may have changed the pace since the last preview.
+    m_stage->setEffectFactor(m_ctx.settings.EffectFactor);
 
     if (m_ctx.colourCount > 0 && m_ctx.colourCount <= 256)
         m_stage->stackBackground(m_ctx.settings.Flashing);
@@ -405,11 +435,18 @@ void frmEdit::startPreview(int position)
     // is black.
     const QVariant backgroundId = empty ? QVariant() : rs.field(QStringLiteral("Background"));
     auto &backs = dbBackgrounds.recordset();
-    if (!backs.isOpen())
+    if (!backs.isOpen()) {
         dbBackgrounds.refresh();
-    if (store::ok(backs.findFirst(QStringLiteral("ID =%1").arg(backgroundId.isNull() ? 0 : backgroundId.toLongLong())))
-        && !backs.noMatch())
-        s2.background = backs.blob(QStringLiteral("Background"));
+        m_backBytes = {};
+    }
+    const qint64 wantedBack = backgroundId.isNull() ? 0 : backgroundId.toLongLong();
+    if (store::ok(backs.findFirst(QStringLiteral("ID =%1").arg(wantedBack))) && !backs.noMatch()) {
+        // The pictures of a collection mostly share a background: its bytes
+        // are read once, not at every step of the slider.
+        if (m_backBytes.first != wantedBack || m_backBytes.second.isEmpty())
+            m_backBytes = {wantedBack, backs.blob(QStringLiteral("Background"))};
+        s2.background = m_backBytes.second;
+    }
     if (!empty) {
         const QString file = rs.field(QStringLiteral("FileName")).toString();
         if (file.isEmpty())
@@ -419,12 +456,24 @@ void frmEdit::startPreview(int position)
         s2.caption = slide::captionText(rs.field(QStringLiteral("Title")), rs.field(QStringLiteral("Artist")),
                                         rs.field(QStringLiteral("Model")));
     }
+    // The window names the picture coming in, and its caption, from the
+    // moment the preview starts: what it names is the record that Replace,
+    // Edit Marquee and the lists act on.
+    const QString shown = empty ? QString() : s2.pictureFile.isEmpty() ? tr("stored picture")
+                                                                    : QFileInfo(s2.pictureFile).fileName();
+    lblPicture->setText(empty ? tr("No pictures")
+                              : tr("%1 of %2").arg(position + 1).arg(rs.recordCount()) + QStringLiteral("   ") + shown);
+    lblPicture->setToolTip(s2.pictureFile);
+    fxMarquee->setText(s2.caption);
+    Q_EMIT previewStarted(position);
+
     // The picture decodes while the background comes in.
     if (!s2.pictureFile.isEmpty())
         m_pictures->prefetchFile(s2.pictureFile, previewDeviceSize());
     else if (!s2.pictureBytes.isEmpty())
         m_pictures->prefetchBytes(s2.pictureBytes, previewDeviceSize());
     m_change->start(s2);
+    showBusy();
 }
 
 void frmEdit::previewFinished()
@@ -433,18 +482,123 @@ void frmEdit::previewFinished()
     Q_EMIT previewShown(shown);
     if (const auto next = m_queue.finished())
         startPreview(*next);
+    showBusy();
+}
+
+void frmEdit::stopPreviews()
+{
+    m_change->cancel();
+    m_queue = library::PreviewQueue();
+    showBusy();
+}
+
+// The busy pointer while a preview is on its way, as the show's own
+// hourglass during a slide change.
+void frmEdit::showBusy()
+{
+    const bool busy = m_queue.running();
+    if (busy == m_pointerBusy)
+        return;
+    m_pointerBusy = busy;
+    if (busy)
+        config::beginBusy(this);
+    else
+        config::endBusy(this);
 }
 
 void frmEdit::listChosen(const QString &field, int position)
 {
-    if (m_settingLists)
+    if (m_settingLists || !hasCurrentPicture())
         return;
-    if (library::writeListChoice(dbImages.recordset(), field, position))
-        PreviewSlide();
+    const QVariant value = dbImages.recordset().field(field);
+    if (value.isNull() || value.toLongLong() == position)
+        return;  // nothing to write: the preview stays as it is
+    writePicture(currentImageId(), [field, position](store::RecordSet &rs) {
+        store::Status s = store::Status::Ok;
+        library::writeListChoice(rs, field, position, &s);
+        return s;
+    });
+}
+
+qint64 frmEdit::currentImageId() const
+{
+    return hasCurrentPicture() ? dbImages.recordset().field(QStringLiteral("ID")).toLongLong() : 0;
+}
+
+void frmEdit::setWritePatience(int ms) { m_writer->setPatience(ms); }
+
+bool frmEdit::writeWaiting() const { return m_writer->waiting(); }
+
+void frmEdit::writePicture(qint64 id, std::function<store::Status(store::RecordSet &)> change,
+                           std::function<void(store::Status)> after)
+{
+    stopPreviews();
+    m_writer->write(
+        [this, id, change](int wait) {
+            store::BusyTimeoutScope quick(dbImages.recordset(), wait);
+            // Opened again each time: a database moved back in place is found.
+            store::Status s = dbImages.refresh();
+            if (store::ok(s))
+                s = library::moveToImage(dbImages.recordset(), id);
+            if (store::ok(s))
+                s = change(dbImages.recordset());
+            return s;
+        },
+        [this, id, after](store::Status s) {
+            if (!dbImages.recordset().isOpen())
+                dbImages.refresh();
+            if (after)
+                after(s);
+            showImage(id);
+        });
+}
+
+void frmEdit::showImage(qint64 id)
+{
+    auto &rs = dbImages.recordset();
+    int position = vsbEditor->value();
+    if (rs.isOpen() && store::ok(rs.findFirst(QStringLiteral("ID = %1").arg(id))) && !rs.noMatch())
+        position = rs.absolutePosition();
+    m_sliderBusy = true;
+    vsbEditor->setMaximum(library::sliderMaximumFor(pictureCount()));
+    vsbEditor->setValue(position);
+    m_lastSliderValue = vsbEditor->value();
+    m_sliderBusy = false;
+    updateButtons();
+    setPosition(position);
+}
+
+// After a modal window the keyboard comes back here, also where no window
+// manager hands it back.
+void frmEdit::backFromModal()
+{
+    update();
+    if (isVisible()) {
+        SkipNextActivate = true;
+        activateWindow();
+    }
+}
+
+library::Captions frmEdit::askCaptions(const library::Captions &initial, bool *accepted)
+{
+    frmMarquee *marquee = marqueeEditor();
+    marquee->txtMarquee[0]->setText(initial.artist);
+    marquee->txtMarquee[1]->setText(initial.model);
+    marquee->txtMarquee[2]->setText(initial.title);
+    SkipNextActivate = true;
+    marquee->exec();
+    backFromModal();
+    if (accepted)
+        *accepted = marquee->MarqueeAccepted;
+    return {marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(), marquee->txtMarquee[2]->text()};
 }
 
 void frmEdit::closeEditor()
 {
+    // The browser tries and applies backgrounds on this editor's picture:
+    // it closes with it, so the settings dialog can come back.
+    if (m_back && m_back->isVisible())
+        m_back->hide();
     hide();
     library::editorClosed(m_help);
 }
@@ -498,7 +652,7 @@ QString frmEdit::chooseAcceptableFile()
     SkipNextActivate = true;
     frmSelect *select = chooser();
     select->exec();
-    update();
+    backFromModal();
     const QString path = select->chosenPath();
     if (path.isEmpty() || !acceptableFile(m_ctx, path))
         return {};
@@ -508,97 +662,114 @@ QString frmEdit::chooseAcceptableFile()
 void frmEdit::AddImage()
 {
     const QString collection = collectionValue();
-    if (!library::canAddImage(collection, pictureCount()))
+    if (!library::canAddImage(collection, pictureCount()) || m_writer->waiting())
         return;
     const QString path = chooseAcceptableFile();
     if (path.isEmpty())
         return;
 
-    SkipNextActivate = true;
-    frmMarquee *marquee = marqueeEditor();
-    marquee->exec();
-    update();
-    const library::Captions captions{marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(),
-                                     marquee->txtMarquee[2]->text()};
+    // A new picture starts with empty caption boxes (the marquee editor
+    // would otherwise offer the last picture's texts, and a caption typed
+    // for one photo would be stored with the next), unless an Add that
+    // stored nothing left texts to offer again.
+    const library::Captions initial
+        = m_unsaved && m_unsaved->imageId == 0 ? m_unsaved->captions : library::Captions{};
+    const library::Captions captions = askCaptions(initial);
+    const qint64 shownBefore = currentImageId();
 
-    m_change->cancel();
-    m_queue = library::PreviewQueue();
-    dbImages.refresh();
-    qint64 id = 0;
-    SeededRandomSource fallback(1);
-    const store::Status s = library::addImage(dbImages.recordset(), collection, vsbEditor->maximum(), path, captions,
-                                              m_ctx.random ? *m_ctx.random : fallback, &id);
-    dbImages.requery();
-    const int count = pictureCount();
-    m_sliderBusy = true;
-    vsbEditor->setMaximum(library::sliderMaximumFor(count));
-    int position = vsbEditor->maximum();
-    if (store::ok(s)) {
-        auto &rs = dbImages.recordset();
-        rs.findFirst(QStringLiteral("ID = %1").arg(id));
-        if (!rs.noMatch())
-            position = rs.absolutePosition();
-    }
-    vsbEditor->setValue(position);
-    m_lastSliderValue = position;
-    m_sliderBusy = false;
-    updateButtons();
-    setPosition(position);
+    stopPreviews();
+    auto added = std::make_shared<qint64>(0);
+    m_writer->write(
+        [this, collection, path, captions, added](int wait) {
+            store::BusyTimeoutScope quick(dbImages.recordset(), wait);
+            store::Status s = dbImages.refresh();
+            if (!store::ok(s))
+                return s;
+            SeededRandomSource fallback(1);
+            return library::addImage(dbImages.recordset(), collection, library::sliderMaximumFor(pictureCount()),
+                                     path, captions, m_ctx.random ? *m_ctx.random : fallback, added.get());
+        },
+        [this, captions, added, shownBefore](store::Status s) {
+            if (store::ok(s))
+                m_unsaved.reset();
+            else
+                m_unsaved = Unsaved{0, captions};
+            dbImages.refresh();
+            showImage(store::ok(s) ? *added : shownBefore);
+        });
 }
 
 void frmEdit::ReplaceImage()
 {
     const QString collection = collectionValue();
-    if (!library::canReplaceImage(collection, hasCurrentPicture()))
+    // A step waiting to be previewed goes first: Replace acts on the picture
+    // that the window names, the one at the slider's position.
+    flushWaitingPreview();
+    if (!library::canReplaceImage(collection, hasCurrentPicture()) || m_writer->waiting())
         return;
+    const qint64 id = currentImageId();
+    const library::Captions own = m_unsaved && m_unsaved->imageId == id ? m_unsaved->captions
+                                                                       : library::captionsOf(dbImages.recordset());
     const QString path = chooseAcceptableFile();
     if (path.isEmpty())
         return;
-
-    frmMarquee *marquee = marqueeEditor();
-    const library::Captions own = library::captionsOf(dbImages.recordset());
-    marquee->txtMarquee[0]->setText(own.artist);
-    marquee->txtMarquee[1]->setText(own.model);
-    marquee->txtMarquee[2]->setText(own.title);
-    SkipNextActivate = true;
-    marquee->exec();
-    update();
-    const library::Captions captions{marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(),
-                                     marquee->txtMarquee[2]->text()};
-    if (store::ok(library::replaceImage(dbImages.recordset(), collection, path, captions)))
-        PreviewSlide();
+    const library::Captions captions = askCaptions(own);
+    writePicture(
+        id, [collection, path, captions](store::RecordSet &rs) { return library::replaceImage(rs, collection, path, captions); },
+        [this, id, captions](store::Status s) {
+            if (store::ok(s))
+                m_unsaved.reset();
+            else
+                m_unsaved = Unsaved{id, captions};
+        });
 }
 
 void frmEdit::EditMarquee()
 {
     const QString collection = collectionValue();
-    if (!store::IsPrivateCollection(collection) || !hasCurrentPicture())
+    if (!store::IsPrivateCollection(collection) || !hasCurrentPicture() || m_writer->waiting())
         return;
-    frmMarquee *marquee = marqueeEditor();
-    const library::Captions own = library::captionsOf(dbImages.recordset());
-    marquee->txtMarquee[0]->setText(own.artist);
-    marquee->txtMarquee[1]->setText(own.model);
-    marquee->txtMarquee[2]->setText(own.title);
-    SkipNextActivate = true;
-    marquee->exec();
-    update();
-    if (!marquee->MarqueeAccepted)
+    const qint64 id = currentImageId();
+    const library::Captions own = m_unsaved && m_unsaved->imageId == id ? m_unsaved->captions
+                                                                       : library::captionsOf(dbImages.recordset());
+    bool accepted = false;
+    const library::Captions captions = askCaptions(own, &accepted);
+    if (!accepted)
         return;
-    const library::Captions captions{marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(),
-                                     marquee->txtMarquee[2]->text()};
-    auto &rs = dbImages.recordset();
-    if (store::ok(library::writeCaptions(rs, collection, captions)))
-        fxMarquee->setText(slide::captionText(rs.field(QStringLiteral("Title")), rs.field(QStringLiteral("Artist")),
-                                              rs.field(QStringLiteral("Model"))));
+    writePicture(
+        id, [collection, captions](store::RecordSet &rs) { return library::writeCaptions(rs, collection, captions); },
+        [this, id, captions](store::Status s) {
+            if (store::ok(s))
+                m_unsaved.reset();
+            else
+                m_unsaved = Unsaved{id, captions};
+        });
+}
+
+void frmEdit::applyBackground(qint64 backgroundId)
+{
+    if (!hasCurrentPicture())
+        return;
+    writePicture(
+        currentImageId(), [backgroundId](store::RecordSet &rs) { return library::applyBackground(rs, backgroundId); },
+        [this, backgroundId](store::Status s) {
+            if (store::ok(s))
+                backgroundApplied(backgroundId);
+        });
 }
 
 void frmEdit::tryBackground(const QImage &picture) { m_stage->showBackground(picture); }
 
-void frmEdit::backgroundsChanged() { dbBackgrounds.refresh(); }
+void frmEdit::backgroundsChanged()
+{
+    dbBackgrounds.refresh();
+    m_backBytes = {};
+}
 
 void frmEdit::backgroundApplied(qint64 id)
 {
     dbBackgrounds.refresh();
+    m_backBytes = {};
     dbBackgrounds.recordset().findFirst(QStringLiteral("ID =%1").arg(id));
 }
 

@@ -7,6 +7,8 @@
 #include "frmMarquee.h"
 #include "frmSelect.h"
 
+#include "ImageEdits.h"
+
 #include "store/BoundListModel.h"
 #include "store/DataSource.h"
 
@@ -16,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class FxImage;
 class FxLabel;
@@ -26,6 +29,7 @@ class QTimer;
 struct AppContext;
 namespace config {
 struct HelpContext;
+class PatientWriter;
 }
 namespace slide {
 class SlideChange;
@@ -57,6 +61,9 @@ public:
     FxImage *fxBack = nullptr;
     FxImage *fxPic = nullptr;
     FxLabel *fxMarquee = nullptr;
+    // Which picture the preview presents: "7 of 15" and its file's name (or
+    // "stored picture"), set as each preview starts.
+    FxLabel *lblPicture = nullptr;
     QComboBox *cbEffects = nullptr;
     QComboBox *cbFrameStyle = nullptr;
     FxLabel *FXLabel3 = nullptr;
@@ -108,6 +115,14 @@ public:
     // The size the preview's pictures are decoded at (device pixels).
     QSize previewDeviceSize() const;
 
+    // Every write of this window (and of its Background Browser's Apply)
+    // waits this long for a database that another program holds.
+    void setWritePatience(int ms);
+    // True while a write waits for the database.
+    bool writeWaiting() const;
+    // Gives the shown picture the background `backgroundId` (Apply).
+    void applyBackground(qint64 backgroundId);
+
 Q_SIGNALS:
     // A preview has its background, picture and caption in place.
     void previewShown(int position);
@@ -125,12 +140,25 @@ private:
     void collectionChosen(bool byClick);
     void sliderChanged(int value);
     void startPreview(int position);
+    void flushWaitingPreview();
+    void stopPreviews();
+    void showBusy();
     void previewFinished();
     void listChosen(const QString &field, int position);
     void closeEditor();
     void updateButtons();
     QString chooseAcceptableFile();
+    void backFromModal();
     int pictureCount() const;
+    qint64 currentImageId() const;
+    // Shows the marquee editor with `initial` in its boxes, the keyboard in
+    // the first; gives the boxes' texts afterwards.
+    library::Captions askCaptions(const library::Captions &initial, bool *accepted = nullptr);
+    // Writes to picture `id` through the patient writer, then previews it.
+    void writePicture(qint64 id, std::function<store::Status(store::RecordSet &)> change,
+                      std::function<void(store::Status)> after = {});
+    // Previews picture `id` (or, when it is gone, the slider's position).
+    void showImage(qint64 id);
 
     AppContext &m_ctx;
     config::HelpContext &m_help;
@@ -152,6 +180,16 @@ private:
     bool m_settingLists = false;
     bool m_reloading = false;
     bool m_placed = false;
+    bool m_pointerBusy = false;
+    config::PatientWriter *m_writer = nullptr;
+    std::pair<qint64, QByteArray> m_backBytes;  // the last background read, by ID
+    // Texts typed for a write that stored nothing, offered again by the
+    // next Add (imageId 0) or by the next caption edit of that picture.
+    struct Unsaved {
+        qint64 imageId = 0;
+        library::Captions captions;
+    };
+    std::optional<Unsaved> m_unsaved;
     library::ActivationRefresh m_refresh{[this] { activate(); }};
 };
 

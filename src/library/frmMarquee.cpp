@@ -96,6 +96,10 @@ void frmMarquee::showEvent(QShowEvent *event)
         LoadPlacement(this, objectName(), m_ctx.workingPath);
     }
     QDialog::showEvent(event);
+    // Typing goes into the first box, whichever control had the keyboard
+    // when the window was last closed; what it holds is replaced.
+    txtMarquee[0]->setFocus(Qt::OtherFocusReason);
+    txtMarquee[0]->selectAll();
 }
 
 void frmMarquee::accept()

@@ -382,6 +382,14 @@ void frmSelect::accept()
         nameEdited(txtName->text());
         return;
     }
+    // A folder typed into the name box is opened, and the box goes back to
+    // the type's pattern, as when the folder is chosen in the folder list.
+    if (QFileInfo(path).isDir()) {
+        if (!setFolder(path) && m_ctx.prompter)
+            m_ctx.prompter->criticalBox(kError, QStringLiteral("Unable to go to directory"));
+        txtName->setText(m_patterns.value(0));
+        return;
+    }
     if (!QFileInfo(path).isFile())
         return;
     m_chosen = path;

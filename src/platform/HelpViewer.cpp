@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HelpViewer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -146,6 +148,8 @@ HelpViewer::Pane &HelpViewer::open(Window which)
     back->setObjectName(QStringLiteral("helpBack"));
     auto *forward = new QPushButton(tr("&Forward"), w);
     forward->setObjectName(QStringLiteral("helpForward"));
+    auto *close = new QPushButton(tr("C&lose"), w);
+    close->setObjectName(QStringLiteral("helpClose"));
     auto *find = new QLineEdit(w);
     find->setObjectName(QStringLiteral("helpFind"));
     find->setPlaceholderText(tr("Find a keyword"));
@@ -161,6 +165,7 @@ HelpViewer::Pane &HelpViewer::open(Window which)
     bar->addWidget(back);
     bar->addWidget(forward);
     bar->addWidget(find, 1);
+    bar->addWidget(close);
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(bar);
@@ -168,6 +173,16 @@ HelpViewer::Pane &HelpViewer::open(Window which)
 
     back->setEnabled(false);
     forward->setEnabled(false);
+    auto closeWindow = [this, which, w] {
+        const QPointer<QWidget> back = m_panes[int(which)].returnTo;
+        w->close();
+        if (back && back->isVisible())
+            back->activateWindow();
+    };
+    connect(close, &QPushButton::clicked, w, closeWindow);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, w, closeWindow);
     connect(browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
     connect(browser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
     connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
@@ -222,6 +237,14 @@ void HelpViewer::showTopic(Window which, int topic)
                                            .toString()));
     }
     pane.topic = topic;
+    present(pane);
+}
+
+void HelpViewer::present(Pane &pane)
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != m_panes[0].window && active != m_panes[1].window)
+        pane.returnTo = active;
     pane.window->show();
     pane.window->raise();
     pane.window->activateWindow();
@@ -238,9 +261,7 @@ void HelpViewer::showContents(Window which)
                                  "<code>%1</code>.</p>")
                                   .arg(m_folder.toHtmlEscaped()));
     pane.topic = -1;
-    pane.window->show();
-    pane.window->raise();
-    pane.window->activateWindow();
+    present(pane);
 }
 
 void HelpViewer::loadKeywords()
@@ -268,9 +289,7 @@ void HelpViewer::showKeyword(Window which, const QString &keyword)
     pane.find->setText(keyword);
     pane.find->blockSignals(false);
     showIndex(pane, keyword);
-    pane.window->show();
-    pane.window->raise();
-    pane.window->activateWindow();
+    present(pane);
 }
 
 void HelpViewer::showIndex(Pane &pane, const QString &filter)
@@ -288,8 +307,10 @@ void HelpViewer::showIndex(Pane &pane, const QString &filter)
         return html;
     };
 
-    QString html = QStringLiteral("<html><head><title>%1</title></head><body><h2>%1</h2>")
-                       .arg(tr("Index"));
+    // The index is made here, not read from a page: it takes the pages'
+    // style sheet in, so it looks like them.
+    QString html = QStringLiteral("<html><head><title>%1</title><style>%2</style></head><body><h2>%1</h2>")
+                       .arg(tr("Index"), readSmallText(QDir(m_folder).filePath(QStringLiteral("help.css"))));
     int shown = 0;
     for (const auto &[word, topics] : std::as_const(m_keywords)) {
         if (!wanted.isEmpty() && !word.contains(wanted, Qt::CaseInsensitive))

@@ -65,11 +65,15 @@ public:
 private:
     struct Pane {
         QPointer<QWidget> window;
+        // The window that had the keyboard when help was asked for: it gets
+        // it back when the help window is closed from the keyboard.
+        QPointer<QWidget> returnTo;
         QTextBrowser *browser = nullptr;
         QLineEdit *find = nullptr;
         int topic = -1;
     };
     Pane &open(Window window);
+    void present(Pane &pane);
     void showIndex(Pane &pane, const QString &keyword);
     void loadKeywords();
 

@@ -45,6 +45,14 @@ bool QtPrompter::yesNoBox(const QString &title, const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtPrompter::questionBox(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, boxText(text), QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool QtPrompter::errorHelpBox(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, title, boxText(text),
@@ -126,6 +134,12 @@ bool ScriptedPrompter::nextChoice()
 bool ScriptedPrompter::yesNoBox(const QString &title, const QString &text)
 {
     m_boxes.append({Kind::YesNo, title, text, {}, false});
+    return nextChoice();
+}
+
+bool ScriptedPrompter::questionBox(const QString &title, const QString &text)
+{
+    m_boxes.append({Kind::Question, title, text, {}, false});
     return nextChoice();
 }
 

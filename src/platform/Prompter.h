@@ -25,6 +25,8 @@ public:
     // A question with Yes and No and no icon; true for Yes. Closing the box
     // counts as No.
     virtual bool yesNoBox(const QString &title, const QString &text) = 0;
+    // The same with the question icon (the delete questions).
+    virtual bool questionBox(const QString &title, const QString &text) { return yesNoBox(title, text); }
     // Critical icon with OK and Help; true when Help was pressed.
     virtual bool errorHelpBox(const QString &title, const QString &text) = 0;
 };
@@ -37,6 +39,7 @@ public:
     void criticalBox(const QString &title, const QString &text) override;
     void infoBox(const QString &title, const QString &text) override;
     bool yesNoBox(const QString &title, const QString &text) override;
+    bool questionBox(const QString &title, const QString &text) override;
     bool errorHelpBox(const QString &title, const QString &text) override;
 
     // CR LF and lone CR become '\n', which Qt's labels break on.
@@ -49,7 +52,7 @@ public:
 class ScriptedPrompter final : public Prompter
 {
 public:
-    enum class Kind { Input, Critical, Info, YesNo, ErrorHelp };
+    enum class Kind { Input, Critical, Info, YesNo, Question, ErrorHelp };
     struct Box {
         Kind kind;
         QString title;
@@ -69,6 +72,7 @@ public:
     void criticalBox(const QString &title, const QString &text) override;
     void infoBox(const QString &title, const QString &text) override;
     bool yesNoBox(const QString &title, const QString &text) override;
+    bool questionBox(const QString &title, const QString &text) override;
     bool errorHelpBox(const QString &title, const QString &text) override;
 
     const QList<Box> &boxes() const { return m_boxes; }

@@ -74,27 +74,52 @@ QString Playlists::cutToField(store::RecordSet &rs, const QString &field, const 
 
 void Playlists::newPlaylist()
 {
+    const bool again = m_hasUnsavedName && m_unsavedNameOf.isEmpty();
     const std::optional<QString> name =
         m_prompts.input(QStringLiteral("Playlist Name"), QStringLiteral("Enter a name for the playlist") + kCrLf
                                                             + QStringLiteral("below."),
-                        QStringLiteral("None"));
+                        again ? m_unsavedName : QStringLiteral("None"));
     if (!name || name->isEmpty())
         return;
-    m_playlists.refresh();
-    store::RecordSet &rs = m_playlists.recordset();
-    const std::optional<qint64> id = store::nextIdentifier(rs);
-    if (!id)
-        return;
-    rs.addNew();
-    rs.setField(kID, qlonglong(*id));
-    // A name longer than the field is cut to it rather than refused by the
-    // store and lost.
-    rs.setField(kName, cutToField(rs, kName, *name));
-    if (!store::ok(rs.update()))
-        rs.cancelUpdate();
-    m_playlists.requery();
-    m_playlistList.reload();
-    m_playlistList.setBoundValue(QString::number(*id));
+    auto id = std::make_shared<qint64>(0);
+    m_writer->write(
+        [this, name = *name, id](int wait) {
+            store::BusyTimeoutScope quick(m_playlists.recordset(), wait);
+            store::Status s = m_playlists.refresh();
+            if (!store::ok(s))
+                return s;
+            store::RecordSet &rs = m_playlists.recordset();
+            const std::optional<qint64> next = store::nextIdentifier(rs);
+            if (!next)
+                return store::Status::Overflow;
+            *id = *next;
+            s = rs.addNew();
+            if (store::ok(s))
+                s = rs.setField(kID, qlonglong(*next));
+            // A name longer than the field is cut to it rather than refused by
+            // the store and lost.
+            if (store::ok(s))
+                s = rs.setField(kName, cutToField(rs, kName, name));
+            if (store::ok(s))
+                s = rs.update();
+            if (!store::ok(s))
+                rs.cancelUpdate();
+            return s;
+        },
+        [this, name = *name, id](store::Status s) {
+            noteName(s, QString(), name);
+            m_playlists.requery();
+            m_playlistList.reload();
+            if (store::ok(s))
+                m_playlistList.setBoundValue(QString::number(*id));
+        });
+}
+
+void Playlists::noteName(store::Status s, const QString &of, const QString &name)
+{
+    m_hasUnsavedName = !store::ok(s);
+    m_unsavedNameOf = of;
+    m_unsavedName = name;
 }
 
 void Playlists::renamePlaylist()
@@ -107,19 +132,42 @@ void Playlists::renamePlaylist()
     if (rs.noMatch() || rs.eof() || rs.bof())
         return;
     const QString id = rs.field(kID).toString();
+    const bool again = m_hasUnsavedName && m_unsavedNameOf == id;
     const std::optional<QString> name =
         m_prompts.input(QStringLiteral("Rename a Playlist"),
                         QStringLiteral("Rename the playlist") + kCrLf + QStringLiteral("below."),
-                        rs.field(kName).toString());
-    if (name && !name->isEmpty()) {
-        rs.edit();
-        rs.setField(kName, cutToField(rs, kName, *name));
-        if (!store::ok(rs.update()))
-            rs.cancelUpdate();
+                        again ? m_unsavedName : rs.field(kName).toString());
+    if (!name || name->isEmpty()) {
+        m_playlists.requery();
+        m_playlistList.reload();
+        m_playlistList.setBoundValue(id);
+        return;
     }
-    m_playlists.requery();
-    m_playlistList.reload();
-    m_playlistList.setBoundValue(id);
+    m_writer->write(
+        [this, id, name = *name](int wait) {
+            store::BusyTimeoutScope quick(m_playlists.recordset(), wait);
+            store::Status s = m_playlists.refresh();
+            store::RecordSet &rs = m_playlists.recordset();
+            if (store::ok(s))
+                s = rs.findFirst(QStringLiteral("ID =") + id);
+            if (store::ok(s) && (rs.noMatch() || rs.eof() || rs.bof()))
+                return store::Status::Ok;  // deleted meanwhile: nothing to rename
+            if (store::ok(s))
+                s = rs.edit();
+            if (store::ok(s))
+                s = rs.setField(kName, cutToField(rs, kName, name));
+            if (store::ok(s))
+                s = rs.update();
+            if (!store::ok(s))
+                rs.cancelUpdate();
+            return s;
+        },
+        [this, id, name = *name](store::Status s) {
+            noteName(s, id, name);
+            m_playlists.requery();
+            m_playlistList.reload();
+            m_playlistList.setBoundValue(id);
+        });
 }
 
 void Playlists::deletePlaylist()
@@ -133,16 +181,21 @@ void Playlists::deletePlaylist()
         return;
     const auto songs = store::SqlText(QStringLiteral("DELETE * from Songs WHERE [PlaylistID] =")).number(bound).text();
     const auto list = store::SqlText(QStringLiteral("DELETE * from Playlists WHERE [ID] = ")).number(bound).text();
-    if (songs && list) {
-        // Songs and playlist go together or not at all: no songs are left
-        // behind without their playlist.
-        store::executeDirectAll(m_playlists.databaseName(), {*songs, *list});
-    }
-    m_playlists.requery();
-    m_playlistList.reload();
-    // The chosen playlist is gone: its songs leave the list too.
-    setSongQuery();
-    m_songList.reload();
+    if (!songs || !list)
+        return;
+    // Songs and playlist go together or not at all: no songs are left
+    // behind without their playlist.
+    m_writer->write(
+        [this, statements = QStringList{*songs, *list}](int wait) {
+            return store::executeDirectAll(m_playlists.databaseName(), statements, nullptr, wait);
+        },
+        [this](store::Status) {
+            m_playlists.requery();
+            m_playlistList.reload();
+            // The chosen playlist is gone: its songs leave the list too.
+            setSongQuery();
+            m_songList.reload();
+        });
 }
 
 void Playlists::addSong()
@@ -161,8 +214,7 @@ void Playlists::addSong()
     const QString path = joinPath(m_fileFolder, m_fileName);
     m_songs.setRecordSource(QStringLiteral("Songs"));
     m_songs.refresh();
-    store::RecordSet &rs = m_songs.recordset();
-    const int room = rs.fieldSize(kFileName).value_or(int(path.size()));
+    const int room = m_songs.recordset().fieldSize(kFileName).value_or(int(path.size()));
     if (path.size() > room) {
         // A cut path would name another file; say so instead.
         if (m_prompts.info)
@@ -171,16 +223,38 @@ void Playlists::addSong()
                                           "kept in a playlist:")
                                    .arg(room)
                                + kCrLf + path);
-    } else if (const std::optional<qint64> id = store::nextIdentifier(rs)) {
-        rs.addNew();
-        rs.setField(kID, qlonglong(*id));
-        rs.setField(QStringLiteral("PlaylistID"), qlonglong(*playlistId));
-        rs.setField(kFileName, path);
-        if (!store::ok(rs.update()))
-            rs.cancelUpdate();
+        setSongQuery();
+        m_songList.reload();
+        return;
     }
-    setSongQuery();
-    m_songList.reload();
+    m_writer->write(
+        [this, path, playlistId = *playlistId](int wait) {
+            store::BusyTimeoutScope quick(m_songs.recordset(), wait);
+            m_songs.setRecordSource(QStringLiteral("Songs"));
+            store::Status s = m_songs.refresh();
+            if (!store::ok(s))
+                return s;
+            store::RecordSet &rs = m_songs.recordset();
+            const std::optional<qint64> id = store::nextIdentifier(rs);
+            if (!id)
+                return store::Status::Overflow;
+            s = rs.addNew();
+            if (store::ok(s))
+                s = rs.setField(kID, qlonglong(*id));
+            if (store::ok(s))
+                s = rs.setField(QStringLiteral("PlaylistID"), qlonglong(playlistId));
+            if (store::ok(s))
+                s = rs.setField(kFileName, path);
+            if (store::ok(s))
+                s = rs.update();
+            if (!store::ok(s))
+                rs.cancelUpdate();
+            return s;
+        },
+        [this](store::Status) {
+            setSongQuery();
+            m_songList.reload();
+        });
 }
 
 void Playlists::removeSong()
@@ -197,9 +271,23 @@ void Playlists::removeSong()
                                                               + QLatin1Char('[') + rs.field(kFileName).toString()
                                                               + QLatin1Char(']')))
         return;
-    rs.deleteRecord();
-    m_songs.requery();
-    m_songList.reload();
+    m_writer->write(
+        [this, bound](int wait) {
+            store::BusyTimeoutScope quick(m_songs.recordset(), wait);
+            store::Status s = m_songs.refresh();
+            store::RecordSet &rs = m_songs.recordset();
+            if (store::ok(s))
+                s = rs.findFirst(QStringLiteral("ID =") + bound);
+            if (store::ok(s) && (rs.noMatch() || rs.eof() || rs.bof()))
+                return store::Status::Ok;  // gone already
+            if (store::ok(s))
+                s = rs.deleteRecord();
+            return s;
+        },
+        [this](store::Status) {
+            m_songs.requery();
+            m_songList.reload();
+        });
 }
 
 void Playlists::setFileSelection(const QString &folder, const QString &fileName)

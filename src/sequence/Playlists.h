@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/StoreWriter.h"
 #include "store/BoundListModel.h"
 #include "store/DataSource.h"
 #include "store/Status.h"
@@ -46,6 +47,10 @@ public:
     };
 
     Playlists(SoundControl &sound, PlaylistPrompts prompts, QObject *parent = nullptr);
+
+    // How writes meet a busy database; by default one plain try. The window
+    // hands in its patient writer.
+    void setWriter(config::StoreWriter *writer) { m_writer = writer ? writer : &m_immediate; }
 
     // Binds both data sources; the playlist list is read, the song list stays
     // empty until a playlist is chosen.
@@ -97,10 +102,18 @@ private:
     void raise(int set, Button button);
     void startPlaying(int set);
     void setSongQuery();
+    void noteName(store::Status s, const QString &of, const QString &name);
     QString cutToField(store::RecordSet &rs, const QString &field, const QString &text) const;
 
     SoundControl &m_sound;
     PlaylistPrompts m_prompts;
+    config::ImmediateWriter m_immediate;
+    config::StoreWriter *m_writer = &m_immediate;
+    // A name typed for New or Rename that could not be stored: offered again
+    // by the next New (id empty) or Rename of that playlist.
+    QString m_unsavedName;
+    QString m_unsavedNameOf;
+    bool m_hasUnsavedName = false;
     store::DataSource m_playlists;
     store::DataSource m_songs;
     store::BoundListModel m_playlistList{&m_playlists};

@@ -257,11 +257,25 @@ void Timeline::sliderChanged(int row)
     m_sliding[row] = false;
 }
 
-void Timeline::moveImage(qint32 sourceID, qint32 targetID, bool after)
+void Timeline::moveImage(qint32 sourceID, qint32 targetID, bool after, std::function<void()> then)
+{
+    m_writer->write([this, sourceID, targetID, after](int wait) { return moveAttempt(sourceID, targetID, after, wait); },
+                    [then](store::Status) {
+                        if (then)
+                            then();
+                    });
+}
+
+// One try of a move: the positions are read afresh each time, so a try after
+// a wait works from what the database holds then. A source or target that
+// is gone writes nothing and reports Ok (the refill shows what is there).
+store::Status Timeline::moveAttempt(qint32 sourceID, qint32 targetID, bool after, int busyTimeoutMs)
 {
     BusyPointer busy(m_view);
     store::DataSource &all = m_sources[3];
-    all.refresh();
+    store::BusyTimeoutScope quick(all.recordset(), busyTimeoutMs);
+    if (const store::Status s = all.refresh(); !store::ok(s))
+        return s;
     store::RecordSet &rs = all.recordset();
     rs.moveFirst();
 
@@ -271,15 +285,15 @@ void Timeline::moveImage(qint32 sourceID, qint32 targetID, bool after)
     } else if (targetID > 0) {
         rs.findFirst(byId("ID = ", targetID));
         if (rs.noMatch() || rs.eof() || rs.bof())
-            return;  // the target is gone: the caller's refill shows what is there
+            return store::Status::Ok;  // the target is gone: the caller's refill shows what is there
         position = wholeField(rs, QStringLiteral("Order"));
         if (position <= 0)
-            return;  // the target left the timeline meanwhile
+            return store::Status::Ok;  // the target left the timeline meanwhile
     }
 
     rs.findFirst(byId("ID = ", sourceID));
     if (rs.noMatch() || rs.eof() || rs.bof())
-        return;
+        return store::Status::Ok;
     const qint64 id = wholeField(rs, kID);
 
     QStringList statements;
@@ -312,7 +326,7 @@ void Timeline::moveImage(qint32 sourceID, qint32 targetID, bool after)
     }
     // All or nothing: a failure half way would leave a shifted timeline.
     // Every caller refills both rows next, and each fill runs its query.
-    store::executeDirectAll(all.databaseName(), statements);
+    return store::executeDirectAll(all.databaseName(), statements, nullptr, busyTimeoutMs);
 }
 
 qint64 Timeline::shiftedEstimate(qint32 targetID) const
@@ -343,20 +357,61 @@ void Timeline::dropOnTimeline(int slot, const QString &sourceName, int sourceInd
     const qint32 onSlot = m_slotImageID[TimelineRow][slot];
     const qint32 target = onSlot <= 0 ? -1 : onSlot;
     const bool after = qint64(x) * 2 > width;  // the right half of the slot
-    moveImage(m_slotImageID[from][sourceIndex], target, after);
+    moveImage(m_slotImageID[from][sourceIndex], target, after, [this] { refillBoth(); });
+}
+
+void Timeline::refillBoth()
+{
     RefillOnce once(*this);
     fillRow(TimelineRow, 0);
     fillRow(AvailableRow, 0);
+}
+
+int Timeline::slotOf(int row, qint32 id) const
+{
+    for (int n = 0; n <= LastSlot[size_t(row)]; ++n) {
+        if (id > 0 && m_slotImageID[row][n] == id)
+            return n;
+    }
+    return -1;
+}
+
+void Timeline::stepPicture(int slot, int direction, std::function<void(int)> landed)
+{
+    if (slot < 0 || slot > LastSlot[0] || (direction != 1 && direction != -1))
+        return;
+    const qint32 source = m_slotImageID[TimelineRow][slot];
+    if (source <= 0)
+        return;
+    // The neighbour in the show order, also one outside the view.
+    store::RecordSet &rs = m_sources[TimelineRow].recordset();
+    m_sources[TimelineRow].requery();
+    rs.findFirst(byId("ID = ", source));
+    if (rs.noMatch() || rs.eof() || rs.bof())
+        return;
+    if (direction > 0)
+        rs.moveNext();
+    else
+        rs.movePrevious();
+    if (rs.eof() || rs.bof())
+        return;  // already the first or the last
+    const qint32 neighbour = currentId(TimelineRow);
+    moveImage(source, neighbour, direction > 0, [this, source, direction, landed] {
+        refillBoth();
+        if (slotOf(TimelineRow, source) < 0) {
+            const int position = m_view.sliderPosition(TimelineRow);
+            m_view.setSliderPosition(TimelineRow, position + direction);
+        }
+        if (landed)
+            landed(slotOf(TimelineRow, source));
+    });
 }
 
 void Timeline::dropOnAvailable(const QString &sourceName, int sourceIndex)
 {
     if (sourceSlotRow(sourceName) != TimelineRow || sourceIndex < 0 || sourceIndex > LastSlot[0])
         return;
-    moveImage(m_slotImageID[TimelineRow][sourceIndex], 0);
-    RefillOnce once(*this);
-    fillRow(TimelineRow, 0);
-    fillRow(AvailableRow, 0);
+    moveImage(m_slotImageID[TimelineRow][sourceIndex], 0, false, [this] { refillBoth(); });
 }
 
 void Timeline::dropOnCollections(const QString &sourceName, int sourceIndex)
@@ -401,17 +456,20 @@ void Timeline::wholeCollection(WholeCollection what, const QString &collection)
                          .text();
     if (!sql)
         return;
-    {
-        BusyPointer busy(m_view);
-        store::executeDirectAll(m_sources[3].databaseName(), {*sql});
-    }
-    RefillOnce once(*this);
-    // Setting a slider raises its change handling, so each row ends up shown
-    // from its first picture.
-    fillRow(TimelineRow, 0);
-    m_view.setSliderPosition(TimelineRow, 0);
-    fillRow(AvailableRow, 0);
-    m_view.setSliderPosition(AvailableRow, 0);
+    m_writer->write(
+        [this, statement = *sql](int wait) {
+            BusyPointer busy(m_view);
+            return store::executeDirectAll(m_sources[3].databaseName(), {statement}, nullptr, wait);
+        },
+        [this](store::Status) {
+            RefillOnce once(*this);
+            // Setting a slider raises its change handling, so each row ends
+            // up shown from its first picture.
+            fillRow(TimelineRow, 0);
+            m_view.setSliderPosition(TimelineRow, 0);
+            fillRow(AvailableRow, 0);
+            m_view.setSliderPosition(AvailableRow, 0);
+        });
 }
 
 void Timeline::chooseCollection(const QString &collection)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/StoreWriter.h"
 #include "store/DataSource.h"
 #include "store/Status.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace sequence {
@@ -45,6 +47,10 @@ class Timeline
 public:
     explicit Timeline(TimelineView &view);
 
+    // How writes meet a busy database; by default one plain try. The window
+    // hands in its patient writer (it must outlive the timeline's use).
+    void setWriter(config::StoreWriter *writer) { m_writer = writer ? writer : &m_immediate; }
+
     // Binds the four data sources to the database and opens them; makes sure
     // the show order is indexed. Gives the first failure, after trying all.
     store::Status load(const QString &databaseName);
@@ -59,13 +65,24 @@ public:
 
     // Puts picture `sourceID` before (or after) picture `targetID` on the
     // timeline; `targetID` 0 takes it off, -1 stands for an empty slot.
-    void moveImage(qint32 sourceID, qint32 targetID, bool after = false);
+    // `then` runs once the write has ended (stored or not).
+    void moveImage(qint32 sourceID, qint32 targetID, bool after = false, std::function<void()> then = {});
 
     // Drops of a picture control (its objectName and index). `x` is the drop
     // point in the target slot, `width` that slot's width.
     void dropOnTimeline(int slot, const QString &sourceName, int sourceIndex, int x, int width);
     void dropOnAvailable(const QString &sourceName, int sourceIndex);
     void dropOnCollections(const QString &sourceName, int sourceIndex);
+
+    // The keyboard's move on the timeline (Ctrl+Left, Ctrl+Right): the
+    // picture in timeline slot `slot` goes one place earlier (direction -1)
+    // or later (+1), the same move as a drop on the near half of its
+    // neighbour in the show order. Both rows are filled again, the row
+    // scrolled by one when the picture left the view; `landed` gets the slot
+    // it stands in then (-1 when it is not in view).
+    void stepPicture(int slot, int direction, std::function<void(int slot)> landed = {});
+    // The slot of `row` that shows picture `id`, -1 for none.
+    int slotOf(int row, qint32 id) const;
 
     // "Add All" / "Remove All" for the collection chosen in the list (its
     // bound value; empty does nothing).
@@ -83,6 +100,8 @@ public:
     static QString availableQuery(const QString &collection);
 
 private:
+    store::Status moveAttempt(qint32 sourceID, qint32 targetID, bool after, int busyTimeoutMs);
+    void refillBoth();
     enum class WholeCollection { Add, Remove };
     void wholeCollection(WholeCollection what, const QString &collection);
     void showCurrent(int row, int slot);
@@ -99,6 +118,8 @@ private:
     qint64 shiftedEstimate(qint32 targetID) const;
 
     TimelineView &m_view;
+    config::ImmediateWriter m_immediate;
+    config::StoreWriter *m_writer = &m_immediate;
     std::array<store::DataSource, 4> m_sources;
     std::array<std::array<qint32, 6>, 2> m_slotImageID{};
     std::array<qint32, 2> m_firstImageID{};

@@ -3,6 +3,8 @@
 
 #include "app/AppContext.h"
 #include "app/ConfigWindows.h"
+#include "app/EditorKeys.h"
+#include "app/StoreWriter.h"
 #include "app/Resources.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxLabel.h"
@@ -18,7 +20,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <QKeyEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,6 +98,53 @@ namespace {
 
 constexpr int kPlayTopic = 1060;
 
+// Song paths are long and alike up to their file names: each is shown with
+// its end (the file's name) kept, shortened at the front to the list's width.
+class PathEndDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit PathEndDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = option->fontMetrics.elidedText(option->text, Qt::ElideLeft, room());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::min(size.width(), m_view->viewport()->width()));
+        return size;
+    }
+
+private:
+    int room() const { return std::max(0, m_view->viewport()->width() - 8); }
+    QAbstractItemView *m_view;
+};
+
+// Enter on a list does what a double click on it does.
+class EnterActs final : public QObject
+{
+public:
+    EnterActs(QObject *parent, std::function<void()> act) : QObject(parent), m_act(std::move(act)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        m_act();
+        return true;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
 QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -115,14 +166,16 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
     prompts.input = [this](const QString &title, const QString &prompt, const QString &proposed) {
         return m_context.prompter ? m_context.prompter->inputBox(title, prompt, proposed) : std::nullopt;
     };
+    // Both of this window's questions ask about a removal: the question icon.
     prompts.yesNo = [this](const QString &title, const QString &text) {
-        return m_context.prompter && m_context.prompter->yesNoBox(title, text);
+        return m_context.prompter && m_context.prompter->questionBox(title, text);
     };
     prompts.info = [this](const QString &title, const QString &text) {
         if (m_context.prompter)
             m_context.prompter->infoBox(title, text);
     };
     m_playlists = std::make_unique<sequence::Playlists>(*m_sound, prompts);
+    m_playlists->setWriter(new config::PatientWriter(*this, context.prompter, context.databaseName));
 
     setObjectName(QStringLiteral("frmPlay"));
     // A tool window (kept out of the taskbar) does not count as open for
@@ -153,7 +206,8 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
     m_dblSongs->setObjectName(QStringLiteral("dblSongs"));
     m_dblSongs->setModel(&m_playlists->songList());
     m_dblSongs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_dblSongs->setTextElideMode(Qt::ElideLeft);  // the file name is the end of the path
+    m_dblSongs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_dblSongs->setItemDelegate(new PathEndDelegate(m_dblSongs));
     m_cmdAddSong = makeButton(QString(), QStringLiteral("cmdAddSong"), this);
     m_cmdAddSong->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     m_cmdAddSong->setToolTip(tr("Add the chosen file to the playlist"));
@@ -258,6 +312,20 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
         songs.setCurrentRow(index.row());
         m_playlists->removeSong();
     });
+    // The song the arrow keys highlight is the chosen one, as a click makes
+    // it: Play and the remove button act on the song the user sees chosen.
+    connect(m_dblSongs->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, &songs](const QModelIndex &index) {
+                m_dblSongs->setToolTip(index.isValid() ? index.data().toString() : QString());
+                if (index.isValid() && index.row() != songs.currentRow()) {
+                    songs.setCurrentRow(index.row());
+                    m_playlists->chooseSong();
+                }
+            });
+    m_dblSongs->installEventFilter(new EnterActs(this, [this] {
+        if (m_dblSongs->currentIndex().isValid())
+            m_playlists->removeSong();
+    }));
     connect(m_cmdNew, &QPushButton::clicked, m_playlists.get(), &sequence::Playlists::newPlaylist);
     connect(m_cmdRename, &QPushButton::clicked, m_playlists.get(), &sequence::Playlists::renamePlaylist);
     connect(m_cmdDelete, &QPushButton::clicked, m_playlists.get(), &sequence::Playlists::deletePlaylist);
@@ -284,6 +352,18 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
         fileSelectionChanged();
         m_playlists->addSong();
     });
+    // The file the arrow keys highlight is the chosen one, as a click makes it.
+    connect(m_filMidi, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *current) {
+        fileSelectionChanged();
+        if (current && current->isSelected())
+            m_playlists->chooseFile();
+    });
+    m_filMidi->installEventFilter(new EnterActs(this, [this] {
+        fileSelectionChanged();
+        if (!m_filMidi->fileName().isEmpty())
+            m_playlists->addSong();
+    }));
+    config::installEditorKeys(this, [this] { closeEditor(); });
     connect(m_cmdExit, &QPushButton::clicked, this, &frmPlay::closeEditor);
     connect(m_cmdHelp, &QPushButton::clicked, this, [this] {
         if (m_help && m_help->help)
@@ -329,6 +409,17 @@ void frmPlay::changeEvent(QEvent *event)
 void frmPlay::activate()
 {
     update();
+    // The editor opens on the playlist the show plays, while none is chosen here.
+    store::BoundListModel &lists = m_playlists->playlistList();
+    if (lists.boundValue().isEmpty() && m_context.settings.Playlist > 0) {
+        const QString showList = QString::number(m_context.settings.Playlist);
+        for (int row = 0; row < lists.rowCount(); ++row) {
+            if (lists.index(row).data(store::BoundListModel::IdRole).toString() == showList) {
+                lists.setBoundValue(showList);
+                break;
+            }
+        }
+    }
     if (m_soundFolder.isEmpty())
         m_soundFolder = QDir::currentPath();
     if (QDir::currentPath() != m_soundFolder)

@@ -3,6 +3,8 @@
 
 #include "app/AppContext.h"
 #include "app/ConfigWindows.h"
+#include "app/EditorKeys.h"
+#include "app/StoreWriter.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
 #include "kit/FxLabel.h"
@@ -63,6 +65,7 @@ FxImage *makeSlot(const QString &name, int index, QWidget *parent)
     slot->setIndex(index);
     slot->setDragMode(true);
     slot->setFixedSize(kSlotSize);
+    slot->setFocusPolicy(Qt::StrongFocus);
     // A sunken frame, so an empty slot still reads as a place to drop on.
     BorderStyle border;
     border.outerStyle = 2;
@@ -116,7 +119,7 @@ frmTime::frmTime(AppContext &context, QWidget *parent)
     for (int n = 0; n < 3; ++n)
         m_fxAvail[size_t(n)] = makeSlot(QStringLiteral("fxAvail"), n, this);
     for (int r = 0; r < 2; ++r) {
-        m_hsb[size_t(r)] = new QScrollBar(Qt::Horizontal, this);
+        m_hsb[size_t(r)] = new config::FocusScrollBar(Qt::Horizontal, this);
         m_hsb[size_t(r)]->setObjectName(QStringLiteral("hsbTimeline(%1)").arg(r));
         m_hsb[size_t(r)]->setRange(0, 1);
         m_hsb[size_t(r)]->setPageStep(1);
@@ -183,6 +186,13 @@ frmTime::frmTime(AppContext &context, QWidget *parent)
     connect(m_collections, &sequence::CollectionList::pictureDropped, this,
             [this](const QString &name, int index) { m_timeline.dropOnCollections(name, index); });
     connect(m_collections, &QListView::clicked, this, &frmTime::collectionClicked);
+    // The row the arrow keys highlight is the chosen one, as a click makes
+    // it: Add All and Remove All act on the collection the user sees chosen.
+    connect(m_collections->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &index) {
+                if (index.isValid() && index.row() != m_collectionModel->currentRow())
+                    collectionClicked(index);
+            });
     connect(m_cmdAdd, &QPushButton::clicked, this, &frmTime::addAll);
     connect(m_cmdRemove, &QPushButton::clicked, this, &frmTime::removeAll);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmTime::closeEditor);
@@ -192,6 +202,75 @@ frmTime::frmTime(AppContext &context, QWidget *parent)
     });
     connect(&PictureLoader::shared(), &PictureLoader::finished, this,
             [this](quint64 id, const QImage &image, const QString &) { pictureLoaded(id, image); });
+    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
+    m_timeline.setWriter(m_writer);
+
+    for (FxImage *s : m_fxPic)
+        s->installEventFilter(this);
+    for (FxImage *s : m_fxAvail)
+        s->installEventFilter(this);
+    // Tab goes through the window as it reads: the timeline and its slider,
+    // the collections and their buttons, the available pictures and their
+    // slider, Help and Close.
+    QList<QWidget *> order(m_fxPic.begin(), m_fxPic.end());
+    order << m_hsb[0] << m_collections << m_cmdAdd << m_cmdRemove;
+    order += QList<QWidget *>(m_fxAvail.begin(), m_fxAvail.end());
+    order << m_hsb[1] << m_cmdHelp << m_cmdExit;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    config::installEditorKeys(this, [this] { closeEditor(); });
+}
+
+// The slots from the keyboard: Left and Right go from slot to slot (the
+// row scrolls on at its ends); on the timeline Ctrl+Left and Ctrl+Right move
+// the picture one place, as a drop does, and Ctrl+Down takes it off; on an
+// available slot Ctrl+Up puts the picture on the timeline before the first
+// one in view.
+bool frmTime::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    int row = -1;
+    int n = -1;
+    for (int r = 0; r < 2 && row < 0; ++r) {
+        for (int i = 0; i <= sequence::LastSlot[size_t(r)]; ++i) {
+            if (slot(r, i) == watched) {
+                row = r;
+                n = i;
+                break;
+            }
+        }
+    }
+    if (row < 0)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    const int last = sequence::LastSlot[size_t(row)];
+    const int step = key->key() == Qt::Key_Left ? -1 : key->key() == Qt::Key_Right ? 1 : 0;
+    if (step != 0 && ctrl && row == sequence::TimelineRow) {
+        m_timeline.stepPicture(n, step, [this](int at) {
+            if (at >= 0)
+                slot(sequence::TimelineRow, at)->setFocus(Qt::OtherFocusReason);
+        });
+        return true;
+    }
+    if (step != 0 && !ctrl) {
+        const int next = n + step;
+        if (next >= 0 && next <= last)
+            slot(row, next)->setFocus(Qt::TabFocusReason);
+        else
+            setSliderPosition(row, sliderPosition(row) + step);
+        return true;
+    }
+    if (ctrl && key->key() == Qt::Key_Down && row == sequence::TimelineRow) {
+        m_timeline.dropOnAvailable(QStringLiteral("fxPic"), n);
+        return true;
+    }
+    if (ctrl && key->key() == Qt::Key_Up && row == sequence::AvailableRow) {
+        m_timeline.dropOnTimeline(0, QStringLiteral("fxAvail"), n, 0, slot(sequence::TimelineRow, 0)->width());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 frmTime::~frmTime()
@@ -241,7 +320,10 @@ void frmTime::scheduleActivate()
 void frmTime::activate()
 {
     update();
-    setFocus();
+    // The keyboard stays where the user left it in this window; the first
+    // time, it starts on the timeline's first slot.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        m_fxPic[0]->setFocus(Qt::ActiveWindowFocusReason);
     m_collectionModel->reload();
     const int chosen = m_collectionModel->currentRow();
     m_collections->setCurrentIndex(chosen >= 0 ? m_collectionModel->index(chosen) : QModelIndex());
@@ -295,6 +377,7 @@ void frmTime::cancelLoad(int row, int n)
         PictureLoader::shared().cancel(id);
         m_pending.remove(id);
         m_request[row][n] = 0;
+        showBusy();
     }
 }
 
@@ -302,6 +385,20 @@ void frmTime::track(int row, int n, quint64 request)
 {
     m_request[row][n] = request;
     m_pending.insert(request, {row, n});
+    showBusy();
+}
+
+// The busy pointer while slot pictures are on their way.
+void frmTime::showBusy()
+{
+    const bool busy = !m_pending.isEmpty();
+    if (busy == m_pointerBusy)
+        return;
+    m_pointerBusy = busy;
+    if (busy)
+        config::beginBusy(this);
+    else
+        config::endBusy(this);
 }
 
 void frmTime::showSlotFile(int row, int n, const QString &path)
@@ -347,6 +444,7 @@ void frmTime::pictureLoaded(quint64 request, const QImage &image)
     const auto [row, n] = *it;
     m_pending.erase(it);
     m_request[row][n] = 0;
+    showBusy();
     if (image.isNull())
         slot(row, n)->clearPicture();
     else

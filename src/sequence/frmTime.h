@@ -19,6 +19,7 @@ class QScrollBar;
 
 namespace config {
 struct HelpContext;
+class PatientWriter;
 }
 namespace store {
 class BoundListModel;
@@ -88,6 +89,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -108,6 +110,7 @@ private:
     void pictureLoaded(quint64 request, const QImage &image);
     void collectionClicked(const QModelIndex &index);
     void scheduleActivate();
+    void showBusy();
 
     AppContext &m_context;
     config::HelpContext *m_help = nullptr;
@@ -124,7 +127,9 @@ private:
     QPushButton *m_cmdHelp = nullptr;
     QPushButton *m_cmdExit = nullptr;
 
+    config::PatientWriter *m_writer = nullptr;
     std::array<std::array<quint64, 6>, 2> m_request{};
     QHash<quint64, QPair<int, int>> m_pending;
     bool m_activatePending = false;
+    bool m_pointerBusy = false;
 };

@@ -12,8 +12,8 @@ struct sqlite3;
 namespace store::detail {
 
 // Checks the file as openStatus does, then opens a read-write connection
-// with the busy timeout and write-ahead logging.
-Status openConnection(const QString &path, sqlite3 **db);
+// that waits `busyTimeoutMs` for a busy file.
+Status openConnection(const QString &path, sqlite3 **db, int busyTimeoutMs);
 
 // Maps an SQLite result code (extended codes on) to our status.
 Status statusFromSqlite(int rc);

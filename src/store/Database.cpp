@@ -92,7 +92,7 @@ bool readHeader(const QString &path, QByteArray *head)
 // Looks at the file without writing to it: the header check keeps SQLite
 // from ever opening a file that is not its own, and the table check runs on
 // a read-only connection.
-Kind classify(const QString &path, Status *status)
+Kind classify(const QString &path, Status *status, int busyTimeoutMs)
 {
     *status = Status::Ok;
     const QFileInfo info(path);
@@ -123,7 +123,7 @@ Kind classify(const QString &path, Status *status)
         *status = Status::CannotOpen;
         return Kind::Missing;
     }
-    sqlite3_busy_timeout(c.db, BusyTimeoutMs);
+    sqlite3_busy_timeout(c.db, busyTimeoutMs);
     sqlite3_stmt *st = nullptr;
     rc = sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st,
                             nullptr);
@@ -156,7 +156,7 @@ Status execAll(sqlite3 *db, const char *sql)
     return statusFromSqlite(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
 }
 
-Status openReadWrite(const QString &path, bool create, sqlite3 **out)
+Status openReadWrite(const QString &path, bool create, sqlite3 **out, int busyTimeoutMs = BusyTimeoutMs)
 {
     // Each connection belongs to one thread, the user-interface thread.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
@@ -168,7 +168,7 @@ Status openReadWrite(const QString &path, bool create, sqlite3 **out)
         sqlite3_close_v2(db);
         return Status::CannotOpen;
     }
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // The file keeps the journal mode it has: switching it to WAL would leave
     // -wal and -shm files behind, break reading it from a read-only medium
     // and is unsafe on network file systems. A killed writer still loses
@@ -199,13 +199,30 @@ Status createSchema(const QString &path, bool create)
 
 } // namespace
 
-Status openConnection(const QString &path, sqlite3 **db)
+Status checkFile(const QString &path, int busyTimeoutMs)
+{
+    Status s;
+    switch (classify(path, &s, busyTimeoutMs)) {
+    case Kind::Empty:
+    case Kind::NoTables:
+    case Kind::OursIncomplete:
+        return createSchema(path, false);
+    case Kind::Ours:
+        return Status::Ok;
+    case Kind::Missing:
+    case Kind::Foreign:
+        break;
+    }
+    return s;
+}
+
+Status openConnection(const QString &path, sqlite3 **db, int busyTimeoutMs)
 {
     *db = nullptr;
-    const Status s = openStatus(path);
+    const Status s = checkFile(path, busyTimeoutMs);
     if (!ok(s))
         return s;
-    return openReadWrite(path, false, db);
+    return openReadWrite(path, false, db, busyTimeoutMs);
 }
 
 } // namespace detail
@@ -220,19 +237,7 @@ bool isSqliteDatabase(const QString &path)
 
 Status openStatus(const QString &path)
 {
-    Status s;
-    switch (detail::classify(path, &s)) {
-    case detail::Kind::Empty:
-    case detail::Kind::NoTables:
-    case detail::Kind::OursIncomplete:
-        return detail::createSchema(path, false);
-    case detail::Kind::Ours:
-        return Status::Ok;
-    case detail::Kind::Missing:
-    case detail::Kind::Foreign:
-        break;
-    }
-    return s;
+    return detail::checkFile(path, BusyTimeoutMs);
 }
 
 Status ensureSchema(const QString &path)
@@ -242,12 +247,12 @@ Status ensureSchema(const QString &path)
     return openStatus(path);
 }
 
-Status executeDirect(const QString &databasePath, const QString &sql, int *changes)
+Status executeDirect(const QString &databasePath, const QString &sql, int *changes, int busyTimeoutMs)
 {
     if (changes)
         *changes = 0;
     detail::Closer c;
-    Status s = detail::openConnection(databasePath, &c.db);
+    Status s = detail::openConnection(databasePath, &c.db, busyTimeoutMs);
     if (!ok(s))
         return s;
     const QByteArray text = translateSql(sql).toUtf8();
@@ -296,12 +301,13 @@ Status runOne(sqlite3 *db, const QString &sql, int *changes)
 
 } // namespace
 
-Status executeDirectAll(const QString &databasePath, const QStringList &statements, int *changes)
+Status executeDirectAll(const QString &databasePath, const QStringList &statements, int *changes,
+                        int busyTimeoutMs)
 {
     if (changes)
         *changes = 0;
     detail::Closer c;
-    Status s = detail::openConnection(databasePath, &c.db);
+    Status s = detail::openConnection(databasePath, &c.db, busyTimeoutMs);
     if (!ok(s))
         return s;
     // Room for every page a statement over a whole table touches, so none

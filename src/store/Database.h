@@ -12,7 +12,10 @@ namespace store {
 
 // How long a statement waits for another connection or process to let go
 // of the file before it gives Status::Locked. Short: everything runs on the
-// user-interface thread, and a screen saver must not freeze.
+// user-interface thread, and a screen saver must not freeze. The editors'
+// writes ask with a far shorter wait and try again from the event loop
+// (app/PatientWriter), so a longer transaction of another program never
+// freezes a window.
 inline constexpr int BusyTimeoutMs = 1000;
 
 // True when the file starts with SQLite's header. Reads only; never writes.
@@ -34,13 +37,16 @@ Status ensureSchema(const QString &path);
 
 // Opens the file again on a separate connection and runs one statement.
 // Several statements in one text are refused. `changes` receives the number
-// of rows the statement changed.
-Status executeDirect(const QString &databasePath, const QString &sql, int *changes = nullptr);
+// of rows the statement changed. `busyTimeoutMs`: how long to wait for a
+// file that another connection or program holds.
+Status executeDirect(const QString &databasePath, const QString &sql, int *changes = nullptr,
+                     int busyTimeoutMs = BusyTimeoutMs);
 
 // Runs several statements, each one command, on a separate connection in one
 // transaction: either all of them take effect or none does. `changes`
 // receives the rows changed by all of them together.
-Status executeDirectAll(const QString &databasePath, const QStringList &statements, int *changes = nullptr);
+Status executeDirectAll(const QString &databasePath, const QStringList &statements, int *changes = nullptr,
+                        int busyTimeoutMs = BusyTimeoutMs);
 
 // The one place where a Jet SQL text becomes one SQLite reads: "DELETE * from"
 // becomes "DELETE from". Everything else SQLite reads as written.

@@ -6,7 +6,11 @@
 
 #include <QRegularExpression>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -154,6 +158,12 @@ struct RecordSet::Impl {
     mutable std::vector<ColumnCache> cache;
 
     QString lastError;
+    int busyTimeout = BusyTimeoutMs;
+    // The file the connection was opened on: a database moved away, or
+    // replaced by another file, is noticed before a write goes to the old one.
+    dev_t device = 0;
+    ino_t inode = 0;
+    QString absolutePath;  // as it was when opened: the current folder may change
 
     ~Impl() { closeDb(); }
 
@@ -350,6 +360,42 @@ qint64 RecordSet::blobBytesRead() { return g_blobBytes.load(); }
 
 QString RecordSet::lastError() const { return d->lastError; }
 
+namespace {
+bool fileIdentity(const QString &path, dev_t *device, ino_t *inode)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *device = st.st_dev;
+    *inode = st.st_ino;
+    return true;
+}
+} // namespace
+
+bool RecordSet::fileUnchanged() const
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    return d->db && fileIdentity(d->absolutePath, &device, &inode) && device == d->device && inode == d->inode;
+}
+
+Status RecordSet::checkFileBeforeWrite()
+{
+    if (fileUnchanged())
+        return Status::Ok;
+    d->lastError = QStringLiteral("the database file was moved or replaced: ") + m_path;
+    return Status::CannotOpen;
+}
+
+void RecordSet::setBusyTimeout(int ms)
+{
+    d->busyTimeout = std::max(0, ms);
+    if (d->db)
+        sqlite3_busy_timeout(d->db, d->busyTimeout);
+}
+
+int RecordSet::busyTimeout() const { return d->busyTimeout; }
+
 void RecordSet::close()
 {
     d->closeDb();
@@ -366,15 +412,18 @@ Status RecordSet::open(const QString &databasePath, const QString &recordSource,
         d->lastError = QStringLiteral("unsupported record source: ") + recordSource;
         return Status::SqlError;
     }
-    // One connection per record set, kept across refreshes of the same file.
-    if (!d->db || m_path != databasePath) {
+    // One connection per record set, kept across refreshes of the same file
+    // while that file is still the one at the path.
+    if (!d->db || m_path != databasePath || !fileUnchanged()) {
         close();
         sqlite3 *db = nullptr;
-        const Status s = detail::openConnection(databasePath, &db);
+        const Status s = detail::openConnection(databasePath, &db, d->busyTimeout);
         if (!ok(s)) {
             d->lastError = statusText(s);
             return s;
         }
+        d->absolutePath = QFileInfo(databasePath).absoluteFilePath();
+        fileIdentity(d->absolutePath, &d->device, &d->inode);
         d->db = db;
         m_path = databasePath;
     }
@@ -625,6 +674,8 @@ Status RecordSet::update()
 {
     if (d->mode == Impl::Mode::None)
         return Status::UpdateWithoutAddOrEdit;
+    if (const Status s = checkFileBeforeWrite(); !ok(s))
+        return s;
     QList<int> changed = d->buffer.keys();
     std::sort(changed.begin(), changed.end());
     QByteArray sql;
@@ -697,6 +748,8 @@ Status RecordSet::deleteRecord()
     d->leaveEdit();
     if (!d->hasCurrent())
         return d->noCurrentStatus();
+    if (const Status s = checkFileBeforeWrite(); !ok(s))
+        return s;
     sqlite3_stmt *st = nullptr;
     const QByteArray sql = "DELETE FROM " + d->quotedTable + " WHERE rowid = ?1";
     int rc = sqlite3_prepare_v2(d->db, sql.constData(), -1, &st, nullptr);

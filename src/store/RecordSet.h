@@ -87,6 +87,11 @@ public:
     QByteArray blob(const QString &name, Status *status = nullptr) const;
     Status setBlob(const QString &name, const QByteArray &bytes);
 
+    // How long a read or write waits for a file that another connection or
+    // program holds before it gives Status::Locked (BusyTimeoutMs unless set).
+    void setBusyTimeout(int ms);
+    int busyTimeout() const;
+
     // The text of the last SQLite refusal, for error reports.
     QString lastError() const;
 
@@ -98,11 +103,32 @@ private:
     friend class DataSource;
     Status open(const QString &databasePath, const QString &recordSource, bool readOnly);
     void close();
+    // True while the file at the path it was opened by is the one the
+    // connection has open.
+    bool fileUnchanged() const;
+    // A write never goes to a file that has been moved away or replaced:
+    // CannotOpen then, and the next refresh opens what is at the path.
+    Status checkFileBeforeWrite();
 
     struct Impl;
     std::unique_ptr<Impl> d;
     bool m_noMatch = false;
     QString m_path;
+};
+
+// For the span of one write attempt, the record set waits `ms` for a busy
+// file instead of its own time.
+class BusyTimeoutScope
+{
+public:
+    BusyTimeoutScope(RecordSet &rs, int ms) : m_rs(rs), m_old(rs.busyTimeout()) { rs.setBusyTimeout(ms); }
+    ~BusyTimeoutScope() { m_rs.setBusyTimeout(m_old); }
+    BusyTimeoutScope(const BusyTimeoutScope &) = delete;
+    BusyTimeoutScope &operator=(const BusyTimeoutScope &) = delete;
+
+private:
+    RecordSet &m_rs;
+    int m_old;
 };
 
 } // namespace store

@@ -2,6 +2,7 @@
 #include "Session.h"
 
 #include "Connection.h"
+#include "Database.h"
 
 #include <QRegularExpression>
 
@@ -14,7 +15,7 @@ Session::~Session() { close(); }
 Status Session::open(const QString &databasePath)
 {
     close();
-    return detail::openConnection(databasePath, &m_db);
+    return detail::openConnection(databasePath, &m_db, BusyTimeoutMs);
 }
 
 void Session::close()

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -305,6 +306,32 @@ TEST(RightClick, RecordsTheControlsTopicThenPopsTheMenuUp)
                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(label, &left);
     EXPECT_EQ(ctx.whatsThisContext, -1) << "other buttons are not this handling's";
+}
+
+// From the keyboard: Shift+F10 and the menu key open the window's menu at
+// the control that holds the keyboard, with that control's topic recorded.
+TEST(RightClick, ShiftF10AndTheMenuKeyOpenTheMenuOfTheFocusedControl)
+{
+    for (const QKeySequence keys : {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        HelpContext ctx;
+        QWidget window;
+        auto *list = new QListWidget(&window);
+        auto *plain = new QPushButton("x", &window);
+        plain->move(0, 120);
+        QMenu *menu = new QMenu(&window);
+        menu->addAction("entry");
+        installRightClick(&window, menu, ctx, -1, {{list, 1004}});
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        list->setFocus();
+        QTest::keySequence(&window, keys);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(ctx.whatsThisContext, 1004);
+        EXPECT_TRUE(list->rect().contains(list->mapFromGlobal(menu->pos())));
+        menu->hide();
+    }
 }
 
 TEST(RightClick, KeepTopicLeavesThePreviousValue)

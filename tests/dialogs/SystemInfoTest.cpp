@@ -71,9 +71,45 @@ TEST(SystemReport, LinesInOrderWithTheirLabels)
         "Orvane Version", "\t2.0.3", "Memory", "  Physical", "\tTotal - 16M", "\tAvail - 640K", "  Virtual",
         "\tTotal - 6,144M", "\tAvail - ", "  PageSys", "\tTotal - ", "\tAvail - ", "Current Directory", "\t/home/u",
         "Working Directory", "\t/data", "System Directory", "\t/usr/bin", "Windows Directory", "\t/w",
-        "Temp Directory", "\t/tmp/", "Drives", "\t/: \t3,072M", "\t/full: \t", "Environment", "\tHOME=/home/u",
-        "\tLANG=C"}.join("\r\n");
+        "Temp Directory", "\t/tmp/", "Drives", "\t/: \t3,072M", "\t/full: \t", "Environment",
+        "\t(the values of variables whose names speak of secrets - token, secret, password, passwd, key, "
+        "credential, auth, cookie, session - are hidden)",
+        "\tHOME=/home/u", "\tLANG=C"}.join("\r\n");
     EXPECT_EQ(sysinfo::Report(f), expected);
+}
+
+// The window people copy into bug reports never shows a secret: a variable
+// whose name speaks of one keeps its name and loses its value.
+TEST(SystemReport, SecretsShowTheirNameOnly)
+{
+    const struct {
+        const char *entry;
+        const char *shown;
+    } cases[] = {
+        {"GITHUB_TOKEN=ghp_0123456789abcdef", "GITHUB_TOKEN=(hidden)"},
+        {"AWS_SECRET_ACCESS_KEY=wJalrXUtnFEMI", "AWS_SECRET_ACCESS_KEY=(hidden)"},
+        {"PGPASSWORD=hunter2", "PGPASSWORD=(hidden)"},
+        {"FTP_PASSWD=x", "FTP_PASSWD=(hidden)"},
+        {"API_Key=1", "API_Key=(hidden)"},
+        {"GOOGLE_APPLICATION_CREDENTIALS=/k.json", "GOOGLE_APPLICATION_CREDENTIALS=(hidden)"},
+        {"SSH_AUTH_SOCK=/run/agent", "SSH_AUTH_SOCK=(hidden)"},
+        {"BROWSER_COOKIE=a=b", "BROWSER_COOKIE=(hidden)"},
+        {"DBUS_SESSION_BUS_ADDRESS=unix:path", "DBUS_SESSION_BUS_ADDRESS=(hidden)"},
+        {"HOME=/home/u", "HOME=/home/u"},
+        {"LANG=C.UTF-8", "LANG=C.UTF-8"},
+        {"EMPTY_VALUE=", "EMPTY_VALUE="},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sysinfo::shownEnvironmentEntry(QLatin1String(c.entry)), QLatin1String(c.shown)) << c.entry;
+
+    qputenv("GITHUB_TOKEN", "ghp_TopSecretValue42");
+    frmSystem window(QDir::tempPath());
+    window.FillSystemInfo(0);
+    const QString shown = window.txtSystem->toPlainText();
+    qunsetenv("GITHUB_TOKEN");
+    EXPECT_FALSE(shown.contains(QStringLiteral("ghp_TopSecretValue42")));
+    EXPECT_TRUE(shown.split(QLatin1Char('\n')).contains(QStringLiteral("\tGITHUB_TOKEN=(hidden)")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("are hidden)")));
 }
 
 TEST(SystemReport, GatheringNeverChangesTheCurrentFolder)

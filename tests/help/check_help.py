@@ -55,6 +55,7 @@ class Page(HTMLParser):
         self._in_title = False
         self.h1 = ""
         self._in_h1 = False
+        self.text = ""
 
     def handle_starttag(self, tag, attrs):
         self.tags[tag] = self.tags.get(tag, 0) + 1
@@ -75,6 +76,7 @@ class Page(HTMLParser):
             self._in_h1 = False
 
     def handle_data(self, data):
+        self.text += data
         if self._in_title:
             self.title += data
         if self._in_h1:
@@ -157,6 +159,8 @@ def main():
             fail(f"{path}: no link back to the contents")
         if p.tags.get("p", 0) < 2:
             fail(f"{path}: says too little")
+        if "**" in p.text:
+            fail(f"{path}: shows '**' (bold is <b>, not a text marker)")
         check_links(path, p)
 
     # The contents reaches every page.

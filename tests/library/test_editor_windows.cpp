@@ -77,6 +77,58 @@ void answerMarquee(const QStringList &texts, bool ok, std::function<void()> then
     });
 }
 
+// Answers the marquee editor from the keyboard, as a person does: each text
+// typed into the box that holds the keyboard, Tab to the next, Enter for OK.
+void typeMarquee(const QStringList &texts)
+{
+    whenModalOpens([texts](QWidget *w) {
+        auto *marquee = qobject_cast<frmMarquee *>(w);
+        ASSERT_NE(marquee, nullptr);
+        for (int i = 0; i < texts.size(); ++i) {
+            QWidget *focus = marquee->focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClicks(focus, texts[i]);
+            QTest::keyClick(focus, i + 1 < texts.size() ? Qt::Key_Tab : Qt::Key_Return);
+        }
+    });
+}
+
+// Notes what the marquee editor offers and takes it with Enter.
+void acceptMarquee(QStringList *offered)
+{
+    whenModalOpens([offered](QWidget *w) {
+        auto *marquee = qobject_cast<frmMarquee *>(w);
+        ASSERT_NE(marquee, nullptr);
+        for (auto *box : marquee->txtMarquee)
+            *offered << box->text();
+        QTest::keyClick(marquee->focusWidget(), Qt::Key_Return);
+    });
+}
+
+// Another program's transaction on the database: nobody else reads or
+// writes it until released.
+class DatabaseHold
+{
+public:
+    explicit DatabaseHold(const QString &path)
+    {
+        sqlite3_open(QFile::encodeName(path).constData(), &m_db);
+        EXPECT_EQ(sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~DatabaseHold() { release(); }
+    void release()
+    {
+        if (!m_db)
+            return;
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
 QColor centreColour(QWidget *w)
 {
     const QImage grab = w->grab().toImage();
@@ -219,6 +271,123 @@ TEST_F(EditorWindows, SliderMovesDuringAPreviewEndOnTheLastAndTheListsWriteIt)
     EXPECT_EQ(query(QStringLiteral("SELECT group_concat(FrameNum) FROM Images")), QStringLiteral("0,0,0,5"));
 }
 
+// The window names the picture it brings in from the moment its preview
+// starts (number, file, caption), so a picture never shows under another
+// picture's caption, and Replace acts on the picture named, also when the
+// keys stepped on while a preview ran.
+class PicturesInView : public EditorWindows
+{
+protected:
+    void fill(int collection, int firstId)
+    {
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        for (int i = 0; i < 4; ++i) {
+            sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Effect, FrameNum)"
+                               " VALUES (%1, %2, 1, 1, '%3', 'T%4', 36, 0)")
+                    .arg(firstId + i)
+                    .arg(collection)
+                    .arg(picture(QStringLiteral("p%1.png").arg(i + 1), colours[i]))
+                    .arg(i + 1));
+        }
+        ctx.settings.EffectFactor = 3;  // slow enough to look at frames on the way
+    }
+    QString shownLabel() const
+    {
+        auto *label = edit->findChild<FxLabel *>(QStringLiteral("lblPicture"));
+        return label ? label->text() : QStringLiteral("(no label)");
+    }
+};
+
+TEST_F(PicturesInView, NumberAndCaptionFollowThePreview)
+{
+    fill(1, 1);
+    frmEdit &w = open(QStringLiteral("1"));
+    EXPECT_EQ(shownLabel(), QStringLiteral("1 of 4   p1.png"));
+    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("T1"));
+
+    w.vsbEditor->setValue(2);
+    EXPECT_EQ(shownLabel(), QStringLiteral("3 of 4   p3.png"));
+    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("T3"));
+    // Frame by frame on the way: the first picture never shows under the
+    // third one's caption, nor the third under the first's.
+    int blueFrames = 0;
+    while (w.previewRunning()) {
+        QTest::qWait(15);
+        const QColor c = centreColour(w.fxBack);
+        const QString caption = w.fxMarquee->text();
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+            EXPECT_EQ(caption, QStringLiteral("T1"));
+        if (c.blue() > 200 && c.red() < 60 && c.green() < 60) {
+            ++blueFrames;
+            EXPECT_EQ(caption, QStringLiteral("T3"));
+        }
+    }
+    EXPECT_GT(blueFrames, 0);
+    EXPECT_EQ(shownLabel(), QStringLiteral("3 of 4   p3.png"));
+    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("T3"));
+}
+
+TEST_F(PicturesInView, ReplaceActsOnThePictureNamed)
+{
+    fill(65000, 65000);
+    const QString other = picture(QStringLiteral("other.png"), Qt::magenta);
+    frmEdit &w = open(QStringLiteral("65000"));
+    QTest::keyClick(w.vsbEditor, Qt::Key_Down);
+    QTest::keyClick(w.vsbEditor, Qt::Key_Down);  // waits while the step before is previewed
+    QString named;
+    whenModalOpens([&](QWidget *modal) {
+        named = shownLabel();
+        auto *select = qobject_cast<frmSelect *>(modal);
+        ASSERT_NE(select, nullptr);
+        select->setFolder(QFileInfo(other).absolutePath());
+        select->txtName->setText(QFileInfo(other).fileName());
+        // A slow chooser: the preview queue gets every chance to move on.
+        QTimer::singleShot(300, select, [select] {
+            select->cmdOK->click();
+            answerMarquee({QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("T3 again")}, true);
+        });
+    });
+    w.ReplaceImage();
+    waitIdle();
+    EXPECT_EQ(named, QStringLiteral("3 of 4   p3.png"));
+    EXPECT_EQ(query(QStringLiteral("SELECT group_concat(ID||'='||Title, ' ') FROM Images")),
+              QStringLiteral("65000=T1 65001=T2 65002=T3 again 65003=T4"));
+    EXPECT_EQ(query(QStringLiteral("SELECT FileName FROM Images WHERE ID=65002")), other);
+}
+
+// From the keyboard alone: Tab reaches every control, the slider and the
+// caption included; the arrow keys step the pictures; Enter on the caption
+// edits it; Esc closes the window.
+TEST_F(PicturesInView, TheKeyboardReachesEveryControl)
+{
+    fill(65000, 65000);
+    frmEdit &w = open(QStringLiteral("65000"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.dbcCollections->setFocus();
+    QStringList reached;
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(reached, (QStringList{"vsbEditor", "fxMarquee", "cbEffects", "cbFrameStyle", "cmdAddImage",
+                                    "cmdReplaceImage", "cmdBackgrounds", "cmdHelp", "cmdExit", "dbcCollections"}));
+
+    w.vsbEditor->setFocus();
+    QTest::keyClick(w.vsbEditor, Qt::Key_Down);
+    waitIdle();
+    EXPECT_EQ(shownLabel(), QStringLiteral("2 of 4   p2.png"));
+
+    w.fxMarquee->setFocus();
+    answerMarquee({QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("Renamed")}, true);
+    QTest::keyClick(w.fxMarquee, Qt::Key_Return);
+    waitIdle();
+    EXPECT_EQ(query(QStringLiteral("SELECT Title FROM Images WHERE ID=65001")), QStringLiteral("Renamed"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(EditorWindows, AddUpToFifteenThenAddIsOff)
 {
     const QString file = picture(QStringLiteral("mine.png"), Qt::magenta);
@@ -284,6 +453,109 @@ TEST_F(EditorWindows, ReplaceKeepsTheLook)
     EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::blue));
 }
 
+// Each new picture gets the captions typed for it: the marquee editor opens
+// empty with the keyboard in its first box, also on the second Add.
+TEST_F(EditorWindows, AddTwiceFromTheKeyboard)
+{
+    const QString one = picture(QStringLiteral("one.png"), Qt::red);
+    const QString two = picture(QStringLiteral("two.png"), Qt::blue);
+    frmEdit &w = open(QStringLiteral("65000"));
+    chooseFile(one);
+    typeMarquee({QStringLiteral("Ann"), QStringLiteral("Mo"), QStringLiteral("Dawn")});
+    w.AddImage();
+    waitIdle();
+    chooseFile(two);
+    typeMarquee({QStringLiteral("Bea"), QStringLiteral("Kit"), QStringLiteral("Dusk")});
+    w.AddImage();
+    waitIdle();
+    EXPECT_EQ(query(QStringLiteral("SELECT group_concat(FileName||'|'||Artist||'/'||Model||'/'||Title, ' ')"
+                                   " FROM (SELECT * FROM Images ORDER BY ID)")),
+              one + QStringLiteral("|Ann/Mo/Dawn ") + two + QStringLiteral("|Bea/Kit/Dusk"));
+}
+
+// Another program's ordinary transaction (3 s) only delays the Add: the
+// window waits, says so and keeps answering, then stores the picture.
+TEST_F(EditorWindows, AddWaitsForABusyDatabase)
+{
+    const QString file = picture(QStringLiteral("one.png"), Qt::red);
+    frmEdit &w = open(QStringLiteral("65000"));
+    DatabaseHold hold(db);
+    QTimer::singleShot(3000, &w, [&hold] { hold.release(); });
+    chooseFile(file);
+    typeMarquee({QStringLiteral("Ann"), QStringLiteral("Mo"), QStringLiteral("Dawn")});
+    w.AddImage();
+    QTRY_VERIFY_WITH_TIMEOUT(w.writeWaiting(), 2000);
+    auto *banner = w.findChild<QWidget *>(QStringLiteral("lblWaiting"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_FALSE(w.cmdAddImage->isEnabled());
+
+    // The event loop keeps turning while it waits.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    while (w.writeWaiting() && clock.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    }
+    EXPECT_LT(longest, 400);  // each try waits a moment, never the store's whole second
+    EXPECT_FALSE(w.writeWaiting());
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(w.cmdAddImage->isEnabled());
+    EXPECT_TRUE(prompter.boxes().isEmpty());
+    EXPECT_EQ(query(QStringLiteral("SELECT FileName||'|'||Artist||'/'||Model||'/'||Title FROM Images")),
+              file + QStringLiteral("|Ann/Mo/Dawn"));
+}
+
+// A database held longer than the window waits, or moved away: a plain
+// message that nothing was stored, and the typed texts come back for the
+// same Add once the database is free again.
+enum class Blocked { HeldLong, MovedAway };
+
+class BlockedDatabase : public EditorWindows, public ::testing::WithParamInterface<Blocked>
+{
+};
+
+TEST_P(BlockedDatabase, AddSaysNothingWasStoredAndKeepsTheTexts)
+{
+    const QString file = picture(QStringLiteral("one.png"), Qt::red);
+    frmEdit &w = open(QStringLiteral("65000"));
+    w.setWritePatience(1500);  // shorter than the hold, which lasts until the message
+    std::optional<DatabaseHold> hold;
+    const QString away = db + QStringLiteral(".away");
+    if (GetParam() == Blocked::HeldLong)
+        hold.emplace(db);
+    else
+        ASSERT_TRUE(QFile::rename(db, away));
+
+    chooseFile(file);
+    typeMarquee({QStringLiteral("Ann"), QStringLiteral("Mo"), QStringLiteral("Dawn")});
+    w.AddImage();
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.boxes().size(), 1, 8000);
+    EXPECT_TRUE(prompter.boxes().first().text.startsWith(QStringLiteral("Nothing was stored")))
+        << prompter.boxes().first().text.toStdString();
+    EXPECT_FALSE(w.writeWaiting());
+
+    if (hold)
+        hold->release();
+    else
+        ASSERT_TRUE(QFile::rename(away, db));
+    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM Images")), QStringLiteral("0"));
+
+    QStringList offered;
+    chooseFile(file);
+    acceptMarquee(&offered);
+    w.AddImage();
+    waitIdle();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Ann"), QStringLiteral("Mo"), QStringLiteral("Dawn")}));
+    EXPECT_EQ(query(QStringLiteral("SELECT Artist||'/'||Model||'/'||Title FROM Images")), QStringLiteral("Ann/Mo/Dawn"));
+    EXPECT_EQ(prompter.boxes().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, BlockedDatabase, ::testing::Values(Blocked::HeldLong, Blocked::MovedAway),
+                         [](const auto &info) { return info.param == Blocked::HeldLong ? "held" : "moved"; });
+
 TEST_F(EditorWindows, ChooserHandsBackOnlyExistingFiles)
 {
     picture(QStringLiteral("A.JPG.png"), Qt::red);
@@ -318,6 +590,24 @@ TEST_F(EditorWindows, ChooserHandsBackOnlyExistingFiles)
     select.cmdCancel->click();
     EXPECT_EQ(select.chosenPath(), QString());
     EXPECT_EQ(select.txtName->text(), QString());
+}
+
+// A folder's path typed into the name box opens that folder on Enter.
+TEST_F(EditorWindows, ChooserOpensAFolderTypedIntoTheNameBox)
+{
+    QDir().mkpath(env.path(QStringLiteral("pictures/deep")));
+    writeFile(env.path(QStringLiteral("pictures/deep/one.bmp")), "x");
+    frmSelect select(ctx, help);
+    ASSERT_TRUE(select.setFolder(env.root()));
+    select.show();
+    select.txtName->setText(env.path(QStringLiteral("pictures/deep")));
+    QTest::keyClick(select.txtName, Qt::Key_Return);
+    EXPECT_TRUE(select.isVisible()) << "a folder is no file to hand back";
+    EXPECT_EQ(select.folder(), QDir(env.path(QStringLiteral("pictures/deep"))).absolutePath());
+    EXPECT_EQ(select.txtName->text(), QStringLiteral("*.bmp"));
+    QSignalSpy loaded(&select, &frmSelect::folderShown);
+    ASSERT_TRUE(select.folderLoaded() || loaded.wait(5000));
+    EXPECT_EQ(select.fileCount(), 1);
 }
 
 TEST_F(EditorWindows, ChooserTakesTheFileChosenWithTheKeys)
@@ -449,6 +739,76 @@ TEST_P(BrowserWindow, ThumbnailsApplyTheirOwnRecord)
     EXPECT_EQ(query(QStringLiteral("SELECT group_concat(length(Background)) FROM Backgrounds")), beforeBytes);
 }
 
+// The try-out shows the stored background at the preview's size: fine
+// stripes stay stripes (a 64-pixel thumbnail stretched over the preview
+// would be a grey blur).
+TEST_F(BrowserWindow, TryingABackgroundShowsTheStoredPicture)
+{
+    addPictures(1, 1, 1, picture(QStringLiteral("p.png"), Qt::white, QSize(8, 8)));
+    frmEdit &w = open(QStringLiteral("1"));
+    const QSize size = w.previewDeviceSize();
+    QImage stripes(size, QImage::Format_RGB32);
+    for (int x = 0; x < size.width(); ++x)
+        for (int y = 0; y < size.height(); ++y)
+            stripes.setPixel(x, y, (x / 2) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    stripes.save(&buffer, "PNG");
+    sql(QStringLiteral("INSERT INTO Backgrounds VALUES (1, x'%1')").arg(QString::fromLatin1(png.toHex())));
+    frmBack back(ctx, help, &w);
+    back.show();
+    QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
+    back.thumbDropped(0);
+    QTest::qWait(3000);  // the try-out comes in with the preview's background effect
+    const QImage shot = w.fxBack->grab().toImage();
+    int dark = 0, light = 0;
+    for (int x = 4; x < 40; ++x) {
+        const int g = qGray(shot.pixel(x * shot.width() / size.width(), 4 * shot.height() / size.height()));
+        dark += g < 60;
+        light += g > 195;
+    }
+    EXPECT_GT(dark, 10);
+    EXPECT_GT(light, 10);
+}
+
+// Replace with no background picked opens the chooser all the same, then
+// says that nothing was replaced.
+TEST_F(BrowserWindow, ReplaceWithNothingPickedOpensTheChooser)
+{
+    storeBackgrounds(2);
+    frmEdit &w = open(QStringLiteral("1"));
+    frmBack back(ctx, help, &w);
+    back.show();
+    QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
+    const QString before = query(QStringLiteral("SELECT group_concat(hex(Background)) FROM Backgrounds"));
+    chooseFile(picture(QStringLiteral("new.png"), Qt::red));
+    back.ReplaceBackground();
+    ASSERT_EQ(prompter.boxes().size(), 1) << "the chooser ran, then the window said why nothing changed";
+    EXPECT_TRUE(prompter.boxes().first().text.startsWith(QStringLiteral("No background was replaced")));
+    EXPECT_EQ(query(QStringLiteral("SELECT group_concat(hex(Background)) FROM Backgrounds")), before);
+}
+
+// The busy pointer shows while the preview and the thumbnails load, and
+// goes when they are there.
+TEST_F(BrowserWindow, ThePointerIsBusyWhilePicturesLoad)
+{
+    addPictures(1, 1, 2, picture(QStringLiteral("p.png"), Qt::white, QSize(20, 20)));
+    storeBackgrounds(8);
+    frmEdit &w = open(QStringLiteral("1"));
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+    w.vsbEditor->setValue(1);
+    EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor);
+    waitIdle();
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+
+    frmBack back(ctx, help, &w);
+    back.show();
+    EXPECT_EQ(back.cursor().shape(), Qt::BusyCursor);
+    QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
+    EXPECT_EQ(back.cursor().shape(), Qt::ArrowCursor);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stored, BrowserWindow, ::testing::Values(5, 10),
                          [](const auto &info) { return "backgrounds_" + std::to_string(info.param); });
 
@@ -504,6 +864,48 @@ TEST_F(EditorWindows, MenusAndHelp)
     edit->cbEffects->setFocus();
     QTest::keyClick(edit->cbEffects, Qt::Key_F1);
     EXPECT_TRUE(recorder.calls.contains(QStringLiteral("Main 1 1026"))) << recorder.calls.join(", ").toStdString();
+}
+
+// Closing the Collection Editor closes its Background Browser too (it acts
+// on the editor's picture), so the settings dialog comes back.
+TEST_F(EditorWindows, ClosingTheEditorClosesItsBrowserAndBringsTheDialogBack)
+{
+    config::WindowRegistry registry;
+    help.windows = &registry;
+    QWidget dialog;
+    registry.registerWindow(config::WindowId::Main, &dialog);
+    dialog.show();
+    edit = qobject_cast<frmEdit *>(createCollectionEditor(ctx, help));
+    ASSERT_NE(edit, nullptr);
+    registry.showOrFront(config::WindowId::Edit);
+    registry.minimiseDialog();
+    edit->cmdBackgrounds->click();
+    QWidget *back = registry.window(config::WindowId::Back);
+    ASSERT_TRUE(back && back->isVisible());
+    edit->cmdExit->click();
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_FALSE(registry.dialogMinimised());
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// The preview's pace follows the settings as Apply leaves them, not as they
+// were when the editor was loaded.
+TEST_F(EditorWindows, ThePreviewTakesTheEffectSpeedOfTheLastApply)
+{
+    addPictures(1, 1, 2, picture(QStringLiteral("p.png"), Qt::white, QSize(20, 20)));
+    ctx.settings.EffectFactor = 3;
+    frmEdit &w = open(QStringLiteral("1"));
+    ctx.settings.EffectFactor = 5;  // what Apply writes into the shared settings
+    w.vsbEditor->setValue(1);
+    waitIdle();
+    frmEdit fresh(ctx, help);  // loaded with the new speed
+    fresh.show();
+    fresh.chooseCollection(QStringLiteral("1"));
+    fresh.vsbEditor->setValue(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!fresh.previewRunning(), 10000);
+    EXPECT_EQ(w.fxPic->mDelay(), fresh.fxPic->mDelay());
+    EXPECT_EQ(w.fxBack->mDelay(), fresh.fxBack->mDelay());
 }
 
 // Unload (the dialog closes every window) keeps each window's place.

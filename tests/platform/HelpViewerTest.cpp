@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -73,6 +76,37 @@ TEST_F(HelpViewerTest, KeywordWithSeveralTopicsListsThemByTitleOneTopicOpensIt)
 
     viewer.showKeyword(HelpViewer::Window::Proc, "collections");
     EXPECT_EQ(viewer.currentTopic(HelpViewer::Window::Proc), 1004);
+}
+
+// A help window is closed from the keyboard (Esc) and by its own button.
+TEST_F(HelpViewerTest, EscapeAndCloseEndTheWindow)
+{
+    for (const bool byKey : {true, false}) {
+        viewer.showTopic(HelpViewer::Window::Main, 2002);
+        QWidget *w = viewer.window(HelpViewer::Window::Main);
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        QApplication::processEvents();
+        if (byKey) {
+            QTest::keyClick(w->findChild<QTextBrowser *>(), Qt::Key_Escape);
+        } else {
+            auto *close = w->findChild<QPushButton *>(QStringLiteral("helpClose"));
+            ASSERT_NE(close, nullptr);
+            EXPECT_EQ(close->text(), QStringLiteral("C&lose"));
+            close->click();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(viewer.window(HelpViewer::Window::Main), nullptr) << (byKey ? "Esc" : "Close");
+    }
+}
+
+// The keyword index is made by the viewer; it takes the pages' style.
+TEST_F(HelpViewerTest, TheIndexLooksLikeThePages)
+{
+    writeFile(env.path("help/help.css"), "h2 { color: #1f3a70; }\n");
+    viewer.showKeyword(HelpViewer::Window::Proc, QStringLiteral("How Do I"));
+    const QString html = viewer.window(HelpViewer::Window::Proc)->findChild<QTextBrowser *>()->toHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("#1f3a70"))) << html.toStdString();
 }
 
 TEST_F(HelpViewerTest, QuitClosesBothWindows)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using sequence::Playlists;
@@ -171,4 +172,72 @@ TEST_F(FrmPlayTest, OpeningAFolderShowsItsFilesAndForgetsTheChosenOne)
     Q_EMIT w.dbcPlaylists()->activated(0);
     w.cmdAddSong()->click();
     EXPECT_EQ(w.dblSongs()->model()->rowCount(), 2);
+}
+
+// The song and the file that the arrow keys highlight are the chosen ones:
+// Play plays them, as after a click.
+TEST_F(FrmPlayTest, TheArrowKeysChooseWhatPlayPlays)
+{
+    frmPlay w(context, &sound);
+    w.load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.dbcPlaylists(), Qt::Key_Down);  // "Calm": /m/a.mid, /m/b.wav
+    ASSERT_EQ(w.dblSongs()->model()->rowCount(), 2);
+    QTest::keyClick(w.dblSongs(), Qt::Key_Down);
+    QTest::keyClick(w.dblSongs(), Qt::Key_Down);
+    sound.take();
+    w.button(0, Playlists::Play)->click();
+    EXPECT_EQ(sound.take(), "kind 0, play /m/b.wav");
+
+    QTest::keyClick(w.filMidi(), Qt::Key_Down);
+    QTest::keyClick(w.filMidi(), Qt::Key_Down);
+    ASSERT_TRUE(w.button(1, Playlists::Play)->isEnabled());
+    sound.take();
+    w.button(1, Playlists::Play)->click();
+    EXPECT_EQ(sound.take(), "kind 0, play " + (QDir(music).absolutePath() + "/b.WAV").toStdString());
+}
+
+// The editor opens on the playlist the show plays, its songs listed; songs
+// in one long folder are told apart by their file names; both removal
+// questions carry the question icon.
+TEST_F(FrmPlayTest, OpensOnTheShowsPlaylistAndTellsSongsApart)
+{
+    const QString folder = QStringLiteral("/home/somebody/Music/Collected over the years/Evening pieces for piano");
+    sqlite3 *raw = nullptr;
+    sqlite3_open(QFile::encodeName(db).constData(), &raw);
+    for (int i = 1; i <= 3; ++i)
+        sqlite3_exec(raw, QStringLiteral("INSERT INTO Songs VALUES (%1, 2, '%2/Nocturne %1.mid')").arg(10 + i).arg(folder)
+                              .toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    context.settings.Playlist = 2;
+    frmPlay w(context, &sound);
+    w.load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.dbcPlaylists()->currentText(), QStringLiteral("Lively"));
+    ASSERT_EQ(w.dblSongs()->model()->rowCount(), 4);
+
+    // What the list shows of the three long paths differs from row to row.
+    const QImage shot = w.dblSongs()->viewport()->grab().toImage();
+    QList<QImage> rows;
+    for (int r = 1; r <= 3; ++r) {
+        const QRect rect = w.dblSongs()->visualRect(w.dblSongs()->model()->index(r, 0));
+        rows << shot.copy(QRect(rect.topLeft() * shot.devicePixelRatio(), rect.size() * shot.devicePixelRatio()));
+    }
+    EXPECT_TRUE(rows[0] != rows[1]) << "rows 1 and 2 look alike";
+    EXPECT_TRUE(rows[1] != rows[2]) << "rows 2 and 3 look alike";
+
+    prompter.choose(false);
+    w.dblSongs()->setFocus();
+    QTest::keyClick(w.dblSongs(), Qt::Key_Down);
+    QTest::keyClick(w.dblSongs(), Qt::Key_Return);
+    prompter.choose(false);
+    w.cmdDelete()->click();
+    ASSERT_EQ(prompter.boxes().size(), 2);
+    for (const auto &box : prompter.boxes())
+        EXPECT_EQ(box.kind, ScriptedPrompter::Kind::Question) << box.title.toStdString();
+    EXPECT_EQ(w.dblSongs()->model()->rowCount(), 4) << "No kept everything";
 }

@@ -12,7 +12,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 
 #include <functional>
@@ -179,4 +181,40 @@ TEST_F(FrmTimeTest, AddAllAndRemoveAllUseTheChosenCollection)
     ASSERT_TRUE(settled(w));
     EXPECT_EQ(colours(w, 0), "red blue green cyan yellow -");
     EXPECT_EQ(w.hsbTimeline(0)->value(), 0);
+}
+
+// From the keyboard: Ctrl+Right and Ctrl+Left move the chosen timeline
+// picture one place, as a drop on the near half of its neighbour does, and
+// the keyboard follows it; the collection the arrow keys highlight is the
+// one Add All acts on.
+TEST_F(FrmTimeTest, TheKeyboardMovesPicturesAndChoosesTheCollection)
+{
+    frmTime w(context);
+    w.load();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(waitFor([&] { return w.timeline().slotImageID(0, 0) != 0; }));
+    ASSERT_TRUE(settled(w));
+
+    w.fxPic(1)->setFocus();
+    QTest::keyClick(w.fxPic(1), Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_TRUE(settled(w));
+    EXPECT_EQ(colours(w, 0), "red blue green yellow - -");
+    EXPECT_EQ(imagesState().toStdString(), "1:3:1 2:0:0 3:1:1 4:4:1 5:-1:0 65000:65001:1");
+    EXPECT_EQ(QApplication::focusWidget(), w.fxPic(2));
+    QTest::keyClick(w.fxPic(2), Qt::Key_Left, Qt::ControlModifier);
+    ASSERT_TRUE(settled(w));
+    EXPECT_EQ(colours(w, 0), "red green blue yellow - -");
+    EXPECT_EQ(QApplication::focusWidget(), w.fxPic(1));
+
+    auto *list = w.dblCollections();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);  // "Patterns"
+    w.cmdAdd()->setFocus();
+    QTest::keyClick(w.cmdAdd(), Qt::Key_Return);
+    EXPECT_EQ(imagesState().toStdString(), "1:4:1 2:0:0 3:1:1 4:4:1 5:5:1 65000:65002:1");
+    QTest::keyClick(w.cmdAdd(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
 }
