@@ -312,7 +312,7 @@ TEST(RightClick, RecordsTheControlsTopicThenPopsTheMenuUp)
 // the control that holds the keyboard, with that control's topic recorded.
 TEST(RightClick, ShiftF10AndTheMenuKeyOpenTheMenuOfTheFocusedControl)
 {
-    for (const QKeySequence keys : {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+    for (const QKeySequence &keys : {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
         SCOPED_TRACE(keys.toString().toStdString());
         HelpContext ctx;
         QWidget window;
@@ -397,8 +397,10 @@ TEST(Resources, CornerArrowsPointToTheirCorners)
             for (int x = 0; x < 64; ++x)
                 ink[x / 32][y / 32] += qAlpha(img.pixel(x, y)) > 128;
         for (int qx = 0; qx < 2; ++qx)
-            for (int qy = 0; qy < 2; ++qy)
-                if (qx != c.qx || qy != c.qy)
+            for (int qy = 0; qy < 2; ++qy) {
+                if (qx != c.qx || qy != c.qy) {
                     EXPECT_GT(ink[c.qx][c.qy], ink[qx][qy]);
+                }
+            }
     }
 }

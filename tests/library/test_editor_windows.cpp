@@ -315,8 +315,9 @@ TEST_F(PicturesInView, NumberAndCaptionFollowThePreview)
         QTest::qWait(15);
         const QColor c = centreColour(w.fxBack);
         const QString caption = w.fxMarquee->text();
-        if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
             EXPECT_EQ(caption, QStringLiteral("T1"));
+        }
         if (c.blue() > 200 && c.red() < 60 && c.green() < 60) {
             ++blueFrames;
             EXPECT_EQ(caption, QStringLiteral("T3"));
