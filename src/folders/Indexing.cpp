@@ -233,17 +233,18 @@ private:
             Q_EMIT m_owner.progress(folder->id, folder->collection, pictures);
         };
         hooks.committed = [this, &folder] { Q_EMIT m_owner.picturesChanged(folder->collection); };
-        QStringList read;
-        if (m_watching)
-            hooks.folderRead = [&read](const QString &f) { read << f; };
+        // Each folder is watched as soon as it is listed, so a photo copied
+        // in while the rest is read, or just after, is not missed.
+        if (m_watching) {
+            watchFolder(job.db, folder->id);
+            hooks.folderRead = [this, &folder](const QString &dir) { watchDir(folder->id, dir); };
+        }
         const ScanResult result = scanFolder(session, *folder, hooks);
         session.close();
         if (result.state == FolderState::Ready || result.state == FolderState::Missing
             || result.state == FolderState::Unreadable)
             Q_EMIT m_owner.folderChecked(folder->id, folder->collection, result.state == FolderState::Ready);
         Q_EMIT m_owner.passFinished(result);
-        if (m_watching && result.state == FolderState::Ready && !result.cancelled)
-            watch(job.db, *folder, read);
     }
 
     void remove(const Job &job)
@@ -272,7 +273,9 @@ private:
         QTimer *settle = nullptr;
     };
 
-    void watch(const QString &db, const FolderRow &folder, const QStringList &dirs)
+    // A folder collection read again when its folders change, and every few
+    // minutes (where the system tells nothing, or a disk comes back).
+    void watchFolder(const QString &db, qint64 folderId)
     {
         if (!m_watcher) {
             m_watcher = new QFileSystemWatcher(this);
@@ -287,28 +290,25 @@ private:
         }
         if (!m_rescan->isActive())
             m_rescan->start();
-        Watched &w = m_watched[folder.id];
+        Watched &w = m_watched[folderId];
         w.db = db;
         if (!w.settle) {
             w.settle = new QTimer(this);
             w.settle->setSingleShot(true);
             w.settle->setInterval(kSettleMs);
-            const qint64 id = folder.id;
-            connect(w.settle, &QTimer::timeout, this, [this, id] {
-                if (m_watched.contains(id))
-                    enqueue({Job::One, m_watched.value(id).db, id, 0});
+            connect(w.settle, &QTimer::timeout, this, [this, folderId] {
+                if (m_watched.contains(folderId))
+                    enqueue({Job::One, m_watched.value(folderId).db, folderId, 0});
             });
         }
-        QStringList add;
-        for (const QString &dir : dirs) {
-            if (m_folderOfDir.size() >= kMaxWatchedFolders)
-                break;
-            if (!m_folderOfDir.contains(dir))
-                add << dir;
-            m_folderOfDir.insert(dir, folder.id);
-        }
-        if (!add.isEmpty())
-            m_watcher->addPaths(add);
+    }
+
+    void watchDir(qint64 folderId, const QString &dir)
+    {
+        if (!m_watcher || m_folderOfDir.contains(dir) || m_folderOfDir.size() >= kMaxWatchedFolders)
+            return;
+        m_folderOfDir.insert(dir, folderId);
+        m_watcher->addPath(dir);
     }
 
     void unwatch(qint64 folderId)
