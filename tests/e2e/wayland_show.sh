@@ -103,7 +103,7 @@ walk(json.load(sys.stdin), None)'
 "${RUN[@]}" "$ORVANE" /S >"$WORK/show.log" 2>&1 &
 show=$!
 PIDS+=($show)
-wait_log "$WORK/show.log" 30 "orvane-show: slide 1$"
+wait_log "$WORK/show.log" 30 "orvane-show: slide 1 "
 sleep 0.5
 shot HEADLESS-1 wayland-first
 shot HEADLESS-2 wayland-second
@@ -127,7 +127,7 @@ echo "a key ends the show with status 0"
 "${RUN[@]}" "$ORVANE" /S >"$WORK/show2.log" 2>&1 &
 show=$!
 PIDS+=($show)
-wait_log "$WORK/show2.log" 30 "orvane-show: slide 1$"
+wait_log "$WORK/show2.log" 30 "orvane-show: slide 1 "
 sleep 0.5
 shot HEADLESS-1 wayland-scale2
 check_slide "$SHOTS/wayland-scale2.png" 1280x720+0+0 "first output at scale 2"
@@ -140,7 +140,7 @@ ends_ok "$show" 5 "the show at scale 2"
 # swayidle starts the show after 2 idle seconds.
 "${RUN[@]}" swayidle -w timeout 2 "$ORVANE /S >$DHOME/idle.log 2>&1" >"$WORK/swayidle.log" 2>&1 &
 PIDS+=($!)
-wait_log "$DHOME/idle.log" 30 "orvane-show: slide 1$"
+wait_log "$DHOME/idle.log" 30 "orvane-show: slide 1 "
 echo "swayidle started the show"
 key space
 for ((i = 0; i < 50; i++)); do pgrep -u "$OWNER" -f "^$ORVANE /S" >/dev/null || break; sleep 0.1; done
@@ -163,7 +163,7 @@ views | grep -q ' Orvane$' && fail "the notice did not close"
 grep -q '^WaylandLockNotice=1' "$DHOME/.config/orvane/Orvane.ini" || fail "the notice was not remembered"
 rm "$DHOME/.config/orvane/Desktop.ini"
 key alt t
-wait_log "$WORK/dialog.log" 30 "orvane-show: slide 1$"
+wait_log "$WORK/dialog.log" 30 "orvane-show: slide 1 "
 sleep 0.5
 shot HEADLESS-1 wayland-test
 check_slide "$SHOTS/wayland-test.png" 1280x720+0+0 "the dialog's Test"
