@@ -171,14 +171,23 @@ struct BlockMeter {
 };
 
 // A slider step to a 24-megapixel JPEG until the picture is decoded and placed.
+// Each step goes to a photo not shown before (a copy under another name), so
+// the editor's cache of the last pictures decoded never answers it.
 int benchPreview(int, char **)
 {
     Scene s;
+    constexpr int kBig = 7;
     const QString small = s.write(QStringLiteral("small.jpg"), jpeg(photo(QSize(640, 480), 1)));
-    const QString big = s.write(QStringLiteral("big.jpg"), jpeg(photo(QSize(6000, 4000), 2)));
+    const QByteArray bigBytes = jpeg(photo(QSize(6000, 4000), 2));
+    QString big;
     s.sql(QStringLiteral("INSERT INTO Backgrounds VALUES (1, ?)"), jpeg(photo(QSize(1920, 1080), 3)));
     s.sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum, Background)"
-                         " VALUES (1, 1, 1, 1, '%1', 0, 5, 1), (2, 1, 2, 1, '%2', 0, 5, 1)").arg(small, big));
+                         " VALUES (1, 1, 1, 1, '%1', 0, 5, 1)").arg(small));
+    for (int i = 1; i <= 2 * kBig; ++i) {
+        big = s.write(QStringLiteral("big%1.jpg").arg(i), bigBytes);
+        s.sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum, Background)"
+                             " VALUES (%1, 1, %1, 1, '%2', 0, 5, 1)").arg(i + 1).arg(big));
+    }
     frmEdit edit(s.ctx, s.help);
     edit.show();
     edit.chooseCollection(QStringLiteral("1"));
@@ -186,12 +195,12 @@ int benchPreview(int, char **)
 
     const QSize bigShown = QSize(6000, 4000).scaled(edit.previewDeviceSize(), Qt::KeepAspectRatio);
     std::vector<double> steps;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 1; i <= kBig; ++i) {
         edit.vsbEditor->setValue(0);
         waitUntil([&] { return !edit.previewRunning(); });
         QElapsedTimer t;
         t.start();
-        edit.vsbEditor->setValue(1);
+        edit.vsbEditor->setValue(i);
         const bool placed = waitUntil([&] {
             const QImage shown = edit.fxPic->picture();
             return !shown.isNull() && std::abs(shown.width() - bigShown.width()) <= 1 && !edit.fxPic->geometry().isEmpty();
@@ -210,14 +219,15 @@ int benchPreview(int, char **)
     }
     std::printf("edit.decode_ms.24mp: %.1f\n", median(decodes));
 
-    // The same steps with the transitions on: the longest time the window
-    // does not answer while previews decode, place and play.
+    // The same steps with the transitions on, to photos not shown yet: the
+    // longest time the window does not answer while previews decode, place
+    // and play.
     s.ctx.settings.BackEffect = 36;
     s.sql(QStringLiteral("UPDATE Images SET Effect=12"));
     edit.dbImages.requery();
     BlockMeter meter;
     for (int i = 0; i < 6; ++i) {
-        edit.vsbEditor->setValue(i % 2 ? 0 : 1);
+        edit.vsbEditor->setValue(i % 2 ? 0 : kBig + 1 + i / 2);
         QApplication::processEvents();
         waitUntil([&] { return !edit.previewRunning(); });
     }

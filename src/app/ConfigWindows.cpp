@@ -215,8 +215,12 @@ void WindowRegistry::chooseWindowsEntry(WindowId from, int entry)
 void WindowRegistry::editorClosed()
 {
     for (const Entry &e : m_windows) {
-        if (isEditor(e.id) && e.window && e.window->isVisible())
+        if (isEditor(e.id) && e.window && e.window->isVisible()) {
+            // The keyboard goes to an editor still open, also where no
+            // window manager hands it on.
+            e.window->activateWindow();
             return;
+        }
     }
     restoreDialog();
 }

@@ -87,7 +87,8 @@ public:
     // A "Windows" submenu entry chosen in window `from` (the two algorithms
     // of the settings dialog and of the editors).
     void chooseWindowsEntry(WindowId from, int entry);
-    // An editor was closed: the dialog comes back when no editor is visible.
+    // An editor was closed: another editor still open takes the keyboard, or
+    // else the dialog comes back.
     void editorClosed();
     // Closes every loaded window except the dialog, the last loaded first
     // (the dialog's Unload).

@@ -52,6 +52,17 @@ protected:
 
 } // namespace
 
+void installEnterPresses(QWidget *window)
+{
+    if (!window)
+        return;
+    auto *enter = new EnterPresses(window);
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->window() == window)
+            button->installEventFilter(enter);
+    }
+}
+
 void installEditorKeys(QWidget *window, std::function<void()> close)
 {
     if (!window)
@@ -62,11 +73,7 @@ void installEditorKeys(QWidget *window, std::function<void()> close)
         if (close)
             close();
     });
-    auto *enter = new EnterPresses(window);
-    for (QPushButton *button : window->findChildren<QPushButton *>()) {
-        if (button->window() == window)
-            button->installEventFilter(enter);
-    }
+    installEnterPresses(window);
 }
 
 } // namespace config

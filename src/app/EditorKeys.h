@@ -23,8 +23,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// Enter on a focused push button of `window` presses it, as in a dialog.
+void installEnterPresses(QWidget *window);
+
 // Esc anywhere in `window` runs `close` (what its Close button does), and
-// Enter on a focused push button presses it, as in a dialog.
+// Enter presses the focused button.
 void installEditorKeys(QWidget *window, std::function<void()> close);
 
 } // namespace config

@@ -7,6 +7,7 @@
 #include "frmSystem.h"
 
 #include "app/AppContext.h"
+#include "app/EditorKeys.h"
 #include "app/Resources.h"
 #include "app/SaverSettings.h"
 #include "app/Startup.h"
@@ -228,6 +229,7 @@ void frmORV95::wireHelp()
     for (QLabel *l : about->lblMisc)
         rightClick.insert(l, 2008);
     config::installRightClick(this, MNU_MAIN, m_help, -1, rightClick);
+    config::installEnterPresses(this);
     config::installF1(this, [this] { HelpKey(); });
 }
 
@@ -473,6 +475,7 @@ void frmORV95::ShowSystem(int mode)
     systemWindow->FillSystemInfo(mode);
     systemWindow->show();
     systemWindow->raise();
+    systemWindow->activateWindow();
 }
 
 void frmORV95::OpenWebPage()

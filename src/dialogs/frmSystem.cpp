@@ -3,6 +3,8 @@
 
 #include "SystemInfo.h"
 
+#include "app/EditorKeys.h"
+
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -49,6 +51,10 @@ frmSystem::frmSystem(const QString &workingPath, QWidget *parent)
     layout->addLayout(buttons);
     resize(460, 420);
     setFixedSize(size());
+    // From the keyboard: the text scrolls with the arrow keys, Enter on Ok
+    // and Esc close the window.
+    txtSystem->setFocus();
+    config::installEditorKeys(this, [this] { close(); });
 }
 
 void frmSystem::FillSystemInfo(int mode)

@@ -228,7 +228,8 @@ void frmBack::changeEvent(QEvent *event)
 
 void frmBack::activate()
 {
-    if (m_activating)
+    // While a write waits for the database, reading it would only wait too.
+    if (m_activating || m_writer->waiting())
         return;
     m_activating = true;
     dbBACKGROUNDS.refresh();

@@ -43,7 +43,7 @@
 
 namespace {
 // Previews started by slider moves are at least this far apart.
-constexpr qint64 kMinStartGapMs = 16;
+constexpr qint64 kMinStartGapMs = 40;
 // 4605 × 3345 twips.
 constexpr QSize kPreviewSize(307, 223);
 

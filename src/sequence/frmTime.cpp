@@ -312,7 +312,8 @@ void frmTime::scheduleActivate()
     m_activatePending = true;
     QTimer::singleShot(0, this, [this] {
         m_activatePending = false;
-        if (isVisible())
+        // While a write waits for the database, reading it would only wait too.
+        if (isVisible() && !m_writer->waiting())
             activate();
     });
 }
