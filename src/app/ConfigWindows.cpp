@@ -541,4 +541,15 @@ void endBusy(QWidget *window)
         window->unsetCursor();
 }
 
+void setBusy(QWidget *window, bool busy, bool &shown)
+{
+    if (busy == shown)
+        return;
+    shown = busy;
+    if (busy)
+        beginBusy(window);
+    else
+        endBusy(window);
+}
+
 } // namespace config

@@ -183,6 +183,9 @@ void installF1(QWidget *window, std::function<void()> onF1);
 // the pointer comes back only when the last of them has ended.
 void beginBusy(QWidget *window);
 void endBusy(QWidget *window);
+// One caller's share of that count: begins or ends it when `busy` differs
+// from what the caller last asked, which `shown` keeps.
+void setBusy(QWidget *window, bool busy, bool &shown);
 
 // How the configuration mode gets the windows of the other folders; main()
 // fills it, so the dialog never links the editor folders. Each factory

@@ -307,14 +307,7 @@ void frmBack::fetch(const QList<int> &thumbs)
 // The busy pointer while thumbnails are on their way.
 void frmBack::showBusy()
 {
-    const bool busy = pendingThumbnails() > 0;
-    if (busy == m_pointerBusy)
-        return;
-    m_pointerBusy = busy;
-    if (busy)
-        config::beginBusy(this);
-    else
-        config::endBusy(this);
+    config::setBusy(this, pendingThumbnails() > 0, m_pointerBusy);
 }
 
 int frmBack::pendingThumbnails() const

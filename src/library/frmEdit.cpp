@@ -496,14 +496,7 @@ void frmEdit::stopPreviews()
 // hourglass during a slide change.
 void frmEdit::showBusy()
 {
-    const bool busy = m_queue.running();
-    if (busy == m_pointerBusy)
-        return;
-    m_pointerBusy = busy;
-    if (busy)
-        config::beginBusy(this);
-    else
-        config::endBusy(this);
+    config::setBusy(this, m_queue.running(), m_pointerBusy);
 }
 
 void frmEdit::listChosen(const QString &field, int position)

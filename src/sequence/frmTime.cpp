@@ -392,14 +392,7 @@ void frmTime::track(int row, int n, quint64 request)
 // The busy pointer while slot pictures are on their way.
 void frmTime::showBusy()
 {
-    const bool busy = !m_pending.isEmpty();
-    if (busy == m_pointerBusy)
-        return;
-    m_pointerBusy = busy;
-    if (busy)
-        config::beginBusy(this);
-    else
-        config::endBusy(this);
+    config::setBusy(this, !m_pending.isEmpty(), m_pointerBusy);
 }
 
 void frmTime::showSlotFile(int row, int n, const QString &path)
