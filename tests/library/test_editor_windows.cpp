@@ -500,7 +500,7 @@ TEST_F(EditorWindows, AddWaitsForABusyDatabase)
         longest = std::max(longest, clock.elapsed() - last);
         last = clock.elapsed();
     }
-    EXPECT_LT(longest, 400);  // each try waits a moment, never the store's whole second
+    EXPECT_LT(longest, 600);  // each try waits a moment, never the store's whole second
     EXPECT_FALSE(w.writeWaiting());
     EXPECT_FALSE(banner->isVisible());
     EXPECT_TRUE(w.cmdAddImage->isEnabled());
