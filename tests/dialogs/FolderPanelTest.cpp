@@ -102,8 +102,9 @@ TEST_F(FolderDialogTest, AddFolderShowsProgressThenTheCount)
     ASSERT_TRUE(control<QCheckBox>("chkSubfolders")->isChecked());
     addThroughButton(root);
     EXPECT_EQ(dialog->collections->boundValue(), QStringLiteral("70000"));
-    EXPECT_EQ(column("SELECT Name FROM Collections WHERE ID = 70000"), QStringList{QStringLiteral("Holidays")});
+    // The row is written with the reading's first batch: look once it is done.
     ASSERT_TRUE(waitIdle(idle));
+    EXPECT_EQ(column("SELECT Name FROM Collections WHERE ID = 70000"), QStringList{QStringLiteral("Holidays")});
 
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_TRUE(barShown);
