@@ -17,6 +17,7 @@ inline std::map<std::string, std::vector<BenchFn>> &benchSuites()
     return suites;
 }
 
-struct BenchSuite {
+struct BenchSuite
+{
     BenchSuite(const char *name, BenchFn fn) { benchSuites()[name].push_back(std::move(fn)); }
 };

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QProcess>
 
-QString benchBuildDir() { return QCoreApplication::applicationDirPath(); }
+QString benchBuildDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
 
 QString benchSampleData()
 {

@@ -102,7 +102,8 @@ QByteArray jpeg(const QImage &image)
 }
 
 // A fresh per-user folder and content database for one measurement.
-struct Scene {
+struct Scene
+{
     QTemporaryDir dir;
     QString db;
     AppContext ctx;
@@ -151,7 +152,8 @@ struct Scene {
 
 // Measures the longest stretch in which the user-interface thread does not
 // come back to its event loop, from a timer that asks to run every 1 ms.
-struct BlockMeter {
+struct BlockMeter
+{
     QTimer timer;
     QElapsedTimer clock;
     qint64 last = 0;
@@ -182,11 +184,15 @@ int benchPreview(int, char **)
     QString big;
     s.sql(QStringLiteral("INSERT INTO Backgrounds VALUES (1, ?)"), jpeg(photo(QSize(1920, 1080), 3)));
     s.sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum, Background)"
-                         " VALUES (1, 1, 1, 1, '%1', 0, 5, 1)").arg(small));
+                         " VALUES (1, 1, 1, 1, '%1', 0, 5, 1)")
+              .arg(small));
     for (int i = 1; i <= 2 * kBig; ++i) {
         big = s.write(QStringLiteral("big%1.jpg").arg(i), bigBytes);
-        s.sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum, Background)"
-                             " VALUES (%1, 1, %1, 1, '%2', 0, 5, 1)").arg(i + 1).arg(big));
+        s.sql(
+            QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum, Background)"
+                           " VALUES (%1, 1, %1, 1, '%2', 0, 5, 1)")
+                .arg(i + 1)
+                .arg(big));
     }
     frmEdit edit(s.ctx, s.help);
     edit.show();
@@ -203,7 +209,8 @@ int benchPreview(int, char **)
         edit.vsbEditor->setValue(i);
         const bool placed = waitUntil([&] {
             const QImage shown = edit.fxPic->picture();
-            return !shown.isNull() && std::abs(shown.width() - bigShown.width()) <= 1 && !edit.fxPic->geometry().isEmpty();
+            return !shown.isNull() && std::abs(shown.width() - bigShown.width()) <= 1
+                && !edit.fxPic->geometry().isEmpty();
         });
         steps.push_back(placed ? double(t.nsecsElapsed()) / 1e6 : -1);
         waitUntil([&] { return !edit.previewRunning(); });
@@ -242,9 +249,11 @@ int benchSweep(int, char **)
     Scene s;
     const QString file = s.write(QStringLiteral("p.jpg"), jpeg(photo(QSize(800, 600), 4)));
     s.sql(QStringLiteral("INSERT INTO Backgrounds VALUES (1, ?)"), jpeg(photo(QSize(1920, 1080), 5)));
-    s.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
-                         "INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum, Background, Title)"
-                         " SELECT 1000+i, 2, i, 1, '%1', 36, 3, 1, 'Picture ' || i FROM n").arg(file));
+    s.sql(QStringLiteral(
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
+              "INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum, Background, Title)"
+              " SELECT 1000+i, 2, i, 1, '%1', 36, 3, 1, 'Picture ' || i FROM n")
+              .arg(file));
     s.ctx.settings.BackEffect = 36;
     frmEdit edit(s.ctx, s.help);
     edit.show();
@@ -296,7 +305,8 @@ int benchBack(int, char **)
     Scene s;
     const QByteArray stored = jpeg(photo(QSize(1920, 1080), 6));
     s.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
-                         "INSERT INTO Backgrounds SELECT i, ? FROM n"), stored);
+                         "INSERT INTO Backgrounds SELECT i, ? FROM n"),
+          stored);
     s.sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum, Background)"
                          " VALUES (1, 1, 1, 1, '', 0, 0, 0)"));
     frmEdit edit(s.ctx, s.help);
@@ -352,7 +362,8 @@ int benchPreviewStart(int, char **)
     const QString big = s.write(QStringLiteral("big.jpg"), jpeg(photo(QSize(6000, 4000), 6)));
     s.sql(QStringLiteral("INSERT INTO Backgrounds VALUES (1, ?)"), jpeg(photo(QSize(1920, 1080), 7)));
     s.sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Effect, FrameNum, Background)"
-                         " VALUES (1, 1, 1, 1, '%1', 12, 0, 1)").arg(big));
+                         " VALUES (1, 1, 1, 1, '%1', 12, 0, 1)")
+              .arg(big));
     s.ctx.settings.BackEffect = 36;
     s.ctx.settings.EffectFactor = 4;
     frmEdit edit(s.ctx, s.help);
@@ -371,9 +382,8 @@ int benchPreviewStart(int, char **)
         // comes back in, framed anew.
         const bool left = waitUntil([&] { return !edit.fxPic->isVisible(); }, 5000);
         const QImage without = edit.fxBack->grab().toImage();
-        const bool shown = left && waitUntil([&] {
-            return edit.fxPic->isVisible() && edit.fxBack->grab().toImage() != without;
-        }, 60000);
+        const bool shown = left
+            && waitUntil([&] { return edit.fxPic->isVisible() && edit.fxBack->grab().toImage() != without; }, 60000);
         starts.push_back(shown ? double(t.nsecsElapsed()) / 1e6 : -1);
         waitUntil([&] { return !edit.previewRunning(); }, 60000);
     }

@@ -95,8 +95,8 @@ void writePhoto(const QString &path, int index)
     for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 255 / size.width() + index * 40) & 255, (y * 255 / size.height() + ((x ^ y) & 15)) & 255,
-                           ((x + y) / 47 * 13 + index * 70) & 255);
+            line[x] = qRgb((x * 255 / size.width() + index * 40) & 255,
+                           (y * 255 / size.height() + ((x ^ y) & 15)) & 255, ((x + y) / 47 * 13 + index * 70) & 255);
     }
     QPainter p(&img);
     p.setPen(Qt::NoPen);
@@ -124,7 +124,8 @@ bool makeTree(const QString &root)
         const QString folder = root + QStringLiteral("/f%1").arg(f, 3, 10, QLatin1Char('0'));
         QDir().mkpath(folder);
         for (int i = 0; i < kPerFolder; ++i) {
-            const QByteArray target = QFile::encodeName(folder + QStringLiteral("/p%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+            const QByteArray target
+                = QFile::encodeName(folder + QStringLiteral("/p%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
             if (::link(QFile::encodeName(sources[(f * kPerFolder + i) % kPhotos]).constData(), target.constData()) != 0)
                 return false;
         }
@@ -138,9 +139,10 @@ class Screen
 public:
     Screen()
     {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("1920x1080x24"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
         QByteArray out;
         while (!out.contains('\n') && m_server.waitForReadyRead(10000))
             out += m_server.readAllStandardOutput();
@@ -176,7 +178,8 @@ public:
         XDestroyImage(img);
         const int n = kSide * kSide;
         return std::any_of(std::begin(kColours), std::end(kColours), [&](const QColor &c) {
-            return std::abs(r / n - c.red()) < 40 && std::abs(g / n - c.green()) < 40 && std::abs(b / n - c.blue()) < 40;
+            return std::abs(r / n - c.red()) < 40 && std::abs(g / n - c.green()) < 40
+                && std::abs(b / n - c.blue()) < 40;
         });
     }
 
@@ -202,7 +205,8 @@ public:
             env.insert(QStringLiteral("HOME"), m_home.path());
             m_process.setProcessEnvironment(env);
             m_clock.start();
-            m_process.start(QStringLiteral("feh"), {QStringLiteral("-r"), QStringLiteral("-z"), QStringLiteral("-F"), fehRoot});
+            m_process.start(QStringLiteral("feh"),
+                            {QStringLiteral("-r"), QStringLiteral("-z"), QStringLiteral("-F"), fehRoot});
             m_process.waitForStarted(10000);
             return;
         }
@@ -297,7 +301,8 @@ qint64 threadCpuUs()
     return qint64(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
-struct Block {
+struct Block
+{
     double busyMs = -1; // processor time of the dialog's thread between two turns of its loop
     double gapMs = -1;  // wall time between two turns (other programs' work included)
 };

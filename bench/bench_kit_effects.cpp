@@ -77,7 +77,8 @@ std::vector<double> medians(const std::vector<std::vector<double>> &costs)
     return ms;
 }
 
-struct Size {
+struct Size
+{
     QSize size;
     const char *tag;
     int frames;
@@ -85,7 +86,8 @@ struct Size {
 
 // The costs of one effect: per frame of the course, and of the first frame,
 // one of each per pass.
-struct Costs {
+struct Costs
+{
     std::vector<std::vector<double>> frames;
     std::vector<double> first;
 };

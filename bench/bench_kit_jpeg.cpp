@@ -69,8 +69,8 @@ int benchJpeg(int, char **)
         }
         t.restart();
         const int rc = QProcess::execute(QStringLiteral("djpeg"),
-                                         {QStringLiteral("-scale"), QStringLiteral("1/2"),
-                                          QStringLiteral("-outfile"), QStringLiteral("/dev/null"), path});
+                                         {QStringLiteral("-scale"), QStringLiteral("1/2"), QStringLiteral("-outfile"),
+                                          QStringLiteral("/dev/null"), path});
         djpeg.push_back(double(t.nsecsElapsed()) / 1e6);
         if (rc != 0) {
             std::fprintf(stderr, "jpeg: djpeg failed (is libjpeg-turbo-progs installed?)\n");

@@ -39,11 +39,14 @@ constexpr int kDelayMs = 1000;
 constexpr int kFirstRuns = 5;
 
 // Each photo is told apart by the colour of the disc in its middle.
-const QColor kPhotoColours[] = {{220, 40, 40}, {40, 200, 60}, {40, 60, 220},
-                                {230, 210, 40}, {200, 40, 200}, {40, 200, 210}};
+const QColor kPhotoColours[]
+    = {{220, 40, 40}, {40, 200, 60}, {40, 60, 220}, {230, 210, 40}, {200, 40, 200}, {40, 200, 210}};
 constexpr int kPhotos = int(std::size(kPhotoColours));
 
-QString buildDir() { return QCoreApplication::applicationDirPath(); }
+QString buildDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
 
 double median(std::vector<double> v)
 {
@@ -61,8 +64,8 @@ void writePhoto(const QString &path, QSize size, int index)
     for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 255 / size.width() + index * 40) & 255, (y * 255 / size.height() + ((x ^ y) & 15)) & 255,
-                           ((x + y) / 47 * 13 + index * 70) & 255);
+            line[x] = qRgb((x * 255 / size.width() + index * 40) & 255,
+                           (y * 255 / size.height() + ((x ^ y) & 15)) & 255, ((x + y) / 47 * 13 + index * 70) & 255);
     }
     QPainter p(&img);
     p.setPen(Qt::NoPen);
@@ -147,7 +150,8 @@ private:
     QSize m_size;
 };
 
-struct PhotoSet {
+struct PhotoSet
+{
     QTemporaryDir dir;
     QStringList files;
     QString db; // our content database naming the photos, in order
@@ -188,15 +192,18 @@ void makePhotos(PhotoSet &set, QSize size)
     set.db = set.dir.filePath(QStringLiteral("ORV.MDB"));
     QFile::copy(sampleDatabase(), set.db);
     QFile(set.db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    exec(set.db, QStringLiteral("DELETE FROM Images; INSERT INTO Images (ID, Collection, [Order], Show, FileName,"
-                                " Title, Background) VALUES ") + rows + QStringLiteral(";"));
+    exec(set.db,
+         QStringLiteral("DELETE FROM Images; INSERT INTO Images (ID, Collection, [Order], Show, FileName,"
+                        " Title, Background) VALUES ")
+             + rows + QStringLiteral(";"));
 }
 
 // One program showing the photos on a screen.
 class Viewer
 {
 public:
-    Viewer(bool ours, const PhotoSet &photos, const Screen &screen) : m_ours(ours)
+    Viewer(bool ours, const PhotoSet &photos, const Screen &screen)
+        : m_ours(ours)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), screen.name());
@@ -229,12 +236,11 @@ public:
             m_process.setStandardOutputFile(QProcess::nullDevice());
             m_process.setStandardErrorFile(QProcess::nullDevice());
             m_clock.start();
-            m_process.start(QStringLiteral("feh"), QStringList{QStringLiteral("--fullscreen"),
-                                                               QStringLiteral("--auto-zoom"),
-                                                               QStringLiteral("--hide-pointer"),
-                                                               QStringLiteral("--slideshow-delay"),
-                                                               QString::number(kDelayMs / 1000)}
-                                                       + photos.files);
+            m_process.start(QStringLiteral("feh"),
+                            QStringList{QStringLiteral("--fullscreen"), QStringLiteral("--auto-zoom"),
+                                        QStringLiteral("--hide-pointer"), QStringLiteral("--slideshow-delay"),
+                                        QString::number(kDelayMs / 1000)}
+                                + photos.files);
         }
     }
     bool started() { return m_process.waitForStarted(10000); }
@@ -304,7 +310,8 @@ double firstPictureMs(bool ours, const PhotoSet &photos, QSize screenSize)
     return -1;
 }
 
-struct Course {
+struct Course
+{
     double changeOverDelayMs = -1; // median of the changes seen
     double pssMb = -1;             // after `slides` slides
 };
@@ -358,7 +365,8 @@ int benchPeers(int argc, char **argv)
     makePhotos(small, QSize(1920, 1080));
     makePhotos(big, QSize(6000, 4000));
 
-    struct First {
+    struct First
+    {
         const char *tag;
         const PhotoSet &photos;
         QSize screen;

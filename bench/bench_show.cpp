@@ -43,7 +43,8 @@ bool exec(const QString &db, const QString &sql)
     return ok;
 }
 
-struct Run {
+struct Run
+{
     QTemporaryDir dir;
     QString db;
     QProcess process;
@@ -58,10 +59,10 @@ struct Run {
         QFile::copy(sourceDb, db);
         QFile ini(dir.filePath(QStringLiteral("config/orvane/Orvane.ini")));
         if (ini.open(QIODevice::WriteOnly)) {
-            ini.write(QStringLiteral("[Settings]\nDATABASE=%1\nPATH=%2\nEffects=%3\nMarquee=True\n%4\n")
-                          .arg(db, dir.path(), effects ? QStringLiteral("True") : QStringLiteral("False"),
-                               extraSettings)
-                          .toUtf8());
+            ini.write(
+                QStringLiteral("[Settings]\nDATABASE=%1\nPATH=%2\nEffects=%3\nMarquee=True\n%4\n")
+                    .arg(db, dir.path(), effects ? QStringLiteral("True") : QStringLiteral("False"), extraSettings)
+                    .toUtf8());
         }
     }
 
@@ -71,10 +72,10 @@ struct Run {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         if (underX) {
-            xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                   QStringLiteral("-screen"), QStringLiteral("0"),
-                                                   QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                                                   QStringLiteral("tcp")});
+            xserver.start(QStringLiteral("Xvfb"),
+                          {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                           QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp")});
             QByteArray display;
             while (!display.contains('\n') && xserver.waitForReadyRead(10000))
                 display += xserver.readAllStandardOutput();
@@ -188,16 +189,16 @@ int firstSlide(int, char **)
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("BIG.MDB"));
     QFile::copy(sample, big);
-    exec(big, QStringLiteral(
-                  "BEGIN;"
-                  "CREATE TEMP TABLE Files AS SELECT FileName, Background FROM Images"
-                  " WHERE FileName IS NOT NULL AND FileName <> '';"
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
-                  " INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Background)"
-                  " SELECT 1000000 + i, 1, 1000000 + i, 1,"
-                  "  (SELECT FileName FROM Files LIMIT 1 OFFSET i % (SELECT count(*) FROM Files)),"
-                  "  'Picture ' || i, (SELECT Background FROM Files LIMIT 1 OFFSET i % 7) FROM n;"
-                  "COMMIT;"));
+    exec(big,
+         QStringLiteral("BEGIN;"
+                        "CREATE TEMP TABLE Files AS SELECT FileName, Background FROM Images"
+                        " WHERE FileName IS NOT NULL AND FileName <> '';"
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+                        " INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Background)"
+                        " SELECT 1000000 + i, 1, 1000000 + i, 1,"
+                        "  (SELECT FileName FROM Files LIMIT 1 OFFSET i % (SELECT count(*) FROM Files)),"
+                        "  'Picture ' || i, (SELECT Background FROM Files LIMIT 1 OFFSET i % 7) FROM n;"
+                        "COMMIT;"));
     std::printf("show.first_slide_ms.100k: %.0f\n", firstSlideMedianMs(big, 5));
     return 0;
 }
@@ -231,8 +232,10 @@ int memory(int, char **)
         rows += QStringLiteral("(%1, 1, %1, 1, '%2', 'Photo %1', %3),").arg(i + 1).arg(path).arg(i % 3 + 1);
     }
     rows.chop(1);
-    exec(db, QStringLiteral("DELETE FROM Images; INSERT INTO Images (ID, Collection, [Order], Show, FileName,"
-                            " Title, Background) VALUES ") + rows + QStringLiteral(";"));
+    exec(db,
+         QStringLiteral("DELETE FROM Images; INSERT INTO Images (ID, Collection, [Order], Show, FileName,"
+                        " Title, Background) VALUES ")
+             + rows + QStringLiteral(";"));
 
     Run run(db, QStringLiteral("Delay=1\nDisplaySequence=1"));
     run.start(150);
@@ -261,8 +264,10 @@ QString photoDatabase(const QTemporaryDir &dir, const QString &name, QSize size,
         rows += QStringLiteral("(%1, 1, %1, 1, '%2', 'Photo %1', %3),").arg(i + 1).arg(path).arg(i % 3 + 1);
     }
     rows.chop(1);
-    exec(db, QStringLiteral("DELETE FROM Images; INSERT INTO Images (ID, Collection, [Order], Show, FileName,"
-                            " Title, Background) VALUES ") + rows + QStringLiteral(";"));
+    exec(db,
+         QStringLiteral("DELETE FROM Images; INSERT INTO Images (ID, Collection, [Order], Show, FileName,"
+                        " Title, Background) VALUES ")
+             + rows + QStringLiteral(";"));
     return db;
 }
 
@@ -280,7 +285,8 @@ int changeTime(int, char **)
     std::fflush(stdout);
 
     QTemporaryDir dir;
-    const struct {
+    const struct
+    {
         const char *name;
         QSize size;
     } cases[] = {{"24mp", QSize(6000, 4000)}, {"2mp", QSize(1920, 1080)}};

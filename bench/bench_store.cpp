@@ -80,7 +80,8 @@ bool makeDatabase(const QString &path)
         c = char(gen());
     for (int id = 1; id <= Pictures; ++id) {
         const bool stored = id % 10 == 0;
-        const QByteArray file = stored ? QByteArray() : QStringLiteral("/pictures/%1/picture%2.jpg").arg(id / 1000).arg(id).toUtf8();
+        const QByteArray file
+            = stored ? QByteArray() : QStringLiteral("/pictures/%1/picture%2.jpg").arg(id / 1000).arg(id).toUtf8();
         const QByteArray title = QStringLiteral("Picture number %1").arg(id).toUtf8();
         sqlite3_bind_int(st, 1, id);
         sqlite3_bind_int(st, 2, 1 + id / 1000);
@@ -128,8 +129,8 @@ double plainIdsMs(const QString &path, size_t *count)
 
 int run(int argc, char **argv)
 {
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QDir::temp().filePath(QStringLiteral("orvane-bench-store.mdb"));
+    const QString path
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("orvane-bench-store.mdb"));
     if (!makeDatabase(path)) {
         std::fprintf(stderr, "could not make %s\n", qPrintable(path));
         return 1;

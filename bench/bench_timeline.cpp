@@ -140,7 +140,7 @@ int run(int, char **)
     context.prompter = &prompter;
 
     frmTime w(context);
-    w.load();  // also adds the show-order index, once
+    w.load(); // also adds the show-order index, once
 
     {
         store::DataSource ds(db, QStringLiteral("SELECT * From Images WHERE [Order]>0  ORDER BY [Order]"));

@@ -21,30 +21,19 @@ namespace config {
 
 ViewerHelpService::ViewerHelpService(const QString &folder)
     : m_viewer(std::make_unique<help::HelpViewer>(folder.isEmpty() ? help::helpFolder() : folder))
-{
-}
+{ }
 
 ViewerHelpService::~ViewerHelpService() = default;
 
 void ViewerHelpService::help(HelpWindow window, int command, const QVariant &data)
 {
-    const auto which = window == HelpWindow::Main ? help::HelpViewer::Window::Main
-                                                  : help::HelpViewer::Window::Proc;
+    const auto which = window == HelpWindow::Main ? help::HelpViewer::Window::Main : help::HelpViewer::Window::Proc;
     switch (command) {
-    case ShowTopic:
-        m_viewer->showTopic(which, data.toInt());
-        break;
-    case Quit:
-        m_viewer->quit();
-        break;
-    case Contents:
-        m_viewer->showContents(which);
-        break;
-    case Keyword:
-        m_viewer->showKeyword(which, data.toString());
-        break;
-    default:
-        break;
+    case ShowTopic: m_viewer->showTopic(which, data.toInt()); break;
+    case Quit: m_viewer->quit(); break;
+    case Contents: m_viewer->showContents(which); break;
+    case Keyword: m_viewer->showKeyword(which, data.toString()); break;
+    default: break;
     }
 }
 
@@ -248,8 +237,7 @@ MenuEntry MenuEntry::command(const QString &text, std::function<void()> run, con
     return e;
 }
 
-MenuEntry MenuEntry::submenu(const QString &text, const QList<MenuEntry> &children,
-                             const QString &objectName)
+MenuEntry MenuEntry::submenu(const QString &text, const QList<MenuEntry> &children, const QString &objectName)
 {
     MenuEntry e;
     e.text = text;
@@ -286,15 +274,9 @@ void addEntries(QMenu *menu, const QList<MenuEntry> &entries, const std::functio
 {
     for (const MenuEntry &e : entries) {
         switch (e.kind) {
-        case MenuEntry::Kind::Separator:
-            menu->addSeparator();
-            break;
-        case MenuEntry::Kind::WindowsSlot:
-            windows(menu);
-            break;
-        case MenuEntry::Kind::HelpSlot:
-            help(menu);
-            break;
+        case MenuEntry::Kind::Separator: menu->addSeparator(); break;
+        case MenuEntry::Kind::WindowsSlot: windows(menu); break;
+        case MenuEntry::Kind::HelpSlot: help(menu); break;
         case MenuEntry::Kind::Command:
             if (!e.children.isEmpty()) {
                 QMenu *sub = menu->addMenu(e.text);
@@ -313,33 +295,30 @@ void addEntries(QMenu *menu, const QList<MenuEntry> &entries, const std::functio
 
 } // namespace
 
-QMenu *buildPopupMenu(MenuKind kind, QWidget *owner, HelpContext &ctx, WindowId self,
-                      int windowTopic, const QList<MenuEntry> &ownEntries,
-                      std::function<void()> whatsThis)
+QMenu *buildPopupMenu(MenuKind kind, QWidget *owner, HelpContext &ctx, WindowId self, int windowTopic,
+                      const QList<MenuEntry> &ownEntries, std::function<void()> whatsThis)
 {
     auto *menu = new QMenu(owner);
-    static const char *const kNames[] = {"MNU_MAIN", "MNU_EDIT", "MNU_BACK", "MNU_ORV",
-                                         "MNU_TIME", "MNU_MARQUEE", "MNU_SELECT"};
+    static const char *const kNames[]
+        = {"MNU_MAIN", "MNU_EDIT", "MNU_BACK", "MNU_ORV", "MNU_TIME", "MNU_MARQUEE", "MNU_SELECT"};
     menu->setObjectName(QLatin1String(kNames[int(kind)]));
     HelpContext *context = &ctx;
 
     auto windows = [kind, self, context](QMenu *parent) {
         QMenu *sub = parent->addMenu(QObject::tr("Windows"));
         const bool shortName = kind == MenuKind::Edit || kind == MenuKind::Orv;
-        sub->menuAction()->setObjectName(shortName ? QStringLiteral("mnuWin")
-                                                   : QStringLiteral("mnuWindows"));
+        sub->menuAction()->setObjectName(shortName ? QStringLiteral("mnuWin") : QStringLiteral("mnuWindows"));
         const QStringList texts{
-            QStringLiteral("Orvane - Main"), QStringLiteral("Collection Editor"),
-            QStringLiteral("Playlist Editor"),
+            QStringLiteral("Orvane - Main"), QStringLiteral("Collection Editor"), QStringLiteral("Playlist Editor"),
             kind == MenuKind::Back ? QStringLiteral("Background Editor") : QStringLiteral("Background Browser"),
             QStringLiteral("Timeline Editor")};
         // WindowId follows the menu's order.
-        static const WindowId kEntryWindow[] = {WindowId::Main, WindowId::Edit, WindowId::Play,
-                                                WindowId::Back, WindowId::Time};
+        static const WindowId kEntryWindow[]
+            = {WindowId::Main, WindowId::Edit, WindowId::Play, WindowId::Back, WindowId::Time};
         for (int i = 0; i < texts.size(); ++i) {
             QAction *a = sub->addAction(texts[i]);
-            a->setObjectName(QStringLiteral("%1(%2)").arg(shortName ? QStringLiteral("mnuWin")
-                                                                    : QStringLiteral("mnuWindow"))
+            a->setObjectName(QStringLiteral("%1(%2)")
+                                 .arg(shortName ? QStringLiteral("mnuWin") : QStringLiteral("mnuWindow"))
                                  .arg(i));
             a->setEnabled(kEntryWindow[i] != self);
             const WindowId target = kEntryWindow[i];
@@ -403,12 +382,14 @@ constexpr char kTopicProperty[] = "orvaneHelpTopic";
 class RightClickFilter final : public QObject
 {
 public:
-    RightClickFilter(QWidget *window, QMenu *menu, HelpContext &ctx, qint32 background,
-                     QHash<QWidget *, qint32> topics)
-        : QObject(window), m_window(window), m_menu(menu), m_ctx(ctx), m_background(background),
-          m_topics(std::move(topics))
-    {
-    }
+    RightClickFilter(QWidget *window, QMenu *menu, HelpContext &ctx, qint32 background, QHash<QWidget *, qint32> topics)
+        : QObject(window)
+        , m_window(window)
+        , m_menu(menu)
+        , m_ctx(ctx)
+        , m_background(background)
+        , m_topics(std::move(topics))
+    { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

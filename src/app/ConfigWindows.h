@@ -15,7 +15,9 @@
 struct AppContext;
 class QMenu;
 class QWidget;
-namespace help { class HelpViewer; }
+namespace help {
+class HelpViewer;
+}
 
 // What the configuration windows share: which of them are loaded, moving
 // between them, the popup menus with their "Windows" and "Help" submenus,
@@ -98,14 +100,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Entry {
-        int id;  // a WindowId, or -1 for a window outside the "Windows" menu
+    struct Entry
+    {
+        int id; // a WindowId, or -1 for a window outside the "Windows" menu
         QPointer<QWidget> window;
     };
-    bool m_closingAll = false;     // the dialog's unload is closing the windows
-    bool m_closingEditor = false;  // a close request is being turned into Close
+    bool m_closingAll = false;    // the dialog's unload is closing the windows
+    bool m_closingEditor = false; // a close request is being turned into Close
     QList<Entry> m_windows;
-    bool m_dialogHidden = false;  // minimised by the hide fallback
+    bool m_dialogHidden = false; // minimised by the hide fallback
 };
 
 // The kinds of popup menu; each gives its window's texts.
@@ -115,25 +118,25 @@ enum class MenuKind { Main, Edit, Back, Orv, Time, Marquee, Select };
 // Test, Close, Edit Marquee, a "Collections" submenu with Add All and Remove
 // All ...), separators, and the two places where the shared "Windows"
 // submenu and the "Help" entries go.
-struct MenuEntry {
+struct MenuEntry
+{
     enum class Kind { Command, Separator, WindowsSlot, HelpSlot };
     Kind kind = Kind::Command;
-    QString text;            // with accelerator
+    QString text; // with accelerator
     std::function<void()> run;
-    QString objectName;      // mnuTest, mnuExit ...
-    QList<MenuEntry> children;  // non-empty: a submenu
+    QString objectName;        // mnuTest, mnuExit ...
+    QList<MenuEntry> children; // non-empty: a submenu
 
-    static MenuEntry command(const QString &text, std::function<void()> run,
-                             const QString &objectName = {});
-    static MenuEntry submenu(const QString &text, const QList<MenuEntry> &children,
-                             const QString &objectName = {});
+    static MenuEntry command(const QString &text, std::function<void()> run, const QString &objectName = {});
+    static MenuEntry submenu(const QString &text, const QList<MenuEntry> &children, const QString &objectName = {});
     static MenuEntry separator();
     static MenuEntry windowsSlot();
     static MenuEntry helpSlot();
 };
 
 // Context shared by the help handling of all configuration windows.
-struct HelpContext {
+struct HelpContext
+{
     WindowRegistry *windows = nullptr;
     HelpService *help = nullptr;
     // The help topic recorded by the last right click; -1: no particular
@@ -150,9 +153,8 @@ struct HelpContext {
 // (`windowTopic` in the Main window), "What's This ?" (`whatsThis`, the
 // window's own rule), "How Do I?"/"How do I?" (keyword "How Do I").
 // The menu is parented to `owner`.
-QMenu *buildPopupMenu(MenuKind kind, QWidget *owner, HelpContext &ctx, WindowId self,
-                      int windowTopic, const QList<MenuEntry> &ownEntries,
-                      std::function<void()> whatsThis);
+QMenu *buildPopupMenu(MenuKind kind, QWidget *owner, HelpContext &ctx, WindowId self, int windowTopic,
+                      const QList<MenuEntry> &ownEntries, std::function<void()> whatsThis);
 
 // The right click records nothing (frmTime's background).
 constexpr qint32 kKeepTopic = INT_MIN;
@@ -191,10 +193,11 @@ void setBusy(QWidget *window, bool busy, bool &shown);
 // fills it, so the dialog never links the editor folders. Each factory
 // loads its window hidden and registers it; an empty one means the window
 // is not part of this build (its button then does nothing visible).
-struct ConfigFactories {
-    std::function<QWidget *(AppContext &, HelpContext &)> makeEdit;  // frmEdit (and its frmBack)
-    std::function<QWidget *(AppContext &, HelpContext &)> makeTime;  // frmTime
-    std::function<QWidget *(AppContext &, HelpContext &)> makePlay;  // frmPlay
+struct ConfigFactories
+{
+    std::function<QWidget *(AppContext &, HelpContext &)> makeEdit; // frmEdit (and its frmBack)
+    std::function<QWidget *(AppContext &, HelpContext &)> makeTime; // frmTime
+    std::function<QWidget *(AppContext &, HelpContext &)> makePlay; // frmPlay
     // Runs the show in this process with ShowMode false; `ended` is called
     // once the show window has closed.
     std::function<bool(AppContext &, std::function<void()> ended)> runTestShow;

@@ -8,7 +8,8 @@
 
 namespace config {
 
-FocusScrollBar::FocusScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent)
+FocusScrollBar::FocusScrollBar(Qt::Orientation orientation, QWidget *parent)
+    : QScrollBar(orientation, parent)
 {
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -11,15 +11,15 @@ const QLatin1String kLineBreak("\r\n");
 
 QString ReportError(const QString &procedure, int number, qint32 line, const QString &description)
 {
-    return QLatin1String("Error occured in ") + procedure + kLineBreak + kLineBreak
-        + QLatin1String("Error number is ") + QString::number(number) + kLineBreak
-        + QLatin1String("Error line is ") + QString::number(line) + kLineBreak
+    return QLatin1String("Error occured in ") + procedure + kLineBreak + kLineBreak + QLatin1String("Error number is ")
+        + QString::number(number) + kLineBreak + QLatin1String("Error line is ") + QString::number(line) + kLineBreak
         + QLatin1String("Error text is ") + description;
 }
 
 QString ErrorDescription(int number)
 {
-    struct Entry {
+    struct Entry
+    {
         int number;
         const char *text;
     };

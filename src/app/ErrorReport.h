@@ -29,5 +29,4 @@ bool IsPassedOverByMain(int number);
 // critical box titled "Unhandled Error" ("Error Occured" for number 0) with
 // the report for "Sub Main". The caller then goes on with its next step.
 // An empty description takes the standard one.
-void HandleMainError(Prompter &prompter, int number, const QString &description = {},
-                     qint32 line = 0);
+void HandleMainError(Prompter &prompter, int number, const QString &description = {}, qint32 line = 0);

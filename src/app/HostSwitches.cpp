@@ -14,8 +14,7 @@ HostRequest ParseHostSwitches(const QStringList &arguments, const QString &envir
             root = true;
         } else if (word == QLatin1String("--window-id") || word == QLatin1String("-window-id")) {
             given = i + 1 < arguments.size() ? arguments.at(++i) : QString();
-        } else if (word.startsWith(QLatin1String("--window-id="))
-                   || word.startsWith(QLatin1String("-window-id="))) {
+        } else if (word.startsWith(QLatin1String("--window-id=")) || word.startsWith(QLatin1String("-window-id="))) {
             given = word.section(QLatin1Char('='), 1);
         }
     }

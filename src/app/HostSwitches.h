@@ -13,12 +13,13 @@
 //   --window-id ID, -window-id ID, --window-id=ID
 //                            the given window: the preview pane of
 //                            xscreensaver-settings (decimal or 0x hex)
-struct HostRequest {
-    bool requested = false;  // one of the switches above was given
-    quint64 window = 0;      // the window to draw in; 0 with useRoot
-    bool useRoot = false;    // "--root" without $XSCREENSAVER_WINDOW
-    bool preview = false;    // a window handed over by its number
-    QString error;           // a switch that cannot be followed
+struct HostRequest
+{
+    bool requested = false; // one of the switches above was given
+    quint64 window = 0;     // the window to draw in; 0 with useRoot
+    bool useRoot = false;   // "--root" without $XSCREENSAVER_WINDOW
+    bool preview = false;   // a window handed over by its number
+    QString error;          // a switch that cannot be followed
 };
 
 // `arguments` are the words after the program name; `environmentWindow` is

@@ -22,8 +22,8 @@ void report(QWidget *window)
     auto line = [&](const QWidget *w) {
         const QPoint at = w->mapToGlobal(QPoint(0, 0));
         std::fprintf(stderr, "orvane-layout: %s %s %d %d %d %d\n", name.constData(),
-                     w->objectName().toUtf8().constData(), int(at.x() * dpr), int(at.y() * dpr),
-                     int(w->width() * dpr), int(w->height() * dpr));
+                     w->objectName().toUtf8().constData(), int(at.x() * dpr), int(at.y() * dpr), int(w->width() * dpr),
+                     int(w->height() * dpr));
     };
     line(window);
     for (const QWidget *child : window->findChildren<QWidget *>()) {
@@ -48,8 +48,7 @@ public:
         // A control that appears (a tab brought to the front) reports its
         // window again.
         QWidget *window = w->window();
-        if (!window || qobject_cast<QMenu *>(window) || window->objectName().isEmpty()
-            || m_pending.contains(window))
+        if (!window || qobject_cast<QMenu *>(window) || window->objectName().isEmpty() || m_pending.contains(window))
             return false;
         // After the window manager has placed the window.
         m_pending.insert(window);

@@ -16,7 +16,8 @@ namespace {
 
 // Values the per-user file refused, by file, section and key, so the run
 // goes on with them.
-struct Unsaved {
+struct Unsaved
+{
     QHash<QString, QString> values;
     bool toldNotOurs = false;
     bool toldNotSettings = false;
@@ -116,8 +117,7 @@ QVariant convertTo(const QString &text, const QVariant &def)
         const QDateTime d = QDateTime::fromString(t, Qt::ISODate);
         return d.isValid() ? QVariant(d) : QVariant();
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -126,17 +126,12 @@ QVariant convertTo(const QString &text, const QVariant &def)
 QString ProfileText(const QVariant &value)
 {
     switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Float:
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(Qt::ISODate);
-    default:
-        return value.toString();
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime: return value.toDateTime().toString(Qt::ISODate);
+    default: return value.toString();
     }
 }
 
@@ -153,24 +148,19 @@ QVariant ReadINI(const QString &section, const QString &key, const QVariant &def
         return stored ? *stored : ProfileText(def);
     }
     switch (def.metaType().id()) {
-    case QMetaType::Short:
-        return getPrivateProfileInt(section, key, def.toInt(), file);
+    case QMetaType::Short: return getPrivateProfileInt(section, key, def.toInt(), file);
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Float:
     case QMetaType::Double:
     case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return convertTo(getPrivateProfileString(section, key, ProfileText(def), file), def);
-    case QMetaType::QString:
-        return profileText(getPrivateProfileString(section, key, def.toString(), file));
+    case QMetaType::QDateTime: return convertTo(getPrivateProfileString(section, key, ProfileText(def), file), def);
+    case QMetaType::QString: return profileText(getPrivateProfileString(section, key, def.toString(), file));
     case QMetaType::Bool: {
         const QString t = getPrivateProfileString(section, key, ProfileText(def), file);
-        return t.contains(QLatin1String("True")) || t.contains(QLatin1String("Yes"))
-            || t.contains(QLatin1String("On"));
+        return t.contains(QLatin1String("True")) || t.contains(QLatin1String("Yes")) || t.contains(QLatin1String("On"));
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -22,15 +22,13 @@
 //   QString               -> trimmed text (see ReadINI in Profile.cpp)
 //   bool                  -> true when the text contains "True", "Yes" or "On"
 //   anything else         -> invalid QVariant
-QVariant ReadINI(const QString &section, const QString &key, const QVariant &def,
-                 const QString &file = {});
+QVariant ReadINI(const QString &section, const QString &key, const QVariant &def, const QString &file = {});
 
 // Writes the value as text: "True"/"False", decimal numbers, dates in ISO
 // 8601, text unchanged. Empty section or key writes nothing. True when the
 // value reached the file. A value the per-user file could not take is kept
 // in memory, and ReadINI gives it back for the rest of the run.
-bool WriteINI(const QString &section, const QString &key, const QVariant &value,
-              const QString &file = {});
+bool WriteINI(const QString &section, const QString &key, const QVariant &value, const QString &file = {});
 
 // Several keys of one section of the per-user store in one write, with the
 // same keeping in memory and telling as WriteINI.

@@ -41,17 +41,16 @@ void render(const QString &name, QPaintDevice &device, const QRectF &target)
 class SvgIconEngine final : public QIconEngine
 {
 public:
-    explicit SvgIconEngine(QString name) : m_name(std::move(name)) {}
+    explicit SvgIconEngine(QString name)
+        : m_name(std::move(name))
+    { }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         painter->drawPixmap(rect, draw(rect.size(), mode, dpr));
     }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
-    {
-        return draw(size, mode, 1.0);
-    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override { return draw(size, mode, 1.0); }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
         return draw(size, mode, scale);
@@ -102,8 +101,7 @@ QPixmap pixmap(const QString &name, QSize size, qreal dpr)
         return {};
     if (!(dpr > 0))
         dpr = 1.0;
-    const QSize device(qMax(1, int(std::ceil(size.width() * dpr))),
-                       qMax(1, int(std::ceil(size.height() * dpr))));
+    const QSize device(qMax(1, int(std::ceil(size.width() * dpr))), qMax(1, int(std::ceil(size.height() * dpr))));
     QPixmap out(device);
     out.fill(Qt::transparent);
     render(name, out, QRectF(QPointF(0, 0), QSizeF(device)));

@@ -29,8 +29,8 @@ void say(QString *message, const QString &text)
 // The folder the sample's database paths name: where it was installed.
 QString installedRoot(const QString &sampleDir)
 {
-    const QString named = getPrivateProfileString(QStringLiteral("Settings"), QStringLiteral("DATABASE"),
-                                                  QString(), sampleDir + QLatin1Char('/') + kProfile);
+    const QString named = getPrivateProfileString(QStringLiteral("Settings"), QStringLiteral("DATABASE"), QString(),
+                                                  sampleDir + QLatin1Char('/') + kProfile);
     if (named.isEmpty() || QFileInfo(named).fileName().compare(kDatabase, Qt::CaseInsensitive) != 0)
         return {};
     return QFileInfo(named).path();
@@ -80,8 +80,8 @@ bool nameDatabase(const QString &database, const QString &windowsDir)
 
 QString InstalledSampleDir()
 {
-    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                        + QStringLiteral("/../share/orvane/sample"));
+    const QString dir
+        = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvane/sample"));
     return QFileInfo(dir + QLatin1Char('/') + kDatabase).isFile() ? dir : QString();
 }
 
@@ -130,8 +130,8 @@ SampleCopy CopySampleContent(const QString &sampleDir, const QString &dataDir, c
         QDir().mkpath(QFileInfo(copy).path());
         // The installed files are read-only; the user's copies are theirs.
         if (!QFile::copy(it.filePath(), copy)
-            || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                | QFile::ReadOther)) {
+            || !QFile::setPermissions(copy,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)) {
             say(message, QStringLiteral("cannot copy ") + relative);
             return SampleCopy::Failed;
         }

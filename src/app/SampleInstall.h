@@ -11,10 +11,10 @@
 // written to, and nothing the user already has is replaced.
 
 enum class SampleCopy {
-    Copied,        // the sample is now in the data folder
-    AlreadyThere,  // the data folder had a database: it is named, not replaced
-    NoSample,      // this is not an installed program (or its sample is damaged)
-    Failed,        // see the message
+    Copied,       // the sample is now in the data folder
+    AlreadyThere, // the data folder had a database: it is named, not replaced
+    NoSample,     // this is not an installed program (or its sample is damaged)
+    Failed,       // see the message
 };
 
 // <folder of the executable>/../share/orvane/sample when it holds a

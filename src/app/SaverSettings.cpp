@@ -17,7 +17,8 @@ namespace {
 const QString kSection = QStringLiteral("Settings");
 
 using Field = std::variant<bool SaverSettings::*, qint16 SaverSettings::*, qint32 SaverSettings::*>;
-struct Key {
+struct Key
+{
     const char *name;
     Field field;
 };
@@ -129,8 +130,14 @@ std::optional<bool> SettingToBool(const QString &text)
     return *v != 0.0;
 }
 
-std::optional<qint16> SettingToInt16(const QString &text) { return toWhole<qint16>(text); }
-std::optional<qint32> SettingToInt32(const QString &text) { return toWhole<qint32>(text); }
+std::optional<qint16> SettingToInt16(const QString &text)
+{
+    return toWhole<qint16>(text);
+}
+std::optional<qint32> SettingToInt32(const QString &text)
+{
+    return toWhole<qint32>(text);
+}
 
 void LoadSettings(SaverSettings &settings)
 {
@@ -138,8 +145,7 @@ void LoadSettings(SaverSettings &settings)
     defaults.GreyScale = settings.GreyScale;
     defaults.Flashing = settings.Flashing;
     for (const Key &k : kLoadOrder) {
-        const QString text =
-            ReadINI(kSection, QLatin1String(k.name), asVariant(defaults, k.field)).toString();
+        const QString text = ReadINI(kSection, QLatin1String(k.name), asVariant(defaults, k.field)).toString();
         std::visit(
             [&](auto member) {
                 using T = std::remove_reference_t<decltype(settings.*member)>;

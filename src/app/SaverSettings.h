@@ -8,7 +8,8 @@
 
 // The show's settings, one field per key of section "Settings" of the
 // per-user store. Every field is false or 0 until LoadSettings runs.
-struct SaverSettings {
+struct SaverSettings
+{
     bool Backgrounds = false;
     bool Music = false;
     bool Effects = false;

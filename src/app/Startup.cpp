@@ -93,8 +93,9 @@ bool locateWorkingPath(AppContext &ctx)
     if (ctx.workingPath.isEmpty())
         ctx.workingPath = WorkingPathOfDatabase(ctx.databaseName);
     if (ctx.workingPath.isEmpty()) {
-        const auto answer = askOrEnd(ctx, QLatin1String("Unable to find the working directory")
-                                              + kLineBreak + QLatin1String("Please enter a path below..."));
+        const auto answer = askOrEnd(ctx,
+                                     QLatin1String("Unable to find the working directory") + kLineBreak
+                                         + QLatin1String("Please enter a path below..."));
         if (!answer)
             return false;
         ctx.workingPath = *answer;
@@ -106,8 +107,7 @@ int startConfiguration(AppContext &ctx, const ModeLaunchers &launchers)
 {
     ctx.showMode = false;
     if (ctx.cursor) {
-        while (ctx.cursor->showCursor(true) < 0) {
-        }
+        while (ctx.cursor->showCursor(true) < 0) { }
     }
     auto splash = std::make_unique<frmSplash>();
     splash->show();
@@ -200,8 +200,7 @@ void StartShow(AppContext &ctx, QWidget *showWindow)
 {
     if (ctx.cursor) {
         ctx.lastCursorPos = ctx.cursor->pos();
-        while (ctx.cursor->showCursor(false) >= 0) {
-        }
+        while (ctx.cursor->showCursor(false) >= 0) { }
     }
     if (showWindow)
         showWindow->show();
@@ -244,10 +243,9 @@ int Main(AppContext &ctx, const QString &commandLine, const ModeLaunchers &launc
     if (!FileExists(ctx.databaseName) || !usableDatabase(ctx.databaseName)) {
         if (ctx.prompter) {
             ctx.prompter->criticalBox(QStringLiteral("Unhandled Error"),
-                                      QLatin1String("The database specified;") + kLineBreak
-                                          + QLatin1Char('[') + ctx.databaseName + QLatin1Char(']')
-                                          + kLineBreak + QLatin1String("is either missing or invalid.")
-                                          + kLineBreak + kLineBreak
+                                      QLatin1String("The database specified;") + kLineBreak + QLatin1Char('[')
+                                          + ctx.databaseName + QLatin1Char(']') + kLineBreak
+                                          + QLatin1String("is either missing or invalid.") + kLineBreak + kLineBreak
                                           + QLatin1String("Unable to continue"));
         }
         return EndProgram;

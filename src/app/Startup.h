@@ -12,7 +12,8 @@ struct AppContext;
 // depends on the show or the dialogs. An empty function means that window
 // is not built: the mode runs its steps as far as it can and the program
 // ends cleanly.
-struct ModeLaunchers {
+struct ModeLaunchers
+{
     // Loads the settings dialog (refreshing its sources, running its Reset,
     // the private collection, the hidden editors) and shows it.
     std::function<void(AppContext &)> startConfig;
@@ -23,8 +24,8 @@ struct ModeLaunchers {
 
 // What main() does once Main returns.
 enum MainOutcome : int {
-    EndProgram = 0,    // end now, exit status 0
-    RunEventLoop = 1,  // a window is up: run the event loop
+    EndProgram = 0,   // end now, exit status 0
+    RunEventLoop = 1, // a window is up: run the event loop
 };
 
 // The start-up: command-line dispatch ("A" change password, "P" end, a

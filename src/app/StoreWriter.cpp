@@ -31,8 +31,7 @@ QString nothingStoredMessage(store::Status s, const QString &databaseName, int p
     switch (s) {
     case store::Status::Ok:
     case store::Status::InvalidArgument:
-    case store::Status::NoCurrentRecord:
-        return {};
+    case store::Status::NoCurrentRecord: return {};
     case store::Status::Locked:
         return QStringLiteral("Nothing was stored: another program kept the database busy for more than %1 "
                               "seconds.")
@@ -44,14 +43,16 @@ QString nothingStoredMessage(store::Status s, const QString &databaseName, int p
                    .arg(databaseName)
             + keep;
     default:
-        return QStringLiteral("Nothing was stored: the database refused the change (%1).")
-                   .arg(store::statusText(s))
+        return QStringLiteral("Nothing was stored: the database refused the change (%1).").arg(store::statusText(s))
             + keep;
     }
 }
 
 PatientWriter::PatientWriter(QWidget &window, Prompter *prompter, QString databaseName)
-    : QObject(&window), m_window(window), m_prompter(prompter), m_databaseName(std::move(databaseName))
+    : QObject(&window)
+    , m_window(window)
+    , m_prompter(prompter)
+    , m_databaseName(std::move(databaseName))
 {
     m_retry.setSingleShot(true);
     m_retry.setInterval(RetryIntervalMs);

@@ -78,7 +78,8 @@ Q_SIGNALS:
     void waitingChanged(bool waiting);
 
 private:
-    struct Job {
+    struct Job
+    {
         Attempt attempt;
         Done done;
     };

@@ -21,8 +21,8 @@ const QString kPath = QStringLiteral("PATH");
 std::optional<double> storedNumber(const QString &section, const QString &key)
 {
     bool ok = false;
-    const double v =
-        QLocale::c().toDouble(ReadINI(section, key, QVariant::fromValue<qint16>(0)).toString().trimmed(), &ok);
+    const double v
+        = QLocale::c().toDouble(ReadINI(section, key, QVariant::fromValue<qint16>(0)).toString().trimmed(), &ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
@@ -35,9 +35,15 @@ QString currentFolder()
 
 } // namespace
 
-int pixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+int pixelsToTwips(int pixels)
+{
+    return pixels * kTwipsPerPixel;
+}
 
-int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+int twipsToPixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
 
 PlacementRules placementRules(const QString &windowName)
 {
@@ -98,6 +104,5 @@ void CenterForm(QWidget *window)
         return;
     const QRect area = screen->geometry();
     const QSize size = window->frameGeometry().size();
-    window->move(area.x() + (area.width() - size.width()) / 2,
-                 area.y() + (area.height() - size.height()) / 2);
+    window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }

@@ -17,12 +17,13 @@ int pixelsToTwips(int pixels);
 int twipsToPixels(double twips);
 
 // How a window's placement differs from the plain steps.
-struct PlacementRules {
-    QString positionSection;    // "X" and "Y" on load
-    QString folderSection;      // "PATH" on load (and its store-back)
-    QString unloadSection;      // "X", "Y", "PATH" on unload
-    bool storeFolderAfterLoad;  // the store-back of the folder on load
-    bool folderFailureSkipped;  // false: the caller hears of a failed folder change
+struct PlacementRules
+{
+    QString positionSection;   // "X" and "Y" on load
+    QString folderSection;     // "PATH" on load (and its store-back)
+    QString unloadSection;     // "X", "Y", "PATH" on unload
+    bool storeFolderAfterLoad; // the store-back of the folder on load
+    bool folderFailureSkipped; // false: the caller hears of a failed folder change
 };
 PlacementRules placementRules(const QString &windowName);
 

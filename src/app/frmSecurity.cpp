@@ -22,8 +22,7 @@ frmSecurity::frmSecurity(QWidget *parent)
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     setPalette(pal);
 
-    static const char *const labelTexts[] = {QT_TR_NOOP("&New password:"),
-                                             QT_TR_NOOP("Con&firm new password:"),
+    static const char *const labelTexts[] = {QT_TR_NOOP("&New password:"), QT_TR_NOOP("Con&firm new password:"),
                                              QT_TR_NOOP("Change password for Windows Screen Saver")};
     for (int i = 0; i < 3; ++i) {
         FXLabel2[i] = new QLabel(tr(labelTexts[i]), this);

@@ -28,7 +28,10 @@ namespace foldertexts {
 
 namespace {
 
-QString number(qint64 n) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(n); }
+QString number(qint64 n)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
+}
 
 QString plural(qint64 n, const char *one, const char *many)
 {
@@ -37,9 +40,15 @@ QString plural(qint64 n, const char *one, const char *many)
 
 } // namespace
 
-QString reading(qint64 pictures) { return QString::fromUtf8("Reading pictures\u2026 ") + number(pictures); }
+QString reading(qint64 pictures)
+{
+    return QString::fromUtf8("Reading pictures\u2026 ") + number(pictures);
+}
 
-QString count(qint64 pictures) { return number(pictures); }
+QString count(qint64 pictures)
+{
+    return number(pictures);
+}
 
 QString status(const folders::FolderRow &row, const std::optional<folders::ScanResult> &last)
 {
@@ -54,12 +63,9 @@ QString status(const folders::FolderRow &row, const std::optional<folders::ScanR
     case folders::FolderState::Unreadable:
         lines << QStringLiteral("The folder cannot be read: its pictures stay in the collection.");
         break;
-    case folders::FolderState::Failed:
-        lines << QStringLiteral("The content database could not be written.");
-        break;
+    case folders::FolderState::Failed: lines << QStringLiteral("The content database could not be written."); break;
     case folders::FolderState::Refused:
-    case folders::FolderState::Ready:
-        break;
+    case folders::FolderState::Ready: break;
     }
     const folders::ScanCounts &c = last->counts;
     QStringList notes;
@@ -89,7 +95,10 @@ namespace {
 class CountDelegate final : public QStyledItemDelegate
 {
 public:
-    CountDelegate(FolderPanel &panel, QObject *parent) : QStyledItemDelegate(parent), m_panel(panel) {}
+    CountDelegate(FolderPanel &panel, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_panel(panel)
+    { }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -122,11 +131,15 @@ const QString kAddTitle = QStringLiteral("Add Folder");
 
 FolderPanel::FolderPanel(AppContext &context, GeneralTab &tab, store::BoundListModel &collections, QWidget *window,
                          folders::Indexing &indexing)
-    : QObject(window), m_ctx(context), m_tab(tab), m_collections(collections), m_window(window), m_indexing(indexing)
+    : QObject(window)
+    , m_ctx(context)
+    , m_tab(tab)
+    , m_collections(collections)
+    , m_window(window)
+    , m_indexing(indexing)
 {
-    chooseFolder = [](QWidget *parent) {
-        return QFileDialog::getExistingDirectory(parent, kAddTitle, QDir::homePath());
-    };
+    chooseFolder
+        = [](QWidget *parent) { return QFileDialog::getExistingDirectory(parent, kAddTitle, QDir::homePath()); };
     m_tab.dblCollections->setItemDelegate(new CountDelegate(*this, m_tab.dblCollections));
     connect(m_tab.cmdAddFolder, &QPushButton::clicked, this, &FolderPanel::chooseAndAdd);
     connect(m_tab.cmdRemoveFolder, &QPushButton::clicked, this, &FolderPanel::removeChosen);
@@ -212,12 +225,12 @@ bool FolderPanel::addFolder(const QString &path)
     }
     folders::FolderRow added;
     switch (folders::addFolder(m_ctx.databaseName, path, m_tab.chkSubfolders->isChecked(), &added)) {
-    case folders::AddOutcome::Added:
-        break;
+    case folders::AddOutcome::Added: break;
     case folders::AddOutcome::AlreadyThere:
         if (m_ctx.prompter)
-            m_ctx.prompter->infoBox(kAddTitle, QStringLiteral("The folder \"%1\" is already the collection \"%2\".")
-                                                   .arg(added.path, added.name));
+            m_ctx.prompter->infoBox(
+                kAddTitle,
+                QStringLiteral("The folder \"%1\" is already the collection \"%2\".").arg(added.path, added.name));
         Q_EMIT collectionsChanged(QString::number(added.collection));
         return false;
     case folders::AddOutcome::NoFreeID:
@@ -244,9 +257,10 @@ void FolderPanel::removeChosen()
     // A copy: the box runs the event loop, and an activation meanwhile
     // reads the rows again.
     const folders::FolderRow r = *chosen;
-    const QString question = QStringLiteral("Remove the collection \"%1\"?\r\n\r\nThe pictures stay in %2; only the "
-                                            "collection goes, with the effects, frames and backgrounds chosen for them.")
-                                 .arg(r.name, r.path);
+    const QString question
+        = QStringLiteral("Remove the collection \"%1\"?\r\n\r\nThe pictures stay in %2; only the "
+                         "collection goes, with the effects, frames and backgrounds chosen for them.")
+              .arg(r.name, r.path);
     if (!m_ctx.prompter->yesNoBox(QStringLiteral("Remove Folder"), question))
         return;
     m_tab.cmdRemoveFolder->setEnabled(false);
@@ -292,7 +306,8 @@ void FolderPanel::passFinished(const folders::ScanResult &result)
     m_added.removeAll(result.folderId);
     const QString path = r ? r->path : QString();
     if (result.state == folders::FolderState::Missing)
-        m_ctx.prompter->criticalBox(kAddTitle, QStringLiteral("The folder \"%1\" went away while it was read.").arg(path));
+        m_ctx.prompter->criticalBox(kAddTitle,
+                                    QStringLiteral("The folder \"%1\" went away while it was read.").arg(path));
     else if (result.state == folders::FolderState::Unreadable)
         m_ctx.prompter->criticalBox(kAddTitle, QStringLiteral("The folder \"%1\" cannot be read.").arg(path));
 }

@@ -54,8 +54,7 @@ void tellWaylandLockOnce(AppContext &context, bool wayland)
     WriteINI(section, key, QStringLiteral("1"));
 }
 
-frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help,
-                              const config::ConfigFactories &factories)
+frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help, const config::ConfigFactories &factories)
 {
     auto *dialog = new frmORV95(context, help, factories);
     // The program ends when the dialog unloads, and only then. The editors

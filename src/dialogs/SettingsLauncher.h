@@ -16,8 +16,7 @@ class frmORV95;
 // "orvane-dialog: shown" on stderr (end-to-end checks, the benchmark), and
 // each folder read "orvane-dialog: folder COLLECTION read: N pictures";
 // ORVANE_DIALOG_QUIT_WHEN_SHOWN also ends the program then.
-frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help,
-                              const config::ConfigFactories &factories);
+frmORV95 *startSettingsDialog(AppContext &context, config::HelpContext &help, const config::ConfigFactories &factories);
 
 // On Wayland with the password flag on, says once per user (kept as
 // "WaylandLockNotice" in the settings) that the show cannot lock the session

@@ -22,7 +22,7 @@
 
 namespace {
 
-template <typename W>
+template<typename W>
 W *named(W *widget, const QString &name)
 {
     widget->setObjectName(name);
@@ -36,7 +36,8 @@ QString indexed(const char *base, int i)
 
 } // namespace
 
-GeneralTab::GeneralTab(QWidget *parent) : QWidget(parent)
+GeneralTab::GeneralTab(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("tabGeneral"));
     dblCollections = named(new QListView(this), QStringLiteral("dblCollections"));
@@ -135,7 +136,8 @@ GeneralTab::GeneralTab(QWidget *parent) : QWidget(parent)
     layout->addLayout(right, 2);
 }
 
-DisplayTab::DisplayTab(QWidget *parent) : QWidget(parent)
+DisplayTab::DisplayTab(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("tabDisplay"));
     lblWait = named(new QLabel(QStringLiteral("Wait"), this), indexed("lblMisc", 0));
@@ -177,7 +179,8 @@ DisplayTab::DisplayTab(QWidget *parent) : QWidget(parent)
     layout->addStretch(1);
 }
 
-EffectsTab::EffectsTab(QWidget *parent) : QWidget(parent)
+EffectsTab::EffectsTab(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("tabEffects"));
     SSFrame4 = named(new QGroupBox(tr("Background Effects"), this), QStringLiteral("SSFrame4"));
@@ -196,7 +199,8 @@ EffectsTab::EffectsTab(QWidget *parent) : QWidget(parent)
     back->addLayout(backOpts);
 
     SSFrame5 = named(new QGroupBox(tr("Image Effects"), this), QStringLiteral("SSFrame5"));
-    const QStringList imgTexts{QStringLiteral(" Random"), QStringLiteral(" Custom"), QStringLiteral("Same as Background")};
+    const QStringList imgTexts{QStringLiteral(" Random"), QStringLiteral(" Custom"),
+                               QStringLiteral("Same as Background")};
     auto *img = new QVBoxLayout(SSFrame5);
     for (int i = 0; i < 3; ++i) {
         optImageEffect[i] = named(new QRadioButton(imgTexts[i], SSFrame5), indexed("optImageEffect", i));
@@ -232,7 +236,8 @@ EffectsTab::EffectsTab(QWidget *parent) : QWidget(parent)
     layout->addStretch(1);
 }
 
-MusicTab::MusicTab(QWidget *parent) : QWidget(parent)
+MusicTab::MusicTab(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("tabMusic"));
     SSFrame6 = named(new QGroupBox(tr("Select Playlist"), this), QStringLiteral("SSFrame6"));
@@ -260,7 +265,8 @@ MusicTab::MusicTab(QWidget *parent) : QWidget(parent)
     layout->addWidget(SSFrame7, 2);
 }
 
-AboutTab::AboutTab(QWidget *parent) : QWidget(parent)
+AboutTab::AboutTab(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("tabAbout"));
     picture = named(new QLabel(this), QStringLiteral("imgAbout"));
@@ -273,8 +279,8 @@ AboutTab::AboutTab(QWidget *parent) : QWidget(parent)
     big.setBold(true);
     lblMisc[0]->setFont(big);
     lblMisc[1] = named(new QLabel(QStringLiteral("32 bit version for Windows 95"), this), indexed("lblMisc", 4));
-    lblMisc[2] = named(new QLabel(tr("Pictures, music and program by the Orvane developers"), this),
-                       indexed("lblMisc", 5));
+    lblMisc[2]
+        = named(new QLabel(tr("Pictures, music and program by the Orvane developers"), this), indexed("lblMisc", 5));
     lblMisc[2]->setWordWrap(true);
 
     cmdSystem = named(new QPushButton(tr("System Info"), this), QStringLiteral("cmdSystem"));

@@ -41,7 +41,7 @@ public:
     QPushButton *cmdCancelReading = nullptr;
     QGroupBox *SSFrame1 = nullptr;
     std::array<QCheckBox *, 2> chkOptions{};
-    QLabel *lblCorner = nullptr;  // lblMisc(2)
+    QLabel *lblCorner = nullptr; // lblMisc(2)
     // Index 1 to 4 (top left, top right, bottom right, bottom left); 0 unused.
     std::array<QToolButton *, 5> btnCorner{};
     QButtonGroup *cornerGroup = nullptr;
@@ -53,9 +53,9 @@ class DisplayTab : public QWidget
 public:
     explicit DisplayTab(QWidget *parent = nullptr);
 
-    QLabel *lblWait = nullptr;     // lblMisc(0)
+    QLabel *lblWait = nullptr; // lblMisc(0)
     QLineEdit *txtDelay = nullptr;
-    QLabel *lblSeconds = nullptr;  // lblMisc(1)
+    QLabel *lblSeconds = nullptr; // lblMisc(1)
     QGroupBox *SSFrame2 = nullptr;
     std::array<QCheckBox *, 4> chkDisplay{};
     QGroupBox *SSFrame3 = nullptr;
@@ -103,7 +103,7 @@ public:
     explicit AboutTab(QWidget *parent = nullptr);
 
     QLabel *picture = nullptr;
-    std::array<QLabel *, 3> lblMisc{};  // lblMisc(3) to lblMisc(5)
+    std::array<QLabel *, 3> lblMisc{}; // lblMisc(3) to lblMisc(5)
     QPushButton *cmdSystem = nullptr;
     QPushButton *cmdThemePack = nullptr;
     QPushButton *cmdWeb = nullptr;

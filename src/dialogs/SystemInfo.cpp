@@ -93,8 +93,7 @@ QString Report(const Facts &f)
     value(QStringLiteral("Pixels - ") + digits(f.width) + QLatin1Char('x') + digits(f.height));
     value(QStringLiteral("Bits - ") + digits(f.bits));
     // Beyond 62 bits the count would leave the 64-bit range.
-    value(QStringLiteral("Colors - ")
-          + (f.bits > 0 && f.bits <= 62 ? FormatSize(qint64(1) << f.bits) : QString()));
+    value(QStringLiteral("Colors - ") + (f.bits > 0 && f.bits <= 62 ? FormatSize(qint64(1) << f.bits) : QString()));
     heading(QStringLiteral("Orvane Version"));
     value(f.version);
     heading(QStringLiteral("Memory"));
@@ -134,8 +133,8 @@ QString Report(const Facts &f)
 
 bool namesASecret(const QString &name)
 {
-    static const char *const words[] = {"token", "secret", "password", "passwd", "key",
-                                         "credential", "auth", "cookie", "session"};
+    static const char *const words[]
+        = {"token", "secret", "password", "passwd", "key", "credential", "auth", "cookie", "session"};
     for (const char *word : words) {
         if (name.contains(QLatin1String(word), Qt::CaseInsensitive))
             return true;

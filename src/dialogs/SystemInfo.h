@@ -19,11 +19,12 @@ namespace sysinfo {
 QString FormatSize(qint64 n);
 
 // Everything the report shows, gathered once per fill.
-struct Facts {
+struct Facts
+{
     QString platform;
     sysfacts::Pointer pointer;
-    int width = 0, height = 0, bits = 0;  // the dialog's screen, device pixels
-    QString version;                      // "2.0.3"
+    int width = 0, height = 0, bits = 0; // the dialog's screen, device pixels
+    QString version;                     // "2.0.3"
     sysfacts::Memory memory;
     QString currentDir, workingDir, systemDir, windowsDir, tempDir;
     QList<sysfacts::Volume> volumes;

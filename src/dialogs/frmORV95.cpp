@@ -62,9 +62,12 @@ BoundedDelay boundDelay(const QString &text)
 
 frmORV95::frmORV95(AppContext &context, config::HelpContext &help, const config::ConfigFactories &factories,
                    QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_ctx(context), m_help(help), m_factories(factories)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_ctx(context)
+    , m_help(help)
+    , m_factories(factories)
 {
     openDocument = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     build();
@@ -178,32 +181,60 @@ void frmORV95::build()
 void frmORV95::wireHelp()
 {
     using config::MenuEntry;
-    MNU_MAIN = config::buildPopupMenu(
-        config::MenuKind::Main, this, m_help, WindowId::Main, kWindowTopic,
-        {MenuEntry::windowsSlot(), MenuEntry::separator(),
-         MenuEntry::command(QStringLiteral("Reset"), [this] { Reset(); }, QStringLiteral("mnuReset")),
-         MenuEntry::command(QStringLiteral("Apply"), [this] { Apply(); }, QStringLiteral("mnuApply")),
-         MenuEntry::command(QStringLiteral("Test"), [this] { Test(); }, QStringLiteral("mnuTest")),
-         MenuEntry::helpSlot(),
-         MenuEntry::command(QStringLiteral("Exit"), [this] { Exit(); }, QStringLiteral("mnuExit"))},
-        [this] { WhatsThis(); });
+    MNU_MAIN = config::buildPopupMenu(config::MenuKind::Main, this, m_help, WindowId::Main, kWindowTopic,
+                                      {MenuEntry::windowsSlot(), MenuEntry::separator(),
+                                       MenuEntry::command(
+                                           QStringLiteral("Reset"), [this] { Reset(); }, QStringLiteral("mnuReset")),
+                                       MenuEntry::command(
+                                           QStringLiteral("Apply"), [this] { Apply(); }, QStringLiteral("mnuApply")),
+                                       MenuEntry::command(
+                                           QStringLiteral("Test"), [this] { Test(); }, QStringLiteral("mnuTest")),
+                                       MenuEntry::helpSlot(),
+                                       MenuEntry::command(
+                                           QStringLiteral("Exit"), [this] { Exit(); }, QStringLiteral("mnuExit"))},
+                                      [this] { WhatsThis(); });
 
     // Each control's own topic (F1, and "What's This ?" without a right click).
-    QHash<QWidget *, qint32> own{
-        {general->chkOptions[0], 1001}, {general->chkOptions[1], 1002}, {general->cmdEditCollection, 1003},
-        {general->dblCollections, 1004}, {display->chkDisplay[0], 1006}, {display->chkDisplay[1], 1007},
-        {display->chkDisplay[2], 1008}, {display->chkDisplay[3], 1009}, {display->optSequence[0], 1010},
-        {display->optSequence[1], 1010}, {display->optSequence[2], 1010}, {display->cmdEditSequence, 1010},
-        {display->txtDelay, 1011}, {effects->optBackEffect[0], 1012}, {effects->optBackEffect[1], 1013},
-        {effects->optImageEffect[2], 1014}, {effects->optImageEffect[1], 1015}, {effects->cmdEditEffects, 1015},
-        {effects->optImageEffect[0], 1016}, {effects->hsbSpeed, 1017}, {music->cmdEditPlaylist, 1019},
-        {music->optPlayOrder[0], 1020}, {music->optPlayOrder[1], 1020}, {music->chkLoop, 1021},
-        {about->cmdSystem, 1022}, {about->cmdThemePack, 1023}, {about->cmdWeb, 1025},
-        {effects->chkFLASHING, 5005}, {general->SSFrame1, 1001}, {display->SSFrame2, 1006},
-        {display->SSFrame3, 1010}, {effects->SSFrame4, 1012}, {effects->SSFrame5, 1015},
-        {music->SSFrame6, 1018}, {music->SSFrame7, 1020}, {effects->SSPanel1, 1017},
-        {general->cmdAddFolder, 1004}, {general->cmdRemoveFolder, 1004}, {general->chkSubfolders, 1004},
-        {general->cmdCancelReading, 1004}};
+    QHash<QWidget *, qint32> own{{general->chkOptions[0], 1001},
+                                 {general->chkOptions[1], 1002},
+                                 {general->cmdEditCollection, 1003},
+                                 {general->dblCollections, 1004},
+                                 {display->chkDisplay[0], 1006},
+                                 {display->chkDisplay[1], 1007},
+                                 {display->chkDisplay[2], 1008},
+                                 {display->chkDisplay[3], 1009},
+                                 {display->optSequence[0], 1010},
+                                 {display->optSequence[1], 1010},
+                                 {display->optSequence[2], 1010},
+                                 {display->cmdEditSequence, 1010},
+                                 {display->txtDelay, 1011},
+                                 {effects->optBackEffect[0], 1012},
+                                 {effects->optBackEffect[1], 1013},
+                                 {effects->optImageEffect[2], 1014},
+                                 {effects->optImageEffect[1], 1015},
+                                 {effects->cmdEditEffects, 1015},
+                                 {effects->optImageEffect[0], 1016},
+                                 {effects->hsbSpeed, 1017},
+                                 {music->cmdEditPlaylist, 1019},
+                                 {music->optPlayOrder[0], 1020},
+                                 {music->optPlayOrder[1], 1020},
+                                 {music->chkLoop, 1021},
+                                 {about->cmdSystem, 1022},
+                                 {about->cmdThemePack, 1023},
+                                 {about->cmdWeb, 1025},
+                                 {effects->chkFLASHING, 5005},
+                                 {general->SSFrame1, 1001},
+                                 {display->SSFrame2, 1006},
+                                 {display->SSFrame3, 1010},
+                                 {effects->SSFrame4, 1012},
+                                 {effects->SSFrame5, 1015},
+                                 {music->SSFrame6, 1018},
+                                 {music->SSFrame7, 1020},
+                                 {effects->SSPanel1, 1017},
+                                 {general->cmdAddFolder, 1004},
+                                 {general->cmdRemoveFolder, 1004},
+                                 {general->chkSubfolders, 1004},
+                                 {general->cmdCancelReading, 1004}};
     for (int i = 1; i <= 4; ++i)
         own.insert(general->btnCorner[i], 2004);
     for (QPushButton *b : {cmdTest, cmdHelp, cmdReset, cmdApply, cmdExit})

@@ -27,7 +27,8 @@ class frmSystem;
 // The delay bounds: the text the box shows afterwards and the Delay it
 // gives. Below 30 (and text that is not a number) gives "30", above 300
 // gives "300"; a number in between keeps its text.
-struct BoundedDelay {
+struct BoundedDelay
+{
     QString text;
     qint16 delay;
 };
@@ -119,5 +120,5 @@ private:
     config::HelpContext &m_help;
     const config::ConfigFactories &m_factories;
     bool m_unloaded = false;
-    bool m_syncing = false;  // the lists are being set by code, not chosen
+    bool m_syncing = false; // the lists are being set by code, not chosen
 };

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 frmSystem::frmSystem(const QString &workingPath, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_workingPath(workingPath)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_workingPath(workingPath)
 {
     setObjectName(QStringLiteral("frmSystem"));
     setAttribute(Qt::WA_DeleteOnClose);

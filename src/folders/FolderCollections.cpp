@@ -20,7 +20,10 @@ qint64 firstImageId(int collection)
     return FirstFolderImageID + qint64(collection - FirstFolderCollectionID) * FolderImageSpan;
 }
 
-qint64 lastImageId(int collection) { return firstImageId(collection) + FolderImageSpan - 1; }
+qint64 lastImageId(int collection)
+{
+    return firstImageId(collection) + FolderImageSpan - 1;
+}
 
 std::optional<int> collectionOfImage(qint64 imageId)
 {
@@ -48,8 +51,8 @@ store::Status ensureFolderTables(store::Session &session)
         " Folder TEXT,"
         " Name TEXT,"
         " Size INTEGER,"
-        " Time INTEGER,"              // modification time, nanoseconds
-        " Taken INTEGER)",            // date taken, seconds since 1970
+        " Time INTEGER,"   // modification time, nanoseconds
+        " Taken INTEGER)", // date taken, seconds since 1970
         "CREATE INDEX IF NOT EXISTS FolderFilesFolder ON FolderFiles (Collection, Folder)",
         // Date order: where a new picture's ID goes among the others.
         "CREATE INDEX IF NOT EXISTS FolderFilesTaken ON FolderFiles (Collection, Taken, Folder, Name)",
@@ -71,8 +74,9 @@ std::vector<FolderRow> listFolders(store::Session &session, bool countPictures)
     std::vector<FolderRow> rows;
     if (!session.hasTable("Folders"))
         return rows;
-    store::Query q(session, "SELECT f.ID, f.Collection, f.Path, f.Subfolders, c.Name FROM Folders f"
-                            " LEFT JOIN Collections c ON c.ID = f.Collection ORDER BY f.ID");
+    store::Query q(session,
+                   "SELECT f.ID, f.Collection, f.Path, f.Subfolders, c.Name FROM Folders f"
+                   " LEFT JOIN Collections c ON c.ID = f.Collection ORDER BY f.ID");
     while (q.next()) {
         FolderRow row;
         row.id = q.integer(0);
@@ -124,8 +128,9 @@ AddOutcome addFolder(const QString &databasePath, const QString &path, bool subf
     }
     QSet<qint64> taken;
     {
-        store::Query used(session, "SELECT ID FROM Collections WHERE ID BETWEEN ?1 AND ?2"
-                                   " UNION SELECT Collection FROM Folders");
+        store::Query used(session,
+                          "SELECT ID FROM Collections WHERE ID BETWEEN ?1 AND ?2"
+                          " UNION SELECT Collection FROM Folders");
         used.bind(1, FirstFolderCollectionID).bind(2, LastFolderCollectionID);
         while (used.next())
             taken.insert(used.integer(0));

@@ -32,7 +32,8 @@ qint64 lastImageId(int collection);
 // The folder collection whose ID range holds a picture ID, if any.
 std::optional<int> collectionOfImage(qint64 imageId);
 
-struct FolderRow {
+struct FolderRow
+{
     qint64 id = 0;
     int collection = 0;
     QString path;

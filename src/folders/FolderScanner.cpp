@@ -43,9 +43,12 @@ constexpr int kBatchRows = 2000;
 // gets one at once.
 constexpr int kFirstBatchRows = 8;
 
-struct Fd {
+struct Fd
+{
     int fd = -1;
-    explicit Fd(int f) : fd(f) {}
+    explicit Fd(int f)
+        : fd(f)
+    { }
     ~Fd()
     {
         if (fd >= 0)
@@ -55,7 +58,10 @@ struct Fd {
     Fd &operator=(const Fd &) = delete;
 };
 
-qint64 mtimeNs(const struct stat &st) { return qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec; }
+qint64 mtimeNs(const struct stat &st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
 
 // A name as text, or nothing when its bytes are not UTF-8: such a name
 // cannot be kept in the database and opened again as the same file.
@@ -79,13 +85,15 @@ bool isUnder(const QString &path, const QString &folder)
     return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
-struct Entry {
+struct Entry
+{
     QByteArray raw;
     QString name;
     struct stat st;
 };
 
-struct StoredFile {
+struct StoredFile
+{
     qint64 image = 0;
     qint64 size = -1;
     qint64 time = -1;
@@ -95,7 +103,9 @@ class Pass
 {
 public:
     Pass(store::Session &session, const FolderRow &folder, const ScanHooks &hooks)
-        : m_s(session), m_folder(folder), m_hooks(hooks)
+        : m_s(session)
+        , m_folder(folder)
+        , m_hooks(hooks)
     {
         m_result.folderId = folder.id;
         m_result.collection = folder.collection;
@@ -115,7 +125,8 @@ private:
     bool write(store::Query &q);
     void commitIfDue(bool force);
     void reportProgress(bool force);
-    void readFolder(const QByteArray &rawPath, const QString &path, std::vector<std::pair<QByteArray, QString>> &subfolders);
+    void readFolder(const QByteArray &rawPath, const QString &path,
+                    std::vector<std::pair<QByteArray, QString>> &subfolders);
     void takeFile(int dirFd, const Entry &e, const QString &folder, const QString &album,
                   const std::optional<StoredFile> &stored);
     std::optional<qint64> placeNewPicture(qint64 taken, const QString &folder, const QString &name);
@@ -134,8 +145,8 @@ private:
     int m_modelLength = store::ImageModelLength;
     bool m_procFds = false;
 
-    std::unique_ptr<store::Query> m_storedIn, m_insertImage, m_insertFile, m_updateImage, m_updateFile,
-        m_deleteImage, m_deleteFile, m_before, m_after, m_maxId;
+    std::unique_ptr<store::Query> m_storedIn, m_insertImage, m_insertFile, m_updateImage, m_updateFile, m_deleteImage,
+        m_deleteFile, m_before, m_after, m_maxId;
 
     bool m_stopped = false;
     bool m_inBatch = false;
@@ -167,17 +178,21 @@ bool Pass::prepare()
         && make(m_insertImage,
                 "INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Artist, Model, Effect, FrameNum,"
                 " Background, Frame, Shadow) VALUES (?1, ?2, ?1, 1, ?3, ?4, ?5, ?6, ?7, ?8, NULL, 0, 0)")
-        && make(m_insertFile, "INSERT INTO FolderFiles (Image, Collection, Folder, Name, Size, Time, Taken)"
-                              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-        && make(m_updateImage, "UPDATE Images SET Title = ?3, Artist = ?4, Model = ?5"
-                               " WHERE ID = ?1 AND Collection = ?2")
+        && make(m_insertFile,
+                "INSERT INTO FolderFiles (Image, Collection, Folder, Name, Size, Time, Taken)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+        && make(m_updateImage,
+                "UPDATE Images SET Title = ?3, Artist = ?4, Model = ?5"
+                " WHERE ID = ?1 AND Collection = ?2")
         && make(m_updateFile, "UPDATE FolderFiles SET Size = ?2, Time = ?3, Taken = ?4 WHERE Image = ?1")
         && make(m_deleteImage, "DELETE FROM Images WHERE ID = ?1 AND Collection = ?2")
         && make(m_deleteFile, "DELETE FROM FolderFiles WHERE Image = ?1")
-        && make(m_before, "SELECT Image FROM FolderFiles WHERE Collection = ?1 AND (Taken, Folder, Name) < (?2, ?3, ?4)"
-                          " ORDER BY Taken DESC, Folder DESC, Name DESC LIMIT 1")
-        && make(m_after, "SELECT Image FROM FolderFiles WHERE Collection = ?1 AND (Taken, Folder, Name) > (?2, ?3, ?4)"
-                         " ORDER BY Taken, Folder, Name LIMIT 1")
+        && make(m_before,
+                "SELECT Image FROM FolderFiles WHERE Collection = ?1 AND (Taken, Folder, Name) < (?2, ?3, ?4)"
+                " ORDER BY Taken DESC, Folder DESC, Name DESC LIMIT 1")
+        && make(m_after,
+                "SELECT Image FROM FolderFiles WHERE Collection = ?1 AND (Taken, Folder, Name) > (?2, ?3, ?4)"
+                " ORDER BY Taken, Folder, Name LIMIT 1")
         && make(m_maxId, "SELECT MAX(ID) FROM Images WHERE ID BETWEEN ?1 AND ?2");
 }
 
@@ -351,7 +366,10 @@ void Pass::takeFile(int dirFd, const Entry &e, const QString &folder, const QStr
         // "Custom" effects is not one effect all along; both can be changed
         // in the Collection Editor.
         m_insertImage->bind(1, *id).bind(2, m_folder.collection).bind(3, path).bind(4, cut(title, m_titleLength));
-        m_insertImage->bind(5, artist).bind(6, model).bind(7, 1 + (*id * 47 + 5) % 113).bind(8, 1 + (*id * 29 + 3) % 64);
+        m_insertImage->bind(5, artist)
+            .bind(6, model)
+            .bind(7, 1 + (*id * 47 + 5) % 113)
+            .bind(8, 1 + (*id * 29 + 3) % 64);
         if (!write(*m_insertImage)) {
             // Another program's row holds the ID: go after the last one.
             m_renumber = true;
@@ -524,8 +542,9 @@ void Pass::renumberIfNeeded()
         return;
     {
         // Another program's row inside the range would collide: keep the IDs.
-        store::Query foreign(m_s, "SELECT COUNT(*) FROM Images WHERE ID BETWEEN ?1 AND ?2 AND NOT EXISTS"
-                                  " (SELECT 1 FROM FolderFiles f WHERE f.Image = Images.ID)");
+        store::Query foreign(m_s,
+                             "SELECT COUNT(*) FROM Images WHERE ID BETWEEN ?1 AND ?2 AND NOT EXISTS"
+                             " (SELECT 1 FROM FolderFiles f WHERE f.Image = Images.ID)");
         foreign.bind(1, first).bind(2, lastImageId(coll));
         if (!foreign.next() || foreign.integer(0) > 0)
             return;
@@ -535,14 +554,16 @@ void Pass::renumberIfNeeded()
         return;
     bool good = true;
     {
-        store::Query flipImages(m_s, "UPDATE Images SET ID = -ID, [Order] = CASE WHEN [Order] = ID THEN -ID"
-                                     " ELSE [Order] END WHERE ID IN (SELECT Image FROM FolderFiles WHERE Collection = ?1)");
+        store::Query flipImages(m_s,
+                                "UPDATE Images SET ID = -ID, [Order] = CASE WHEN [Order] = ID THEN -ID"
+                                " ELSE [Order] END WHERE ID IN (SELECT Image FROM FolderFiles WHERE Collection = ?1)");
         store::Query flipFiles(m_s, "UPDATE FolderFiles SET Image = -Image WHERE Collection = ?1");
         flipImages.bind(1, coll);
         flipFiles.bind(1, coll);
         good = store::ok(flipImages.run()) && store::ok(flipFiles.run());
-        store::Query moveImage(m_s, "UPDATE Images SET ID = ?1, [Order] = CASE WHEN [Order] = ?2 THEN ?1"
-                                    " ELSE [Order] END WHERE ID = ?2");
+        store::Query moveImage(m_s,
+                               "UPDATE Images SET ID = ?1, [Order] = CASE WHEN [Order] = ?2 THEN ?1"
+                               " ELSE [Order] END WHERE ID = ?2");
         store::Query moveFile(m_s, "UPDATE FolderFiles SET Image = ?1 WHERE Image = ?2");
         for (size_t i = 0; good && i < order.size(); ++i) {
             const qint64 id = first + qint64(i + 1) * stride - 1;
@@ -571,8 +592,8 @@ ScanResult Pass::run()
     struct stat root;
     const QByteArray rawRoot = QFile::encodeName(m_folder.path);
     errno = 0;
-    if (m_folder.path.isEmpty() || !m_folder.path.startsWith(QLatin1Char('/')) || ::stat(rawRoot.constData(), &root) != 0
-        || !S_ISDIR(root.st_mode)) {
+    if (m_folder.path.isEmpty() || !m_folder.path.startsWith(QLatin1Char('/'))
+        || ::stat(rawRoot.constData(), &root) != 0 || !S_ISDIR(root.st_mode)) {
         m_result.state = errno == EACCES ? FolderState::Unreadable : FolderState::Missing;
         return m_result;
     }

@@ -22,7 +22,8 @@ enum class FolderState {
     Failed,     // the database could not be written
 };
 
-struct ScanCounts {
+struct ScanCounts
+{
     qint64 pictures = 0; // picture files the collection holds after the pass
     qint64 added = 0;
     qint64 changed = 0;
@@ -35,7 +36,8 @@ struct ScanCounts {
     qint64 tooLong = 0;         // paths longer than a picture's file name may be
 };
 
-struct ScanResult {
+struct ScanResult
+{
     qint64 folderId = 0;
     int collection = 0;
     FolderState state = FolderState::Ready;
@@ -45,7 +47,8 @@ struct ScanResult {
 
 // What a pass reports and asks while it runs. Everything is called on the
 // scanning thread.
-struct ScanHooks {
+struct ScanHooks
+{
     // The number of pictures found so far; at most every 100 ms.
     std::function<void(qint64 pictures)> progress;
     // A batch of rows is in the file (readers may look again).

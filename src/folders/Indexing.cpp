@@ -77,14 +77,17 @@ bool folderReadable(const QString &path)
 class IndexWorker : public QObject
 {
 public:
-    struct Job {
+    struct Job
+    {
         enum Kind { All, One, Remove } kind = All;
         QString db;
         qint64 folderId = 0;
         quint64 generation = 0;
     };
 
-    explicit IndexWorker(Indexing &owner) : m_owner(owner) {}
+    explicit IndexWorker(Indexing &owner)
+        : m_owner(owner)
+    { }
 
     void enqueue(Job job)
     {
@@ -94,7 +97,8 @@ public:
             m_jobs.push_back(job);
         }
         ++m_owner.m_pending;
-        QMetaObject::invokeMethod(this, [this] { processNext(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { processNext(); }, Qt::QueuedConnection);
     }
 
     void cancelAll()
@@ -134,19 +138,22 @@ public:
 
     void setWatching(bool on)
     {
-        QMetaObject::invokeMethod(this, [this, on] {
-            m_watching = on;
-            if (!on) {
-                delete m_watcher;
-                m_watcher = nullptr;
-                for (const Watched &w : std::as_const(m_watched))
-                    delete w.settle;
-                m_watched.clear();
-                m_folderOfDir.clear();
-                delete m_rescan;
-                m_rescan = nullptr;
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, on] {
+                m_watching = on;
+                if (!on) {
+                    delete m_watcher;
+                    m_watcher = nullptr;
+                    for (const Watched &w : std::as_const(m_watched))
+                        delete w.settle;
+                    m_watched.clear();
+                    m_folderOfDir.clear();
+                    delete m_rescan;
+                    m_rescan = nullptr;
+                }
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -173,15 +180,9 @@ private:
             m_jobs.pop_front();
         }
         switch (job.kind) {
-        case Job::All:
-            expand(job);
-            break;
-        case Job::One:
-            runPass(job);
-            break;
-        case Job::Remove:
-            remove(job);
-            break;
+        case Job::All: expand(job); break;
+        case Job::One: runPass(job); break;
+        case Job::Remove: remove(job); break;
         }
         finished();
     }
@@ -205,7 +206,8 @@ private:
             one.folderId = it->id;
             m_jobs.push_front(one);
             ++m_owner.m_pending;
-            QMetaObject::invokeMethod(this, [this] { processNext(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { processNext(); }, Qt::QueuedConnection);
         }
     }
 
@@ -226,12 +228,10 @@ private:
             return; // another process is reading them
         Q_EMIT m_owner.passStarted(folder->id, folder->collection);
         ScanHooks hooks;
-        hooks.stop = [this, &job] {
-            return m_generation.load() != job.generation || m_stopFolder.load() == job.folderId;
-        };
-        hooks.progress = [this, &folder](qint64 pictures) {
-            Q_EMIT m_owner.progress(folder->id, folder->collection, pictures);
-        };
+        hooks.stop
+            = [this, &job] { return m_generation.load() != job.generation || m_stopFolder.load() == job.folderId; };
+        hooks.progress
+            = [this, &folder](qint64 pictures) { Q_EMIT m_owner.progress(folder->id, folder->collection, pictures); };
         hooks.committed = [this, &folder] { Q_EMIT m_owner.picturesChanged(folder->collection); };
         // Each folder is watched as soon as it is listed, so a photo copied
         // in while the rest is read, or just after, is not missed.
@@ -268,7 +268,8 @@ private:
 
     // --- watching the folders read --------------------------------------
 
-    struct Watched {
+    struct Watched
+    {
         QString db;
         QTimer *settle = nullptr;
     };
@@ -356,14 +357,14 @@ Indexing &Indexing::shared()
         instance = new Indexing;
         // The pass stops and its thread ends with the event loop, before the
         // program's objects go.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance, [] {
-            delete std::exchange(instance, nullptr);
-        });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance,
+                         [] { delete std::exchange(instance, nullptr); });
     }
     return *instance;
 }
 
-Indexing::Indexing(QObject *parent) : QObject(parent)
+Indexing::Indexing(QObject *parent)
+    : QObject(parent)
 {
     qRegisterMetaType<folders::ScanResult>();
     m_thread = new QThread;
@@ -384,7 +385,10 @@ Indexing::~Indexing()
     delete m_thread;
 }
 
-void Indexing::indexAll(const QString &databasePath) { m_worker->enqueue({IndexWorker::Job::All, databasePath, 0, 0}); }
+void Indexing::indexAll(const QString &databasePath)
+{
+    m_worker->enqueue({IndexWorker::Job::All, databasePath, 0, 0});
+}
 
 void Indexing::indexFolder(const QString &databasePath, qint64 folderId)
 {
@@ -397,8 +401,14 @@ void Indexing::removeFolder(const QString &databasePath, qint64 folderId)
     m_worker->enqueue({IndexWorker::Job::Remove, databasePath, folderId, 0});
 }
 
-void Indexing::cancel() { m_worker->cancelAll(); }
+void Indexing::cancel()
+{
+    m_worker->cancelAll();
+}
 
-void Indexing::setWatching(bool on) { m_worker->setWatching(on); }
+void Indexing::setWatching(bool on)
+{
+    m_worker->setWatching(on);
+}
 
 } // namespace folders

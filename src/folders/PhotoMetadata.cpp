@@ -33,7 +33,10 @@ void initialiseExiv2()
     });
 }
 
-bool isEdge(QChar c) { return c.isSpace() || c.category() == QChar::Other_Control || c == QChar(0xFFFD); }
+bool isEdge(QChar c)
+{
+    return c.isSpace() || c.category() == QChar::Other_Control || c == QChar(0xFFFD);
+}
 
 QString trimmed(QString text)
 {
@@ -55,7 +58,10 @@ QString firstSet(std::initializer_list<QString> texts)
     return {};
 }
 
-QByteArray bytesOf(const std::string &s) { return QByteArray(s.data(), qsizetype(s.size())); }
+QByteArray bytesOf(const std::string &s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
 
 // Every element of an XMP array (creators, people), joined as a list.
 QString xmpList(const Exiv2::XmpData &xmp, const char *key)
@@ -150,8 +156,9 @@ PhotoMetadata readPhotoMetadata(const QString &path)
         const Exiv2::IptcData &iptc = image->iptcData();
         const Exiv2::XmpData &xmp = image->xmpData();
         const bool iptcUtf8 = qstrcmp(iptc.detectCharset(), "UTF-8") == 0;
-        meta.title = firstSet({xmpLangAlt(xmp, "Xmp.dc.title"), iptcList(iptc, "Iptc.Application2.ObjectName", iptcUtf8),
-                               exifText(exif, "Exif.Image.ImageDescription")});
+        meta.title
+            = firstSet({xmpLangAlt(xmp, "Xmp.dc.title"), iptcList(iptc, "Iptc.Application2.ObjectName", iptcUtf8),
+                        exifText(exif, "Exif.Image.ImageDescription")});
         meta.artist = firstSet({exifText(exif, "Exif.Image.Artist"), xmpList(xmp, "Xmp.dc.creator"),
                                 iptcList(iptc, "Iptc.Application2.Byline", iptcUtf8)});
         meta.model = xmpList(xmp, "Xmp.iptcExt.PersonInImage");

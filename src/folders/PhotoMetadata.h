@@ -10,7 +10,8 @@ namespace folders {
 
 // What a photo says about itself, read once into a small value. Texts are
 // trimmed; a text the photo does not set is null.
-struct PhotoMetadata {
+struct PhotoMetadata
+{
     QString title;  // XMP dc:title, else IPTC object name, else EXIF image description
     QString artist; // EXIF Artist, else XMP dc:creator, else IPTC by-line
     QString model;  // XMP Iptc4xmpExt:PersonInImage

@@ -46,8 +46,7 @@ void drawBevel(QPainter &painter, const QRect &r, int style, int w, quint32 c1, 
 
 int borderThickness(const BorderStyle &s)
 {
-    return bevelWidth(s.outerStyle, s.outerWidth) + std::max(0, s.borderWidth)
-           + bevelWidth(s.innerStyle, s.innerWidth);
+    return bevelWidth(s.outerStyle, s.outerWidth) + std::max(0, s.borderWidth) + bevelWidth(s.innerStyle, s.innerWidth);
 }
 
 void drawBorder(QPainter &painter, const QRect &rect, const BorderStyle &s)

@@ -9,7 +9,8 @@ class QPainter;
 
 // The ten border properties of a picture control. Colours are colour words
 // 0x00BBGGRR; a bevel style is 0 (none), 1 (raised) or 2 (inset).
-struct BorderStyle {
+struct BorderStyle
+{
     int outerStyle = 0;
     int outerWidth = 1;
     quint32 outerColor1 = 0;

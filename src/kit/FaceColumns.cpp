@@ -80,19 +80,19 @@ qint64 ceilDiv(qint64 a, qint64 b)
     return -floorDiv(-a, b);
 }
 
-
 // One screen column of a face.
-struct FaceColumn {
+struct FaceColumn
+{
     int face = -1; // 0 old, 1 new; -1: no face here
     // The face's pixels: the picture (rows `rowPixels` apart); null: the face
     // is the plain colour `fill`.
     const quint32 *bits = nullptr;
     qsizetype rowPixels = 0;
-    int lastRow = 0;        // of the picture
-    int u0 = 0, u1 = 0;     // the two picture columns that are blended
-    quint32 w0 = 0, w1 = 0; // and their weights (an opaque face's shade folded in)
-    qint64 v = 0, dv = 0;   // picture row at screen row 0 and per screen row (16.16, less half a pixel)
-    int top = 0, bottom = -1;                                // screen rows touched
+    int lastRow = 0;          // of the picture
+    int u0 = 0, u1 = 0;       // the two picture columns that are blended
+    quint32 w0 = 0, w1 = 0;   // and their weights (an opaque face's shade folded in)
+    qint64 v = 0, dv = 0;     // picture row at screen row 0 and per screen row (16.16, less half a pixel)
+    int top = 0, bottom = -1; // screen rows touched
     quint32 coverTop = 256, coverBottom = 256, coverX = 256; // coverage of the edge pixels
     quint32 keep = 256; // shade of a face with transparency: its colour only, never its alpha
     quint32 fill = 0;   // the plain colour, shaded
@@ -136,22 +136,24 @@ struct FaceColumn {
 
 // Neighbouring columns of one face, and the screen rows where all of them are
 // whole pixels read without clamping: there they are drawn together.
-struct ColumnGroup {
+struct ColumnGroup
+{
     int y0 = 0, y1 = -1;
 };
 
 // The faces' columns in the layout the groups read them: per screen column its
 // left picture column, the two columns' weights (repeated in both 16-bit halves) and
 // the picture row at screen row 0 and per screen row (16.16).
-struct GroupLayout {
+struct GroupLayout
+{
     std::vector<qint32> offset, v, dv;
     std::vector<quint32> w0, w1;
 };
 
 // Draws rows y0..y1 of the group of columns starting at x into `out` (the
 // band's pixel at row y0 and column x, rows `stride` bytes apart).
-using GroupRows = void (*)(const FaceColumn *columns, const GroupLayout &l, int x, int y0, int y1, uchar *out,
-                           qsizetype stride);
+using GroupRows
+    = void (*)(const FaceColumn *columns, const GroupLayout &l, int x, int y0, int y1, uchar *out, qsizetype stride);
 
 void fillRows(quint32 fill, int count, int y0, int y1, uchar *out, qsizetype stride)
 {
@@ -169,10 +171,10 @@ constexpr int kPrefetchBytes = 512;
 inline __m128i mixLanes(__m128i a, __m128i wa, __m128i b, __m128i wb)
 {
     const __m128i low = _mm_set1_epi32(0x00ff00ff);
-    const __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, low), wa),
-                                     _mm_mullo_epi16(_mm_and_si128(b, low), wb));
-    const __m128i ag = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(a, 8), wa),
-                                     _mm_mullo_epi16(_mm_srli_epi16(b, 8), wb));
+    const __m128i rb
+        = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, low), wa), _mm_mullo_epi16(_mm_and_si128(b, low), wb));
+    const __m128i ag
+        = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(a, 8), wa), _mm_mullo_epi16(_mm_srli_epi16(b, 8), wb));
     return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_andnot_si128(low, ag));
 }
 
@@ -224,8 +226,8 @@ void fourColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int 
         __m128i wy = _mm_and_si128(_mm_srli_epi32(acc, 8), byteMask);
         wy = _mm_or_si128(wy, _mm_slli_epi32(wy, 16));
         const __m128i ab = twoColumns(pairsOf(a, b), pairsOf(a + next, b + next), wy);
-        const __m128i cd = twoColumns(pairsOf(c, d), pairsOf(c + next, d + next),
-                                      _mm_shuffle_epi32(wy, _MM_SHUFFLE(3, 2, 3, 2)));
+        const __m128i cd
+            = twoColumns(pairsOf(c, d), pairsOf(c + next, d + next), _mm_shuffle_epi32(wy, _MM_SHUFFLE(3, 2, 3, 2)));
         const __m128 abs = _mm_castsi128_ps(ab), cds = _mm_castsi128_ps(cd);
         const __m128i left = _mm_castps_si128(_mm_shuffle_ps(abs, cds, _MM_SHUFFLE(2, 0, 2, 0)));
         const __m128i right = _mm_castps_si128(_mm_shuffle_ps(abs, cds, _MM_SHUFFLE(3, 1, 3, 1)));
@@ -240,8 +242,7 @@ void fourColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int 
     }
 }
 #else
-void fourColumnRows(const FaceColumn *columns, const GroupLayout &, int, int y0, int y1, uchar *out,
-                    qsizetype stride)
+void fourColumnRows(const FaceColumn *columns, const GroupLayout &, int, int y0, int y1, uchar *out, qsizetype stride)
 {
     for (int y = y0; y <= y1; ++y, out += stride)
         for (int i = 0; i < 4; ++i)
@@ -263,7 +264,7 @@ __attribute__((target("avx2"))) inline __m256i mixLanes8(__m256i a, __m256i wa, 
 
 // [p0, p1, q0, q1 | r0, r1, s0, s1]
 __attribute__((target("avx2"))) inline __m256i pairsOf8(const quint32 *p, const quint32 *q, const quint32 *r,
-                                                         const quint32 *s)
+                                                        const quint32 *s)
 {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(pairsOf(p, q)), pairsOf(r, s), 1);
 }
@@ -279,7 +280,7 @@ __attribute__((target("avx2"))) inline __m256i twoColumns8(__m256i p, __m256i q,
 }
 
 __attribute__((target("avx2"))) void eightColumnRows(const FaceColumn *columns, const GroupLayout &l, int x, int y0,
-                                                      int y1, uchar *out, qsizetype stride)
+                                                     int y1, uchar *out, qsizetype stride)
 {
     const FaceColumn &face = columns[0];
     if (!face.bits) {
@@ -300,7 +301,8 @@ __attribute__((target("avx2"))) void eightColumnRows(const FaceColumn *columns, 
     alignas(32) qint32 at[8];
     for (int y = y0; y <= y1; ++y, out += stride, acc = _mm256_add_epi32(acc, dv)) {
         const __m256i row = _mm256_srai_epi32(acc, 16);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_add_epi32(_mm256_mullo_epi32(row, rowPixels), offsets));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at),
+                           _mm256_add_epi32(_mm256_mullo_epi32(row, rowPixels), offsets));
         const quint32 *p[8];
         for (int i = 0; i < 8; ++i)
             p[i] = bits + at[i];
@@ -343,11 +345,14 @@ int groupWidth(GroupRows *draw)
 }
 
 // One side of the turn: its picture as given and in a format read here.
-struct Side {
+struct Side
+{
     const QImage &picture;
     QImage pixels;
 
-    explicit Side(const QImage &img) : picture(img) {}
+    explicit Side(const QImage &img)
+        : picture(img)
+    { }
 };
 
 // The columns a face covers, each put into `primary` or, where the other
@@ -438,7 +443,8 @@ void faceColumns(const Frame &f, int dir, int face, Side &side, const FaceView &
 
 // What a frame works in, kept from frame to frame so that a frame allocates
 // nothing (fresh memory costs a page fault per page).
-struct FrameBuffers {
+struct FrameBuffers
+{
     std::vector<FaceColumn> primary;
     std::vector<std::pair<int, FaceColumn>> extra;
     GroupLayout layout;
@@ -485,8 +491,7 @@ void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double ol
     const int width = groupWidth(&drawGroup);
     // The groups find pixels by a 16-bit multiply of rows and row lengths.
     auto fits = [&](const Side &s) {
-        return s.picture.isNull()
-               || (f.h < 32768 && s.picture.height() < 32768 && s.pixels.bytesPerLine() / 4 < 32768);
+        return s.picture.isNull() || (f.h < 32768 && s.picture.height() < 32768 && s.pixels.bytesPerLine() / 4 < 32768);
     };
     const bool small = fits(from) && fits(to);
     std::vector<ColumnGroup> &groups = buf.groups;

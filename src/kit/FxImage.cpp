@@ -40,7 +40,8 @@ QSize loadBounds()
 
 } // namespace
 
-FxImage::FxImage(QWidget *parent) : QWidget(parent)
+FxImage::FxImage(QWidget *parent)
+    : QWidget(parent)
 {
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -220,7 +221,8 @@ void FxImage::startTransition(QImage from, QColor fromFill)
         // as for any transition.
         if (!unchanged)
             update();
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT transitionFinished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT transitionFinished(); }, Qt::QueuedConnection);
         return;
     }
     const QSize px = devicePictureSize();

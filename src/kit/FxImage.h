@@ -97,7 +97,8 @@ public:
     void setIndex(int index) { m_index = index; }
     int index() const { return m_index; }
 
-    struct DragSource {
+    struct DragSource
+    {
         QString name;
         int index = 0;
     };
@@ -135,7 +136,8 @@ private:
     QRect deviceRect() const;
     QSize devicePictureSize() const;
     QRect devicePictureRect() const;
-    struct Shown {
+    struct Shown
+    {
         QImage image;
         QColor fill; // valid when the control shows a plain colour
     };
@@ -148,8 +150,8 @@ private:
     qint64 now() const;
 
     QImage m_picture;
-    QImage m_shown;        // the picture the control shows when no transition runs
-    QImage m_shownScaled;  // m_shown at the device size of the picture rectangle
+    QImage m_shown;       // the picture the control shows when no transition runs
+    QImage m_shownScaled; // m_shown at the device size of the picture rectangle
     // A plain colour (the black stand-in background) is painted as a fill:
     // never scaled to the screen, held at screen size or blended as a picture.
     QColor m_shownFill;

@@ -28,10 +28,11 @@ constexpr qsizetype kPieceChars = 48;
 constexpr qsizetype kMaxMarks = 16;
 constexpr int kMaxPiecePictures = 24;
 
-struct CaptionMetrics {
+struct CaptionMetrics
+{
     qreal outline;
     qreal shadow;
-    qreal blockHeight;  // the text with its outline and shadow
+    qreal blockHeight; // the text with its outline and shadow
     qreal ascent;
 };
 
@@ -44,9 +45,13 @@ CaptionMetrics captionMetrics(const QFont &f)
 }
 } // namespace
 
-FxLabel::FxLabel(QWidget *parent) : FxLabel(QString(), parent) {}
+FxLabel::FxLabel(QWidget *parent)
+    : FxLabel(QString(), parent)
+{ }
 
-FxLabel::FxLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
+FxLabel::FxLabel(const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
 {
     QFont f = font();
     f.setBold(true);
@@ -224,8 +229,7 @@ void FxLabel::layOutTo(qreal x) const
             if (m_text[end - 1].isHighSurrogate())
                 --end;
             // Accents stay with their letter, within reason.
-            for (qsizetype n = 0; end < size && n < kMaxMarks
-                 && (m_text[end].isMark() || m_text[end].isLowSurrogate());
+            for (qsizetype n = 0; end < size && n < kMaxMarks && (m_text[end].isMark() || m_text[end].isLowSurrogate());
                  ++n)
                 ++end;
         }
@@ -292,9 +296,8 @@ void FxLabel::drawPieces(QPainter &p, qreal textX, qreal y)
     const CaptionMetrics m = captionMetrics(captionFont());
     const qreal margin = 2 * m.outline + m.shadow;
     layOutTo(width() - textX + margin);
-    auto first = std::partition_point(m_pieces.begin(), m_pieces.end(), [&](const Piece &piece) {
-        return textX + piece.x + piece.width + margin < 0;
-    });
+    auto first = std::partition_point(m_pieces.begin(), m_pieces.end(),
+                                      [&](const Piece &piece) { return textX + piece.x + piece.width + margin < 0; });
     for (auto it = first; it != m_pieces.end() && textX + it->x - margin < width(); ++it) {
         const qsizetype index = it - m_pieces.begin();
         const qreal x = textX + it->x - m.outline;

@@ -92,11 +92,12 @@ private:
     int captionPadding() const;
     void paintPlain(QPainter &p);
     void paintCaption(QPainter &p);
-    struct Piece {
+    struct Piece
+    {
         qsizetype start = 0;
         qsizetype length = 0;
-        qreal x = 0;      // where the piece starts, from the text's start
-        qreal width = 0;  // its advance
+        qreal x = 0;     // where the piece starts, from the text's start
+        qreal width = 0; // its advance
     };
     // Lays out pieces until they reach `x` or the text ends.
     void layOutTo(qreal x) const;
@@ -120,10 +121,10 @@ private:
     QShortcut *m_shortcut = nullptr;
 
     mutable std::vector<Piece> m_pieces;
-    mutable qsizetype m_nextPiece = 0;  // text index where layout goes on
+    mutable qsizetype m_nextPiece = 0; // text index where layout goes on
     // Pictures of the pieces on screen, drawn once per text and size.
     QHash<qsizetype, QPixmap> m_piecePictures;
-    QList<qsizetype> m_pictureOrder;  // oldest first, for dropping
+    QList<qsizetype> m_pictureOrder; // oldest first, for dropping
     qreal m_pictureDpr = 0;
     QTimer m_scrollTimer;
     qint64 m_scrollStart = 0;

@@ -17,7 +17,8 @@ namespace {
 // SDL2_mixer and its forty-odd libraries (FluidSynth, PulseAudio, JACK ...)
 // are loaded when the first song plays, not at every start of the program:
 // linking them in cost a third of the time to the first picture.
-struct MixerLibrary {
+struct MixerLibrary
+{
     decltype(&::SDL_SetHint) SetHint = nullptr;
     decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
     decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
@@ -51,14 +52,13 @@ MixerLibrary loadMixer()
         return m;
     // The mixer's handle also finds SDL's own functions: SDL is its dependency.
     m.loaded = resolve(h, m.SetHint, "SDL_SetHint") && resolve(h, m.InitSubSystem, "SDL_InitSubSystem")
-               && resolve(h, m.QuitSubSystem, "SDL_QuitSubSystem")
-               && resolve(h, m.RWFromConstMem, "SDL_RWFromConstMem") && resolve(h, m.RWFromFile, "SDL_RWFromFile")
-               && resolve(h, m.OpenAudio, "Mix_OpenAudio") && resolve(h, m.CloseAudio, "Mix_CloseAudio")
-               && resolve(h, m.HookMusicFinished, "Mix_HookMusicFinished")
-               && resolve(h, m.SetSoundFonts, "Mix_SetSoundFonts")
-               && resolve(h, m.LoadMUSType_RW, "Mix_LoadMUSType_RW") && resolve(h, m.PlayMusic, "Mix_PlayMusic")
-               && resolve(h, m.HaltMusic, "Mix_HaltMusic") && resolve(h, m.PauseMusic, "Mix_PauseMusic")
-               && resolve(h, m.ResumeMusic, "Mix_ResumeMusic") && resolve(h, m.FreeMusic, "Mix_FreeMusic");
+        && resolve(h, m.QuitSubSystem, "SDL_QuitSubSystem") && resolve(h, m.RWFromConstMem, "SDL_RWFromConstMem")
+        && resolve(h, m.RWFromFile, "SDL_RWFromFile") && resolve(h, m.OpenAudio, "Mix_OpenAudio")
+        && resolve(h, m.CloseAudio, "Mix_CloseAudio") && resolve(h, m.HookMusicFinished, "Mix_HookMusicFinished")
+        && resolve(h, m.SetSoundFonts, "Mix_SetSoundFonts") && resolve(h, m.LoadMUSType_RW, "Mix_LoadMUSType_RW")
+        && resolve(h, m.PlayMusic, "Mix_PlayMusic") && resolve(h, m.HaltMusic, "Mix_HaltMusic")
+        && resolve(h, m.PauseMusic, "Mix_PauseMusic") && resolve(h, m.ResumeMusic, "Mix_ResumeMusic")
+        && resolve(h, m.FreeMusic, "Mix_FreeMusic");
     return m;
 }
 
@@ -206,13 +206,15 @@ void musicFinishedHook()
     QCoreApplication *app = QCoreApplication::instance();
     if (token == 0 || app == nullptr)
         return;
-    QMetaObject::invokeMethod(app, [token] { FxSndDevice::deliverFinished(token); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [token] { FxSndDevice::deliverFinished(token); }, Qt::QueuedConnection);
 }
 
 } // namespace
 
-FxSnd::FxSnd(QObject *parent) : SoundControl(parent) {}
+FxSnd::FxSnd(QObject *parent)
+    : SoundControl(parent)
+{ }
 
 FxSnd::~FxSnd()
 {
@@ -253,9 +255,7 @@ void FxSnd::setCommand(int command)
         halt();
         closeDevice();
         break;
-    case Stop:
-        halt();
-        break;
+    case Stop: halt(); break;
     case Pause:
         if (isPlaying() && !m_paused) {
             mix().PauseMusic();
@@ -268,8 +268,7 @@ void FxSnd::setCommand(int command)
             m_paused = false;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -308,9 +307,8 @@ void FxSnd::start()
         m_holdsDevice = true;
     }
 
-    SDL_RWops *rw = format == Format::Midi
-                        ? mix().RWFromConstMem(midi.constData(), static_cast<int>(midi.size()))
-                        : mix().RWFromFile(QFile::encodeName(m_fileName).constData(), "rb");
+    SDL_RWops *rw = format == Format::Midi ? mix().RWFromConstMem(midi.constData(), static_cast<int>(midi.size()))
+                                           : mix().RWFromFile(QFile::encodeName(m_fileName).constData(), "rb");
     if (rw == nullptr)
         return;
     // The MIDI decoder copies the whole song while loading, so the buffer may
@@ -342,7 +340,7 @@ void FxSnd::halt()
     if (FxSndDevice::owner == this) {
         g_channelToken.store(0);
         mix().HaltMusic();
-        mix().ResumeMusic();  // a pause would otherwise hold the next file too
+        mix().ResumeMusic(); // a pause would otherwise hold the next file too
         FxSndDevice::owner = nullptr;
     }
     if (m_music != nullptr) {

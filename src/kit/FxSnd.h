@@ -54,7 +54,7 @@ private:
     int m_kind = Wave;
     QString m_fileName;
     _Mix_Music *m_music = nullptr;
-    quint64 m_token = 0;   // nonzero while our file is on the channel
+    quint64 m_token = 0; // nonzero while our file is on the channel
     bool m_paused = false;
     bool m_holdsDevice = false;
 };

@@ -32,7 +32,8 @@ extern char **environ;
 
 namespace {
 
-struct Job {
+struct Job
+{
     quint64 id = 0;
     PictureWire::Source source = PictureWire::FromFile;
     QByteArray payload;
@@ -42,7 +43,8 @@ struct Job {
     QDeadlineTimer deadline; // blocking jobs: from the call; others: from being sent
 };
 
-struct Outcome {
+struct Outcome
+{
     QImage image;
     QString error;
 };
@@ -64,15 +66,15 @@ QImage PictureWire::adoptPixels(int fd, const Response &resp)
 {
     const QImage::Format format = QImage::Format(resp.format);
     const bool sane = resp.width > 0 && resp.height > 0
-                      && (format == QImage::Format_ARGB32 || format == QImage::Format_RGB32)
-                      && qint64(resp.bytesPerLine) >= qint64(resp.width) * 4;
+        && (format == QImage::Format_ARGB32 || format == QImage::Format_RGB32)
+        && qint64(resp.bytesPerLine) >= qint64(resp.width) * 4;
     if (!sane || fd < 0)
         return {};
     const size_t bytes = size_t(resp.bytesPerLine) * size_t(resp.height);
     const int seals = ::fcntl(fd, F_GET_SEALS);
-    struct stat st {};
-    if (seals < 0 || (seals & kRequiredSeals) != kRequiredSeals || ::fstat(fd, &st) != 0
-        || size_t(st.st_size) < bytes)
+    struct stat st
+    { };
+    if (seals < 0 || (seals & kRequiredSeals) != kRequiredSeals || ::fstat(fd, &st) != 0 || size_t(st.st_size) < bytes)
         return {};
     void *map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
     if (map == MAP_FAILED)
@@ -85,7 +87,8 @@ namespace {
 
 // A helper process and our end of the one socket it reads requests from and
 // writes answers to.
-struct Spawned {
+struct Spawned
+{
     pid_t pid = 0;
     int fd = -1;
 };
@@ -97,8 +100,8 @@ QString helperIn(const QString &dir)
 {
     // Beside the program in the build folder; in libexec once installed.
     const QDir app(dir);
-    for (const QString &candidate : {app.filePath(QStringLiteral("orvane-decoder")),
-                                     app.filePath(QStringLiteral("../libexec/orvane-decoder"))}) {
+    for (const QString &candidate :
+         {app.filePath(QStringLiteral("orvane-decoder")), app.filePath(QStringLiteral("../libexec/orvane-decoder"))}) {
         if (QFileInfo(candidate).isExecutable())
             return QDir::cleanPath(candidate);
     }
@@ -148,8 +151,10 @@ class HelperLink : public QObject
 {
 public:
     HelperLink(Spawned spawned, std::function<void()> readable)
-        : m_pid(spawned.pid), m_fd(spawned.fd), m_read(m_fd, QSocketNotifier::Read, this),
-          m_write(m_fd, QSocketNotifier::Write, this)
+        : m_pid(spawned.pid)
+        , m_fd(spawned.fd)
+        , m_read(m_fd, QSocketNotifier::Read, this)
+        , m_write(m_fd, QSocketNotifier::Write, this)
     {
         m_write.setEnabled(false);
         connect(&m_read, &QSocketNotifier::activated, this, [readable] { readable(); });
@@ -171,8 +176,7 @@ public:
         // Killed first, so a helper that closed its socket but lives on
         // cannot keep the program waiting here.
         ::kill(m_pid, SIGKILL);
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) { }
     }
 
     pid_t pid() const { return m_pid; }
@@ -283,7 +287,8 @@ private:
     bool m_end = false;
 };
 
-struct PictureLoader::Private {
+struct PictureLoader::Private
+{
     PictureLoader *q = nullptr;
     std::unique_ptr<HelperLink> helper;
     std::deque<Job> queue;
@@ -313,7 +318,9 @@ PictureLoader &PictureLoader::shared()
     return *instance;
 }
 
-PictureLoader::PictureLoader(QObject *parent) : QObject(parent), d(std::make_unique<Private>())
+PictureLoader::PictureLoader(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
 {
     d->q = this;
     d->watchdog.setSingleShot(true);
@@ -378,18 +385,25 @@ void PictureLoader::prestart()
         d->startHelper();
 }
 
-void PictureLoader::setRequestTimeout(int ms) { d->timeoutMs = ms; }
+void PictureLoader::setRequestTimeout(int ms)
+{
+    d->timeoutMs = ms;
+}
 
 qint64 PictureLoader::helperProcessId() const
 {
     return d->helper ? d->helper->pid() : 0;
 }
 
-quint64 PictureLoader::Private::enqueue(PictureWire::Source source, QByteArray payload, QSize bounding,
-                                        int blockingMs)
+quint64 PictureLoader::Private::enqueue(PictureWire::Source source, QByteArray payload, QSize bounding, int blockingMs)
 {
     const bool blocking = blockingMs >= 0;
-    Job job{nextId++, source, std::move(payload), bounding, blocking, false,
+    Job job{nextId++,
+            source,
+            std::move(payload),
+            bounding,
+            blocking,
+            false,
             blocking ? QDeadlineTimer(blockingMs) : QDeadlineTimer()};
     const quint64 id = job.id;
     if (job.payload.size() > qsizetype(PictureWire::kMaxPayload)) {

@@ -33,10 +33,8 @@ public:
     quint64 requestBytes(const QByteArray &data, QSize bounding);
 
     // Wait for one picture; the event loop does not run meanwhile.
-    QImage loadBlocking(const QString &path, QSize bounding, int timeoutMs = 8000,
-                        QString *error = nullptr);
-    QImage decodeBlocking(const QByteArray &data, QSize bounding, int timeoutMs = 8000,
-                          QString *error = nullptr);
+    QImage loadBlocking(const QString &path, QSize bounding, int timeoutMs = 8000, QString *error = nullptr);
+    QImage decodeBlocking(const QByteArray &data, QSize bounding, int timeoutMs = 8000, QString *error = nullptr);
 
     // Starts the helper now, so its start-up overlaps the program's own; the
     // first picture then finds it ready. Requests start it when needed anyway.

@@ -10,17 +10,32 @@
 
 namespace {
 
-quint16 le16(const QByteArray &b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-qint16 les16(const QByteArray &b, int at) { return qFromLittleEndian<qint16>(b.constData() + at); }
-qint32 les32(const QByteArray &b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
-quint32 be32(const QByteArray &b, int at) { return qFromBigEndian<quint32>(b.constData() + at); }
+quint16 le16(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+qint16 les16(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<qint16>(b.constData() + at);
+}
+qint32 les32(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
+quint32 be32(const QByteArray &b, int at)
+{
+    return qFromBigEndian<quint32>(b.constData() + at);
+}
 
 bool startsWith(const QByteArray &b, const char *magic, int len, int at = 0)
 {
     return b.size() >= at + len && std::memcmp(b.constData() + at, magic, size_t(len)) == 0;
 }
 
-QString tr(const char *text) { return QCoreApplication::translate("PictureProbe", text); }
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PictureProbe", text);
+}
 
 PictureProbe probePcx(const QByteArray &b)
 {
@@ -72,9 +87,8 @@ QSize wmfPixelSize(const QByteArray &b)
 
 bool pictureSizeAcceptable(QSize size)
 {
-    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxPictureSide
-           && size.height() <= kMaxPictureSide
-           && qint64(size.width()) * size.height() <= kMaxPicturePixels;
+    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
+        && qint64(size.width()) * size.height() <= kMaxPicturePixels;
 }
 
 PictureProbe probePicture(const QByteArray &b)
@@ -108,8 +122,7 @@ PictureProbe probePicture(const QByteArray &b)
         }
     } else if (quint8(b[0]) == 0x0A && b.size() >= kPictureProbeBytes) {
         p = probePcx(b);
-    } else if (startsWith(b, "\xD7\xCD\xC6\x9A", 4)
-               || startsWith(b, "\x01\x00\x09\x00\x00\x03", 6)
+    } else if (startsWith(b, "\xD7\xCD\xC6\x9A", 4) || startsWith(b, "\x01\x00\x09\x00\x00\x03", 6)
                || startsWith(b, "\x02\x00\x09\x00\x00\x03", 6)) {
         p = probeWmf(b);
     }

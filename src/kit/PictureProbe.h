@@ -10,7 +10,8 @@
 // allocates anything.
 enum class PictureKind { Unknown, Bmp, Jpeg, Png, Gif, Tiff, WebP, Pcx, Wmf };
 
-struct PictureProbe {
+struct PictureProbe
+{
     PictureKind kind = PictureKind::Unknown;
     QSize declaredSize; // invalid when the header alone does not say
     QString error;      // set when the file must not be decoded

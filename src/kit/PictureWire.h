@@ -23,7 +23,8 @@ enum Source : quint32 { FromFile = 0, FromBytes = 1 };
 
 // Followed by `payloadLength` bytes of UTF-8 file path (FromFile) or picture
 // bytes (FromBytes).
-struct Request {
+struct Request
+{
     quint32 magic;
     quint32 source;
     quint64 id;
@@ -36,7 +37,8 @@ struct Request {
 // Followed by `errorLength` bytes of UTF-8 error text. On success the memory
 // file sent with it holds height * bytesPerLine bytes of pixels in
 // QImage::Format `format`.
-struct Response {
+struct Response
+{
     quint32 magic;
     quint32 ok;
     quint64 id;

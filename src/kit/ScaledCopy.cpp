@@ -55,14 +55,12 @@ __attribute__((target("avx2"))) int blendRows8(const quint32 *a, const quint32 *
     for (; x + 8 <= n; x += 8) {
         const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + x));
         const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + x));
-        const __m256i lo = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), wa),
-                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wb)),
-            8);
-        const __m256i hi = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), wa),
-                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wb)),
-            8);
+        const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(pa, zero), wa),
+                                                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(pb, zero), wb)),
+                                             8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), wa),
+                                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wb)),
+                                             8);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(lo, hi));
     }
     return x;
@@ -105,7 +103,7 @@ void blendRows(const quint32 *a, const quint32 *b, quint32 w, quint32 *out, int 
 // scaleRow eight pixels at a time, for as many whole steps as there are;
 // returns how many pixels it did.
 __attribute__((target("avx2"))) int scaleRow8(const quint32 *line, const int *at, const quint32 *pair, quint32 *out,
-                                               int n)
+                                              int n)
 {
     const __m256i low = _mm256_set1_epi32(0x00ff00ff);
     auto pairs = [&](int a, int b) {
@@ -155,10 +153,10 @@ void scaleRow(const quint32 *line, const int *at, const quint32 *weight, const q
         const __m128i p23 = _mm_castpd_si128(
             _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(line + at[i + 2]))),
                          reinterpret_cast<const double *>(line + at[i + 3])));
-        const __m128i left = _mm_castps_si128(
-            _mm_shuffle_ps(_mm_castsi128_ps(p01), _mm_castsi128_ps(p23), _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i right = _mm_castps_si128(
-            _mm_shuffle_ps(_mm_castsi128_ps(p01), _mm_castsi128_ps(p23), _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i left
+            = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p01), _mm_castsi128_ps(p23), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i right
+            = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(p01), _mm_castsi128_ps(p23), _MM_SHUFFLE(3, 1, 3, 1)));
         // The weights, repeated in both 16-bit halves of each lane.
         const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pair + i));
         const __m128i wl = _mm_or_si128(_mm_and_si128(pairs, _mm_set1_epi32(0xffff)), _mm_slli_epi32(pairs, 16));
@@ -178,12 +176,13 @@ void scaleRow(const quint32 *line, const int *at, const quint32 *weight, const q
 // Where the screen pixels [first, first + n) of a scaled copy read the picture
 // along one axis: the left of the two picture pixels blended and the weight of
 // the right one (0..255), the raster engine's bilinear sampling.
-struct Taps {
+struct Taps
+{
     std::vector<int> at;
     std::vector<quint32> weight;
     std::vector<quint32> pair; // (256 - weight) | weight << 16
-    bool identity = false; // every pixel reads one picture pixel, first + offset
-    qint64 step = 0;       // picture pixels per screen pixel, 16.16
+    bool identity = false;     // every pixel reads one picture pixel, first + offset
+    qint64 step = 0;           // picture pixels per screen pixel, 16.16
 
     void set(int first, int n, double dst0, double dstLen, double src0, double srcLen, int lo, int hi)
     {
@@ -216,7 +215,8 @@ struct Taps {
 };
 
 // The band and the scaled rows, kept between frames so a frame allocates nothing.
-struct Buffers {
+struct Buffers
+{
     std::vector<quint32> band, rowA, rowB, mixed;
 };
 
@@ -308,8 +308,8 @@ bool drawScaledCopy(QPainter &p, const QImage &img, const QRectF &dst, const QRe
                 if (across.identity || cachedRow[0] == r || cachedRow[1] == r)
                     std::copy_n(scaledRow(r, -1), w, out);
                 else
-                    scaleRow(reinterpret_cast<const quint32 *>(bits + r * bpl), across.at.data(),
-                             across.weight.data(), pairsSafe ? across.pair.data() : nullptr, out, w);
+                    scaleRow(reinterpret_cast<const quint32 *>(bits + r * bpl), across.at.data(), across.weight.data(),
+                             pairsSafe ? across.pair.data() : nullptr, out, w);
                 continue;
             }
             if (blendFirst) {

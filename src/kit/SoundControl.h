@@ -18,7 +18,9 @@ public:
     enum Kind { Wave = 0, Midi = 1 };
     enum Command { Close = 1, Pause = 6, Resume = 10, Stop = 11 };
 
-    explicit SoundControl(QObject *parent = nullptr) : QObject(parent) {}
+    explicit SoundControl(QObject *parent = nullptr)
+        : QObject(parent)
+    { }
 
     virtual void setKind(int kind) = 0;
     virtual int kind() const = 0;

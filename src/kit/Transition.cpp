@@ -16,14 +16,15 @@ namespace {
 
 // Course lengths in pace units, one per pace group of the effect table, so
 // that every effect takes 1.2 s at the default pace (see docs/EFFECTS.md).
-constexpr int kUnitsWipe = 60;      // 1-12, 22, 23, 26, 76-81, 110, 111
-constexpr int kUnitsBlind = 200;    // 33-36, 56-59
-constexpr int kUnitsDouble = 60;    // 40-49, 94-97, 102-109
+constexpr int kUnitsWipe = 60;       // 1-12, 22, 23, 26, 76-81, 110, 111
+constexpr int kUnitsBlind = 200;     // 33-36, 56-59
+constexpr int kUnitsDouble = 60;     // 40-49, 94-97, 102-109
 constexpr int kUnitsDiagonal = 1200; // 13-21, 24, 25, 27-32, 52-55, 98-101
-constexpr int kUnitsBlocks = 900;  // 37-39, 50, 60-67, 90-93
-constexpr int kUnitsOther = 600;    // 68-75, 82-89, 112, 113
+constexpr int kUnitsBlocks = 900;    // 37-39, 50, 60-67, 90-93
+constexpr int kUnitsOther = 600;     // 68-75, 82-89, 112, 113
 
-struct Row {
+struct Row
+{
     int number;
     TransitionSpec look;
 };
@@ -180,9 +181,8 @@ int transitionDurationMs(int effect, int delay, int grain)
     return int(std::min<qint64>(ms, kMaxTransitionMs));
 }
 
-void drawTransition(QPainter &painter, const QRect &rect, int effect, double progress,
-                    const QImage &from, const QImage &to, quint32 seed, const QColor &fromFill,
-                    const QColor &toFill)
+void drawTransition(QPainter &painter, const QRect &rect, int effect, double progress, const QImage &from,
+                    const QImage &to, quint32 seed, const QColor &fromFill, const QColor &toFill)
 {
     if (rect.isEmpty())
         return;
@@ -199,8 +199,15 @@ void drawTransition(QPainter &painter, const QRect &rect, int effect, double pro
     painter.setPen(Qt::NoPen);
     // Scaled pictures are filtered; plain copies are not affected.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const Frame f{painter, rect.width(), rect.height(), from, to, t, seed,
-                  from.isNull() ? fromFill : QColor(), to.isNull() ? toFill : QColor()};
+    const Frame f{painter,
+                  rect.width(),
+                  rect.height(),
+                  from,
+                  to,
+                  t,
+                  seed,
+                  from.isNull() ? fromFill : QColor(),
+                  to.isNull() ? toFill : QColor()};
     if (t >= 1.0 || s.family == F::None) {
         f.neuAll();
     } else if (t <= 0.0) {
@@ -236,23 +243,21 @@ QImage toTransitionFormat(const QImage &image, const QSize &size)
 {
     if (image.isNull() || size.isEmpty())
         return {};
-    QImage scaled = image.size() == size
-                        ? image
-                        : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Opaque pictures stay opaque so copies of them are plain memory copies.
     return scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                            : QImage::Format_RGB32);
 }
 
-QImage renderTransitionFrame(int effect, double progress, const QImage &from, const QImage &to,
-                             quint32 seed, const QColor &fromFill, const QColor &toFill)
+QImage renderTransitionFrame(int effect, double progress, const QImage &from, const QImage &to, quint32 seed,
+                             const QColor &fromFill, const QColor &toFill)
 {
     const QSize size = to.isNull() ? from.size() : to.size();
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
-    drawTransition(p, out.rect(), effect, progress, toTransitionFormat(from, size),
-                   toTransitionFormat(to, size), seed, fromFill, toFill);
+    drawTransition(p, out.rect(), effect, progress, toTransitionFormat(from, size), toTransitionFormat(to, size), seed,
+                   fromFill, toFill);
     p.end();
     return out;
 }
@@ -262,8 +267,8 @@ QColor plainColour(const QImage &image)
     if (image.isNull())
         return {};
     const QImage img = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-                           ? image
-                           : image.convertToFormat(QImage::Format_ARGB32);
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32);
     const QRgb first = img.pixel(0, 0) | (img.format() == QImage::Format_RGB32 ? 0xff000000u : 0u);
     if (qAlpha(first) != 255)
         return {};

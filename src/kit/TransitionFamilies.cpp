@@ -83,7 +83,8 @@ int edge(int i, int count, int len)
     return lr(double(i) * len / count);
 }
 
-struct Grid {
+struct Grid
+{
     int cols;
     int rows;
     int w;
@@ -141,7 +142,8 @@ std::vector<double> shuffledTimes(const Frame &f, int n, quint32 salt)
 
 // A convex region of the frame written in normalised coordinates
 // (x and y from 0 to 1): the points where ax*x + ay*y + c < 0 for every form.
-struct Linear {
+struct Linear
+{
     double ax, ay, c;
 };
 
@@ -379,8 +381,8 @@ QVector<QRect> sweepRects(int kind, int dir, double s, const QRect &a)
         if (iw <= 0 || ih <= 0)
             return {a};
         const int left = (w - iw) / 2, top = (h - ih) / 2;
-        return {QRect(x, y, w, top), QRect(x, y + top + ih, w, h - top - ih),
-                QRect(x, y + top, left, ih), QRect(x + left + iw, y + top, w - left - iw, ih)};
+        return {QRect(x, y, w, top), QRect(x, y + top + ih, w, h - top - ih), QRect(x, y + top, left, ih),
+                QRect(x + left + iw, y + top, w - left - iw, ih)};
     }
     case SplitVert: {
         const int half = w / 2;
@@ -430,9 +432,7 @@ void drawPolygon(const Frame &f, int kind, int dir)
         else
             polys << clipConvex(f, {{1, 1, -1 - t}, {-1, -1, 1 - t}});
         break;
-    case Diamond:
-        polys << clipConvex(f, {{1, 1, -1 - t}, {1, -1, -t}, {-1, 1, -t}, {-1, -1, 1 - t}});
-        break;
+    case Diamond: polys << clipConvex(f, {{1, 1, -1 - t}, {1, -1, -t}, {-1, 1, -t}, {-1, -1, 1 - t}}); break;
     case Chevron: {
         // along + |across - 0.5| < 1.5 t, with the middle leading.
         const double k = 1.5 * t;
@@ -550,7 +550,8 @@ void drawBlinds(const Frame &f, int kind, int dir)
 namespace {
 
 // Rows [from, to) of the frame where a line shows the new picture.
-struct RowSpan {
+struct RowSpan
+{
     int from = 0, to = 0;
     bool has(int y) const { return y >= from && y < to; }
 };
@@ -572,8 +573,8 @@ RowSpan openRows(const Frame &f, int dir, int open)
 // then has to be drawn over the old one): the caller draws the areas.
 bool drawColumnLines(const Frame &f, int th, RowSpan even, RowSpan odd)
 {
-    if (f.from.format() != QImage::Format_RGB32 || f.to.format() != QImage::Format_RGB32
-        || f.from.size() != f.to.size() || f.from.width() < f.w || f.from.height() < f.h)
+    if (f.from.format() != QImage::Format_RGB32 || f.to.format() != QImage::Format_RGB32 || f.from.size() != f.to.size()
+        || f.from.width() < f.w || f.from.height() < f.h)
         return false;
     constexpr int kBandRows = 32;
     thread_local std::vector<quint32> mask, buffer;
@@ -581,8 +582,7 @@ bool drawColumnLines(const Frame &f, int th, RowSpan even, RowSpan odd)
     for (int x = 0; x < f.w; ++x)
         mask[x] = (x / th) % 2 == 0 ? 0xffffffffu : 0u;
     buffer.resize(size_t(f.w) * kBandRows);
-    const QImage band(reinterpret_cast<const uchar *>(buffer.data()), f.w, kBandRows, f.w * 4,
-                      QImage::Format_RGB32);
+    const QImage band(reinterpret_cast<const uchar *>(buffer.data()), f.w, kBandRows, f.w * 4, QImage::Format_RGB32);
     // 0: old only, 1: even lines new, 2: odd lines new, 3: new only.
     auto kind = [&](int y) { return (even.has(y) ? 1 : 0) | (odd.has(y) ? 2 : 0); };
     for (int y = 0; y < f.h;) {
@@ -606,7 +606,8 @@ bool drawColumnLines(const Frame &f, int th, RowSpan even, RowSpan odd)
 #ifdef ORVANE_FAMILIES_SSE2
                     const __m128i turn = _mm_set1_epi32(int(flip));
                     for (; x + 4 <= f.w; x += 4) {
-                        const __m128i m = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&mask[x])), turn);
+                        const __m128i m
+                            = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&mask[x])), turn);
                         const __m128i pn = _mm_loadu_si128(reinterpret_cast<const __m128i *>(n + x));
                         const __m128i po = _mm_loadu_si128(reinterpret_cast<const __m128i *>(o + x));
                         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
@@ -729,12 +730,16 @@ void drawBlocks(const Frame &f, int kind, int dir)
             at(c, r) = kind == SwirlIn ? v : 1.0 - double(k) / n;
         };
         while (top <= bottom && left <= right) {
-            for (int c = left; c <= right; ++c) put(c, top);
-            for (int r = top + 1; r <= bottom; ++r) put(right, r);
+            for (int c = left; c <= right; ++c)
+                put(c, top);
+            for (int r = top + 1; r <= bottom; ++r)
+                put(right, r);
             if (top < bottom)
-                for (int c = right - 1; c >= left; --c) put(c, bottom);
+                for (int c = right - 1; c >= left; --c)
+                    put(c, bottom);
             if (left < right)
-                for (int r = bottom - 1; r > top; --r) put(left, r);
+                for (int r = bottom - 1; r > top; --r)
+                    put(left, r);
             ++top, --bottom, ++left, --right;
         }
         break;
@@ -1037,9 +1042,7 @@ void drawRoll(const Frame &f, int dir)
 void drawZoom(const Frame &f, int kind)
 {
     const QRectF all(f.bounds());
-    auto centred = [&](double s) {
-        return QRectF(f.w * (1 - s) / 2, f.h * (1 - s) / 2, f.w * s, f.h * s);
-    };
+    auto centred = [&](double s) { return QRectF(f.w * (1 - s) / 2, f.h * (1 - s) / 2, f.w * s, f.h * s); };
     if (kind == ZoomIn) {
         f.oldOutside({inner(centred(f.t))});
         f.scaled(f.to, centred(f.t), all);

@@ -15,7 +15,17 @@ namespace fxdraw {
 // Variants of the rectangular sweeps (Sweep family and the passes of BlockPasses).
 enum SweepKind { Wipe, HorizIn, HorizOut, VertIn, VertOut, BoxIn, BoxOut, SplitVert, SplitHoriz, Corners };
 enum PolygonKind { Diagonal, DoubleDiagonal, DiagonalOut, Diamond, Chevron };
-enum RadialKind { Clockwise, Counterclockwise, DoubleClockwise, CircularQuad, FanRL, FanLR, IrisIn, IrisOut, Kaleidoscope };
+enum RadialKind {
+    Clockwise,
+    Counterclockwise,
+    DoubleClockwise,
+    CircularQuad,
+    FanRL,
+    FanLR,
+    IrisIn,
+    IrisOut,
+    Kaleidoscope
+};
 enum BlindKind { PlainBlind, DoubleBlind, GrowingBlind };
 enum BlockKind { SwirlIn, SwirlOut, RandomBlock, RowOrder, Sparkle };
 enum BarKind { RandomBars, Drip };
@@ -27,7 +37,8 @@ enum ShatterKind { Explode, Implode };
 // Corners a diagonal starts from (Polygon family, DiagonalSlide).
 enum Corner { TopLeft = 0, BottomLeft = 1, TopRight = 2, BottomRight = 3 };
 
-struct Frame {
+struct Frame
+{
     QPainter &p;
     int w;
     int h;
@@ -41,10 +52,7 @@ struct Frame {
     bool hasOld() const { return !from.isNull() || fromFill.isValid(); }
     bool newOpaque() const { return to.isNull() ? toFill.alpha() == 255 : !to.hasAlphaChannel(); }
     // The plain colour standing for `img` (one of from and to); invalid when none.
-    QColor fillFor(const QImage &img) const
-    {
-        return &img == &from ? fromFill : &img == &to ? toFill : QColor();
-    }
+    QColor fillFor(const QImage &img) const { return &img == &from ? fromFill : &img == &to ? toFill : QColor(); }
     QRect bounds() const { return QRect(0, 0, w, h); }
     // Unscaled copies of the same area of a picture (the fast path).
     void old(const QRect &area) const;
@@ -74,7 +82,8 @@ struct Frame {
 // One face of the turning cube as seen: its near and far edges (positions
 // along the direction of the turn, from the edge the new face comes in from,
 // and half-lengths across it).
-struct FaceView {
+struct FaceView
+{
     double a0, half0, a1, half1;
 
     // A face whose far edge has crossed its near one is turned away: unseen.

@@ -16,7 +16,9 @@ namespace library {
 class ActivationRefresh
 {
 public:
-    explicit ActivationRefresh(std::function<void()> refresh) : m_refresh(std::move(refresh)) {}
+    explicit ActivationRefresh(std::function<void()> refresh)
+        : m_refresh(std::move(refresh))
+    { }
 
     void shown()
     {

@@ -16,14 +16,17 @@ std::optional<QRect> FitPreviewPicture(QSize area, QSize picture)
         return std::nullopt;
     // A fixed share of the fitting scale keeps the same margin for a
     // thumbnail and a 24-megapixel photo alike.
-    const double scale = 0.95 * std::min(double(area.width()) / picture.width(),
-                                         double(area.height()) / picture.height());
+    const double scale
+        = 0.95 * std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
     const int w = std::max(1, int(std::nearbyint(picture.width() * scale)));
     const int h = std::max(1, int(std::nearbyint(picture.height() * scale)));
     return QRect((area.width() - w) / 2, (area.height() - h) / 2, w, h);
 }
 
-int sliderMaximumFor(int count) { return count >= 2 ? count - 1 : 1; }
+int sliderMaximumFor(int count)
+{
+    return count >= 2 ? count - 1 : 1;
+}
 
 bool canAddImage(const QString &collectionBoundValue, int pictureCount)
 {
@@ -55,8 +58,8 @@ std::optional<QString> joinChosenPath(const QString &folder, const QString &name
 
 QStringList fileTypeEntries()
 {
-    return {QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("JPEG (*.jpg)"), QStringLiteral("PCX (*.pcx)"),
-            QStringLiteral("TIF 5.0 (*.tif)"), QStringLiteral("WMF (*.wmf)"), QStringLiteral("All (*.*)")};
+    return {QStringLiteral("Bitmap (*.bmp)"),  QStringLiteral("JPEG (*.jpg)"), QStringLiteral("PCX (*.pcx)"),
+            QStringLiteral("TIF 5.0 (*.tif)"), QStringLiteral("WMF (*.wmf)"),  QStringLiteral("All (*.*)")};
 }
 
 QString patternOfTypeEntry(const QString &entry)

@@ -11,9 +11,9 @@
 namespace library {
 
 FileListModel::FileListModel(QObject *parent)
-    : QAbstractListModel(parent), m_generation(std::make_shared<std::atomic<quint64>>(0))
-{
-}
+    : QAbstractListModel(parent)
+    , m_generation(std::make_shared<std::atomic<quint64>>(0))
+{ }
 
 FileListModel::~FileListModel()
 {
@@ -60,7 +60,10 @@ void FileListModel::setFolder(const QString &folder, const QStringList &patterns
     });
 }
 
-int FileListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_files.size()); }
+int FileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_files.size());
+}
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {

@@ -28,11 +28,15 @@ int declaredLength(const store::RecordSet &rs, const QString &field, int fallbac
     return rs.fieldSize(field).value_or(fallback);
 }
 
-bool hasCurrent(const store::RecordSet &rs) { return rs.isOpen() && !rs.bof() && !rs.eof(); }
+bool hasCurrent(const store::RecordSet &rs)
+{
+    return rs.isOpen() && !rs.bof() && !rs.eof();
+}
 
 Status setCaptions(store::RecordSet &rs, const Captions &c)
 {
-    const struct {
+    const struct
+    {
         const char *field;
         const QString &text;
         int length;
@@ -51,7 +55,8 @@ Status setCaptions(store::RecordSet &rs, const Captions &c)
 std::optional<QString> fittingPath(const store::RecordSet &rs, const QString &path)
 {
     const QString trimmed = path.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > declaredLength(rs, QStringLiteral("FileName"), store::ImageFileNameLength))
+    if (trimmed.isEmpty()
+        || trimmed.size() > declaredLength(rs, QStringLiteral("FileName"), store::ImageFileNameLength))
         return std::nullopt;
     return trimmed;
 }
@@ -105,9 +110,15 @@ Status addImage(store::RecordSet &images, const QString &collection, int sliderM
             return Status::Overflow;
         Status s = images.addNew();
         const std::pair<const char *, QVariant> values[] = {
-            {"ID", qlonglong(candidate)},        {"FileName", *file}, {"Collection", qlonglong(*collectionId)},
-            {"Order", qlonglong(candidate)},     {"Background", 0},   {"Show", 1},
-            {"Frame", 0},              {"Shadow", 0},       {"FrameNum", 0},
+            {"ID", qlonglong(candidate)},
+            {"FileName", *file},
+            {"Collection", qlonglong(*collectionId)},
+            {"Order", qlonglong(candidate)},
+            {"Background", 0},
+            {"Show", 1},
+            {"Frame", 0},
+            {"Shadow", 0},
+            {"FrameNum", 0},
             {"Effect", effect},
         };
         if (store::ok(s))
@@ -132,8 +143,7 @@ Status addImage(store::RecordSet &images, const QString &collection, int sliderM
     }
 }
 
-Status replaceImage(store::RecordSet &images, const QString &collection, const QString &path,
-                    const Captions &captions)
+Status replaceImage(store::RecordSet &images, const QString &collection, const QString &path, const Captions &captions)
 {
     if (!store::IsPrivateCollection(collection) || !hasCurrent(images))
         return Status::InvalidArgument;

@@ -23,7 +23,8 @@ class RecordSet;
 namespace library {
 
 // The three caption texts in the marquee editor's order of boxes.
-struct Captions {
+struct Captions
+{
     QString artist;
     QString model;
     QString title;
@@ -42,9 +43,8 @@ int randomImageEffect(RandomSource &random);
 // store refuses it as taken; `Order` follows the identifier written. Refused
 // (InvalidArgument) for a collection that is not private, one that is full,
 // or a path that does not fit the field. The new ID goes to *id.
-store::Status addImage(store::RecordSet &images, const QString &collection, int sliderMaximum,
-                       const QString &path, const Captions &captions, RandomSource &random,
-                       qint64 *id = nullptr);
+store::Status addImage(store::RecordSet &images, const QString &collection, int sliderMaximum, const QString &path,
+                       const Captions &captions, RandomSource &random, qint64 *id = nullptr);
 
 // Rewrites the current picture's file and captions and puts it back into the
 // show (`Order` = `ID`); effect, frame and background stay.
@@ -58,8 +58,7 @@ store::Status writeCaptions(store::RecordSet &images, const QString &collection,
 // picture unless there is none, the field is null, or it already holds that
 // value. True when something was written; `status` gets the write's status
 // (Ok when nothing was to be written).
-bool writeListChoice(store::RecordSet &images, const QString &field, int position,
-                     store::Status *status = nullptr);
+bool writeListChoice(store::RecordSet &images, const QString &field, int position, store::Status *status = nullptr);
 
 // Makes picture `id` the current record; NoCurrentRecord when it is not in
 // the set (so a write never lands on a neighbour).

@@ -25,7 +25,8 @@ qint64 fileTime(const QString &path)
 }
 } // namespace
 
-LoaderPictures::LoaderPictures(QObject *parent) : slide::PictureSource(parent)
+LoaderPictures::LoaderPictures(QObject *parent)
+    : slide::PictureSource(parent)
 {
     connect(&PictureLoader::shared(), &PictureLoader::finished, this,
             [this](quint64 id, const QImage &image, const QString &) {
@@ -42,7 +43,7 @@ LoaderPictures::LoaderPictures(QObject *parent) : slide::PictureSource(parent)
                         remember(std::move(entry));
                     }
                     if (!m_prefetch.taken)
-                        return;  // kept until the request asks for it
+                        return; // kept until the request asks for it
                 }
                 const auto it = m_pending.find(id);
                 if (it != m_pending.end()) {
@@ -92,14 +93,14 @@ quint64 LoaderPictures::takePrefetch(const QString &path, const QByteArray &byte
         m_prefetch = Prefetch();
         return answerLater(image);
     }
-    return m_prefetch.id;  // its decode reports under this id
+    return m_prefetch.id; // its decode reports under this id
 }
 
 void LoaderPictures::prefetchFile(const QString &path, QSize bounding)
 {
     dropPrefetch();
     if (cachedFile(path, bounding))
-        return;  // the request will be answered from the cache
+        return; // the request will be answered from the cache
     m_prefetch.path = path;
     m_prefetch.bounding = bounding;
     m_prefetch.id = PictureLoader::shared().request(path, bounding);
@@ -184,8 +185,12 @@ QImage blackPicture()
 
 PreviewStage::PreviewStage(FxImage &back, FxImage &picture, FxLabel &caption, QWidget &window, int effectFactor,
                            QObject *parent)
-    : slide::SlideStage(parent), m_back(back), m_picture(picture), m_caption(caption), m_window(window),
-      m_effectFactor(effectFactor)
+    : slide::SlideStage(parent)
+    , m_back(back)
+    , m_picture(picture)
+    , m_caption(caption)
+    , m_window(window)
+    , m_effectFactor(effectFactor)
 {
     for (FxImage *fx : {&m_back, &m_picture}) {
         connect(fx, &FxImage::transitionFinished, this, [this, fx] {
@@ -203,9 +208,15 @@ FxImage &PreviewStage::control(slide::Layer layer) const
     return layer == slide::Layer::Back ? m_back : m_picture;
 }
 
-QSize PreviewStage::screenSize() const { return m_back.size() * m_window.devicePixelRatioF(); }
+QSize PreviewStage::screenSize() const
+{
+    return m_back.size() * m_window.devicePixelRatioF();
+}
 
-bool PreviewStage::isShown() const { return m_window.isVisible(); }
+bool PreviewStage::isShown() const
+{
+    return m_window.isVisible();
+}
 
 void PreviewStage::stackBackground(bool toBack)
 {
@@ -240,7 +251,7 @@ void PreviewStage::clear()
 void PreviewStage::hidePicture()
 {
     m_picture.setPlaySwitch(false);
-    m_playing = true;  // hiding ends a running transition: no answer is owed for it
+    m_playing = true; // hiding ends a running transition: no answer is owed for it
     m_picture.hide();
     m_playing = false;
 }
@@ -255,8 +266,7 @@ void PreviewStage::play(slide::Layer layer)
     FxImage &fx = control(layer);
     // The preview's background plays once, when its new picture is in place;
     // a picture that failed to load is skipped.
-    if ((layer == slide::Layer::Back && !m_backChanged)
-        || (layer == slide::Layer::Picture && fx.picture().isNull())) {
+    if ((layer == slide::Layer::Back && !m_backChanged) || (layer == slide::Layer::Picture && fx.picture().isNull())) {
         answerLater(layer);
         return;
     }
@@ -266,13 +276,16 @@ void PreviewStage::play(slide::Layer layer)
     fx.setEffectSwitch(true);
     fx.setPlaySwitch(true);
     if (layer == slide::Layer::Picture && fx.isHidden())
-        fx.show();  // appearing plays the transition
+        fx.show(); // appearing plays the transition
     else
         fx.run();
     m_playing = false;
 }
 
-void PreviewStage::applyPictureFrame(const QVariant &frameNum) { ApplyFrameStyle(m_picture, frameNum); }
+void PreviewStage::applyPictureFrame(const QVariant &frameNum)
+{
+    ApplyFrameStyle(m_picture, frameNum);
+}
 
 void PreviewStage::setBackground(const QImage &image)
 {
@@ -295,13 +308,19 @@ void PreviewStage::setPicture(const QImage &image, const QRect &)
         m_picture.setGeometry(QRect());
         return;
     }
-    m_picture.setGeometry(QRectF(place->x() / dpr, place->y() / dpr, place->width() / dpr,
-                                 place->height() / dpr).toRect());
+    m_picture.setGeometry(
+        QRectF(place->x() / dpr, place->y() / dpr, place->width() / dpr, place->height() / dpr).toRect());
 }
 
-void PreviewStage::setCaption(const QString &text) { m_caption.setText(text); }
+void PreviewStage::setCaption(const QString &text)
+{
+    m_caption.setText(text);
+}
 
-void PreviewStage::pictureSwitchOff() { m_picture.setPlaySwitch(false); }
+void PreviewStage::pictureSwitchOff()
+{
+    m_picture.setPlaySwitch(false);
+}
 
 void PreviewStage::showBackground(const QImage &image)
 {
@@ -314,6 +333,9 @@ void PreviewStage::showBackground(const QImage &image)
     m_playing = false;
 }
 
-QRect PreviewStage::pictureGeometry() const { return m_picture.geometry(); }
+QRect PreviewStage::pictureGeometry() const
+{
+    return m_picture.geometry();
+}
 
 } // namespace library

@@ -32,7 +32,8 @@ public:
     void prefetchBytes(const QByteArray &bytes, QSize bounding);
 
 private:
-    struct Prefetch {
+    struct Prefetch
+    {
         QString path;
         QByteArray bytes;
         QSize bounding;
@@ -49,12 +50,13 @@ private:
     // The last pictures decoded, so a background shared by the pictures of
     // a collection is decoded once, not at every slider step, and a picture
     // shown again with another effect or frame comes in at once.
-    struct Cached {
+    struct Cached
+    {
         size_t key = 0;
         QSize bounding;
         QByteArray bytes;
         QString path;
-        qint64 modified = 0;  // the file's time, for a path
+        qint64 modified = 0; // the file's time, for a path
         QImage image;
     };
     std::optional<QImage> cachedFile(const QString &path, QSize bounding) const;
@@ -81,7 +83,7 @@ public:
     int marqueeHeight() const override { return 0; }
     int screenFrame() const override { return 0; }
     bool isShown() const override;
-    void raiseShow() override {}
+    void raiseShow() override { }
     void stackBackground(bool toBack) override;
     void setEffect(slide::Layer layer, int effect) override;
     void clear() override;

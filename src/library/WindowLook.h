@@ -43,9 +43,8 @@ void runDialogTest(config::HelpContext &help);
 
 // The popup menu and the right-click topics of one window; each listed
 // control (and the window) also keeps its topic for F1 and "What's This ?".
-void installWindowMenu(config::MenuKind kind, QWidget *window, config::HelpContext &help,
-                       config::WindowId self, int windowTopic, qint32 backgroundTopic,
-                       const QHash<QWidget *, qint32> &topics, const QList<config::MenuEntry> &entries,
-                       std::function<void()> whatsThis);
+void installWindowMenu(config::MenuKind kind, QWidget *window, config::HelpContext &help, config::WindowId self,
+                       int windowTopic, qint32 backgroundTopic, const QHash<QWidget *, qint32> &topics,
+                       const QList<config::MenuEntry> &entries, std::function<void()> whatsThis);
 
 } // namespace library

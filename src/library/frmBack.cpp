@@ -45,8 +45,10 @@ BorderStyle selectedBorder()
 } // namespace
 
 frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool),
-      m_ctx(context), m_help(help), m_editor(editor)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool)
+    , m_ctx(context)
+    , m_help(help)
+    , m_editor(editor)
 {
     setObjectName(QStringLiteral("frmBack"));
     setWindowTitle(tr("Backgrounds"));
@@ -121,23 +123,26 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
         topics.insert(fx, 1040);
     // "What's This ?" here names this window's thumbnail topic after a right
     // click, else the focused control's topic.
-    library::installWindowMenu(
-        config::MenuKind::Back, this, m_help, config::WindowId::Back, WindowTopic, -1, topics,
-        {config::MenuEntry::windowsSlot(), config::MenuEntry::separator(),
-         config::MenuEntry::command(tr("Reset"), [this] { Reset(); }, QStringLiteral("mnuReset")),
-         config::MenuEntry::command(tr("Apply"), [this] { Apply(); }, QStringLiteral("mnuApply")),
-         config::MenuEntry::command(tr("Test"), [this] { library::runDialogTest(m_help); }, QStringLiteral("mnuTest")),
-         config::MenuEntry::helpSlot(), config::MenuEntry::command(tr("Close"), close, QStringLiteral("mnuExit"))},
-        [this] {
-            if (!m_help.help)
-                return;
-            if (m_help.whatsThisContext > 0) {
-                m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, 1041);
-                return;
-            }
-            if (const qint32 topic = config::helpTopicOf(QApplication::focusWidget()))
-                m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, topic);
-        });
+    library::installWindowMenu(config::MenuKind::Back, this, m_help, config::WindowId::Back, WindowTopic, -1, topics,
+                               {config::MenuEntry::windowsSlot(), config::MenuEntry::separator(),
+                                config::MenuEntry::command(
+                                    tr("Reset"), [this] { Reset(); }, QStringLiteral("mnuReset")),
+                                config::MenuEntry::command(
+                                    tr("Apply"), [this] { Apply(); }, QStringLiteral("mnuApply")),
+                                config::MenuEntry::command(
+                                    tr("Test"), [this] { library::runDialogTest(m_help); }, QStringLiteral("mnuTest")),
+                                config::MenuEntry::helpSlot(),
+                                config::MenuEntry::command(tr("Close"), close, QStringLiteral("mnuExit"))},
+                               [this] {
+                                   if (!m_help.help)
+                                       return;
+                                   if (m_help.whatsThisContext > 0) {
+                                       m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, 1041);
+                                       return;
+                                   }
+                                   if (const qint32 topic = config::helpTopicOf(QApplication::focusWidget()))
+                                       m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, topic);
+                               });
     config::installF1(this, [this] { cmdHelp->click(); });
     m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
     config::installEditorKeys(this, close);
@@ -159,23 +164,12 @@ bool frmBack::eventFilter(QObject *watched, QEvent *event)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
-        thumbDropped(i);
-        return true;
-    case Qt::Key_Left:
-        next = i % 2 ? i - 1 : -1;
-        break;
-    case Qt::Key_Right:
-        next = i % 2 ? -1 : i + 1;
-        break;
-    case Qt::Key_Up:
-        next = i - 2;
-        break;
-    case Qt::Key_Down:
-        next = i + 2;
-        break;
-    default:
-        return QWidget::eventFilter(watched, event);
+    case Qt::Key_Space: thumbDropped(i); return true;
+    case Qt::Key_Left: next = i % 2 ? i - 1 : -1; break;
+    case Qt::Key_Right: next = i % 2 ? -1 : i + 1; break;
+    case Qt::Key_Up: next = i - 2; break;
+    case Qt::Key_Down: next = i + 2; break;
+    default: return QWidget::eventFilter(watched, event);
     }
     if (next >= 0 && next < ThumbStrip::Count)
         fxBack[next]->setFocus(Qt::TabFocusReason);
@@ -450,7 +444,8 @@ void frmBack::Reset()
     showSelection();
     auto &rs = dbBACKGROUNDS.recordset();
     const QVariant own = m_editor->hasCurrentPicture()
-        ? m_editor->dbImages.recordset().field(QStringLiteral("Background")) : QVariant();
+        ? m_editor->dbImages.recordset().field(QStringLiteral("Background"))
+        : QVariant();
     rs.findFirst(QStringLiteral("ID=%1").arg(own.isNull() ? 0 : own.toLongLong()));
     if (rs.bof() || rs.eof())
         rs.moveFirst();

@@ -20,7 +20,7 @@ struct AppContext;
 namespace config {
 struct HelpContext;
 class PatientWriter;
-}
+} // namespace config
 
 // The Background Browser: the stored backgrounds six at a time, scrolled by
 // a slider. A click (or a drag onto another thumbnail) tries a background

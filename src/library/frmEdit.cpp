@@ -60,7 +60,10 @@ void refuseFile(AppContext &ctx, const QString &path, const QString &problem)
 class DoubleClickFilter final : public QObject
 {
 public:
-    DoubleClickFilter(QObject *parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+    DoubleClickFilter(QObject *parent, std::function<void()> run)
+        : QObject(parent)
+        , m_run(std::move(run))
+    { }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::MouseButtonDblClick)
@@ -81,8 +84,9 @@ private:
 } // namespace
 
 frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool),
-      m_ctx(context), m_help(help)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool)
+    , m_ctx(context)
+    , m_help(help)
 {
     setObjectName(QStringLiteral("frmEdit"));
     setWindowTitle(tr("Collection Editor"));
@@ -185,8 +189,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
             m_collections->setCurrentRow(row);
     });
     connect(vsbEditor, &QScrollBar::valueChanged, this, &frmEdit::sliderChanged);
-    connect(cbEffects, &QComboBox::activated, this,
-            [this](int index) { listChosen(QStringLiteral("Effect"), index); });
+    connect(cbEffects, &QComboBox::activated, this, [this](int index) { listChosen(QStringLiteral("Effect"), index); });
     connect(cbFrameStyle, &QComboBox::activated, this,
             [this](int index) { listChosen(QStringLiteral("FrameNum"), index); });
     connect(cmdAddImage, &QPushButton::clicked, this, &frmEdit::AddImage);
@@ -197,25 +200,26 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     connect(cmdExit, &QPushButton::clicked, this, &frmEdit::closeEditor);
     fxMarquee->installEventFilter(new DoubleClickFilter(this, [this] { EditMarquee(); }));
 
-    const QHash<QWidget *, qint32> topics{{fxBack, 1027},          {fxPic, 1027},    {fxMarquee, 1028},       {lblPicture, 1028},
-                                          {FXLabel1, 1030},        {cbFrameStyle, 1030}, {FXLabel3, 1031},
-                                          {cbEffects, 1031},       {cmdAddImage, 1032}, {cmdReplaceImage, 1033},
-                                          {cmdBackgrounds, 1034},  {cmdHelp, 1035},  {cmdExit, 1036},
-                                          {vsbEditor, 1037}};
-    library::installWindowMenu(
-        config::MenuKind::Edit, this, m_help, config::WindowId::Edit, WindowTopic, 1026, topics,
-        {config::MenuEntry::command(tr("Edit Marquee"), [this] { EditMarquee(); }, QStringLiteral("mnuEditMarquee")),
-         config::MenuEntry::separator(), config::MenuEntry::windowsSlot(), config::MenuEntry::separator(),
-         config::MenuEntry::helpSlot(),
-         config::MenuEntry::command(tr("Test"), [this] { library::runDialogTest(m_help); }, QStringLiteral("mnuTest")),
-         config::MenuEntry::command(tr("Close"), [this] { closeEditor(); }, QStringLiteral("mnuExit"))},
-        [this] { library::whatsThisByContext(m_help); });
+    const QHash<QWidget *, qint32> topics{
+        {fxBack, 1027},         {fxPic, 1027},    {fxMarquee, 1028}, {lblPicture, 1028},  {FXLabel1, 1030},
+        {cbFrameStyle, 1030},   {FXLabel3, 1031}, {cbEffects, 1031}, {cmdAddImage, 1032}, {cmdReplaceImage, 1033},
+        {cmdBackgrounds, 1034}, {cmdHelp, 1035},  {cmdExit, 1036},   {vsbEditor, 1037}};
+    library::installWindowMenu(config::MenuKind::Edit, this, m_help, config::WindowId::Edit, WindowTopic, 1026, topics,
+                               {config::MenuEntry::command(
+                                    tr("Edit Marquee"), [this] { EditMarquee(); }, QStringLiteral("mnuEditMarquee")),
+                                config::MenuEntry::separator(), config::MenuEntry::windowsSlot(),
+                                config::MenuEntry::separator(), config::MenuEntry::helpSlot(),
+                                config::MenuEntry::command(
+                                    tr("Test"), [this] { library::runDialogTest(m_help); }, QStringLiteral("mnuTest")),
+                                config::MenuEntry::command(
+                                    tr("Close"), [this] { closeEditor(); }, QStringLiteral("mnuExit"))},
+                               [this] { library::whatsThisByContext(m_help); });
     config::installF1(this, [this] { cmdHelp->click(); });
     m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
     // Tab goes through the window as it reads: the collection, the slider
     // and caption of the preview, the two lists, the buttons.
-    QWidget *order[] = {dbcCollections, vsbEditor, fxMarquee, cbEffects, cbFrameStyle, cmdAddImage,
-                        cmdReplaceImage, cmdBackgrounds, cmdHelp, cmdExit};
+    QWidget *order[] = {dbcCollections, vsbEditor,       fxMarquee,      cbEffects, cbFrameStyle,
+                        cmdAddImage,    cmdReplaceImage, cmdBackgrounds, cmdHelp,   cmdExit};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     config::installEditorKeys(this, [this] { closeEditor(); });
@@ -225,7 +229,7 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
 frmEdit::~frmEdit()
 {
     m_change->cancel();
-    delete m_back;  // the browser is a window of its own, loaded with this one
+    delete m_back; // the browser is a window of its own, loaded with this one
     if (m_placed)
         UnloadPlacement(this, objectName());
 }
@@ -237,7 +241,10 @@ void frmEdit::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-QSize frmEdit::previewDeviceSize() const { return fxBack->size() * devicePixelRatioF(); }
+QSize frmEdit::previewDeviceSize() const
+{
+    return fxBack->size() * devicePixelRatioF();
+}
 
 void frmEdit::showEvent(QShowEvent *event)
 {
@@ -266,7 +273,10 @@ bool frmEdit::hasCurrentPicture() const
     return rs.isOpen() && !rs.bof() && !rs.eof();
 }
 
-bool frmEdit::previewRunning() const { return m_queue.running(); }
+bool frmEdit::previewRunning() const
+{
+    return m_queue.running();
+}
 
 void frmEdit::activate()
 {
@@ -276,7 +286,7 @@ void frmEdit::activate()
         return;
     }
     if (m_queue.running() || m_writer->waiting())
-        return;  // the preview in progress shows the current state already
+        return; // the preview in progress shows the current state already
     const QString chosen = collectionValue();
     dbImages.refresh();
     dbBackgrounds.refresh();
@@ -302,7 +312,10 @@ void frmEdit::activate()
     setPosition(vsbEditor->value());
 }
 
-void frmEdit::chooseCollection(const QString &boundValue) { m_collections->setBoundValue(boundValue); }
+void frmEdit::chooseCollection(const QString &boundValue)
+{
+    m_collections->setBoundValue(boundValue);
+}
 
 void frmEdit::collectionChosen(bool)
 {
@@ -459,8 +472,9 @@ void frmEdit::startPreview(int position)
     // The window names the picture coming in, and its caption, from the
     // moment the preview starts: what it names is the record that Replace,
     // Edit Marquee and the lists act on.
-    const QString shown = empty ? QString() : s2.pictureFile.isEmpty() ? tr("stored picture")
-                                                                    : QFileInfo(s2.pictureFile).fileName();
+    const QString shown = empty    ? QString()
+        : s2.pictureFile.isEmpty() ? tr("stored picture")
+                                   : QFileInfo(s2.pictureFile).fileName();
     lblPicture->setText(empty ? tr("No pictures")
                               : tr("%1 of %2").arg(position + 1).arg(rs.recordCount()) + QStringLiteral("   ") + shown);
     lblPicture->setToolTip(s2.pictureFile);
@@ -505,7 +519,7 @@ void frmEdit::listChosen(const QString &field, int position)
         return;
     const QVariant value = dbImages.recordset().field(field);
     if (value.isNull() || value.toLongLong() == position)
-        return;  // nothing to write: the preview stays as it is
+        return; // nothing to write: the preview stays as it is
     writePicture(currentImageId(), [field, position](store::RecordSet &rs) {
         store::Status s = store::Status::Ok;
         library::writeListChoice(rs, field, position, &s);
@@ -518,9 +532,15 @@ qint64 frmEdit::currentImageId() const
     return hasCurrentPicture() ? dbImages.recordset().field(QStringLiteral("ID")).toLongLong() : 0;
 }
 
-void frmEdit::setWritePatience(int ms) { m_writer->setPatience(ms); }
+void frmEdit::setWritePatience(int ms)
+{
+    m_writer->setPatience(ms);
+}
 
-bool frmEdit::writeWaiting() const { return m_writer->waiting(); }
+bool frmEdit::writeWaiting() const
+{
+    return m_writer->waiting();
+}
 
 void frmEdit::writePicture(qint64 id, std::function<store::Status(store::RecordSet &)> change,
                            std::function<void(store::Status)> after)
@@ -665,8 +685,7 @@ void frmEdit::AddImage()
     // would otherwise offer the last picture's texts, and a caption typed
     // for one photo would be stored with the next), unless an Add that
     // stored nothing left texts to offer again.
-    const library::Captions initial
-        = m_unsaved && m_unsaved->imageId == 0 ? m_unsaved->captions : library::Captions{};
+    const library::Captions initial = m_unsaved && m_unsaved->imageId == 0 ? m_unsaved->captions : library::Captions{};
     const library::Captions captions = askCaptions(initial);
     const qint64 shownBefore = currentImageId();
 
@@ -679,8 +698,8 @@ void frmEdit::AddImage()
             if (!store::ok(s))
                 return s;
             SeededRandomSource fallback(1);
-            return library::addImage(dbImages.recordset(), collection, library::sliderMaximumFor(pictureCount()),
-                                     path, captions, m_ctx.random ? *m_ctx.random : fallback, added.get());
+            return library::addImage(dbImages.recordset(), collection, library::sliderMaximumFor(pictureCount()), path,
+                                     captions, m_ctx.random ? *m_ctx.random : fallback, added.get());
         },
         [this, captions, added, shownBefore](store::Status s) {
             if (store::ok(s))
@@ -701,14 +720,17 @@ void frmEdit::ReplaceImage()
     if (!library::canReplaceImage(collection, hasCurrentPicture()) || m_writer->waiting())
         return;
     const qint64 id = currentImageId();
-    const library::Captions own = m_unsaved && m_unsaved->imageId == id ? m_unsaved->captions
-                                                                       : library::captionsOf(dbImages.recordset());
+    const library::Captions own
+        = m_unsaved && m_unsaved->imageId == id ? m_unsaved->captions : library::captionsOf(dbImages.recordset());
     const QString path = chooseAcceptableFile();
     if (path.isEmpty())
         return;
     const library::Captions captions = askCaptions(own);
     writePicture(
-        id, [collection, path, captions](store::RecordSet &rs) { return library::replaceImage(rs, collection, path, captions); },
+        id,
+        [collection, path, captions](store::RecordSet &rs) {
+            return library::replaceImage(rs, collection, path, captions);
+        },
         [this, id, captions](store::Status s) {
             if (store::ok(s))
                 m_unsaved.reset();
@@ -723,8 +745,8 @@ void frmEdit::EditMarquee()
     if (!store::IsPrivateCollection(collection) || !hasCurrentPicture() || m_writer->waiting())
         return;
     const qint64 id = currentImageId();
-    const library::Captions own = m_unsaved && m_unsaved->imageId == id ? m_unsaved->captions
-                                                                       : library::captionsOf(dbImages.recordset());
+    const library::Captions own
+        = m_unsaved && m_unsaved->imageId == id ? m_unsaved->captions : library::captionsOf(dbImages.recordset());
     bool accepted = false;
     const library::Captions captions = askCaptions(own, &accepted);
     if (!accepted)
@@ -751,7 +773,10 @@ void frmEdit::applyBackground(qint64 backgroundId)
         });
 }
 
-void frmEdit::tryBackground(const QImage &picture) { m_stage->showBackground(picture); }
+void frmEdit::tryBackground(const QImage &picture)
+{
+    m_stage->showBackground(picture);
+}
 
 void frmEdit::backgroundsChanged()
 {

@@ -30,7 +30,7 @@ struct AppContext;
 namespace config {
 struct HelpContext;
 class PatientWriter;
-}
+} // namespace config
 namespace slide {
 class SlideChange;
 }
@@ -38,7 +38,7 @@ class SlideChange;
 namespace library {
 class PreviewStage;
 class LoaderPictures;
-}
+} // namespace library
 
 // The Collection Editor: browses the pictures of one collection in a live
 // preview that presents each picture as the show does (background, frame,
@@ -182,10 +182,11 @@ private:
     bool m_placed = false;
     bool m_pointerBusy = false;
     config::PatientWriter *m_writer = nullptr;
-    std::pair<qint64, QByteArray> m_backBytes;  // the last background read, by ID
+    std::pair<qint64, QByteArray> m_backBytes; // the last background read, by ID
     // Texts typed for a write that stored nothing, offered again by the
     // next Add (imageId 0) or by the next caption edit of that picture.
-    struct Unsaved {
+    struct Unsaved
+    {
         qint64 imageId = 0;
         library::Captions captions;
     };

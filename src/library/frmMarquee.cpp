@@ -16,15 +16,17 @@
 #include <QVBoxLayout>
 
 frmMarquee::frmMarquee(AppContext &context, config::HelpContext &help, QWidget *parent)
-    : QDialog(parent), m_ctx(context), m_help(help)
+    : QDialog(parent)
+    , m_ctx(context)
+    , m_help(help)
 {
     setObjectName(QStringLiteral("frmMarquee"));
     setWindowTitle(tr("Edit Marquee"));
     library::setFixedDialogFrame(this);
     library::applyEditorLook(this);
 
-    const QString headings[] = {tr("Enter the Artist's Name"), tr("Enter the Model's Name"),
-                                tr("Enter the Title of the Image")};
+    const QString headings[]
+        = {tr("Enter the Artist's Name"), tr("Enter the Model's Name"), tr("Enter the Title of the Image")};
     auto *column = new QVBoxLayout;
     for (int i = 0; i < 3; ++i) {
         lblMisc[i] = new FxLabel(headings[i], this);
@@ -67,7 +69,8 @@ frmMarquee::frmMarquee(AppContext &context, config::HelpContext &help, QWidget *
     topics.insert(cmdOK, 1039);
     topics.insert(cmdCancel, 1039);
     library::installWindowMenu(config::MenuKind::Marquee, this, m_help, config::WindowId::Edit, WindowTopic, 1038,
-                               topics, {config::MenuEntry::helpSlot()}, [this] { library::whatsThisByContext(m_help); });
+                               topics, {config::MenuEntry::helpSlot()},
+                               [this] { library::whatsThisByContext(m_help); });
     // F1: the focused control's topic.
     config::installF1(this, [this] {
         if (m_help.help)

@@ -44,7 +44,9 @@ bool isEnterable(const QString &path)
 } // namespace
 
 frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *parent)
-    : QDialog(parent), m_ctx(context), m_help(help)
+    : QDialog(parent)
+    , m_ctx(context)
+    , m_help(help)
 {
     setObjectName(QStringLiteral("frmSelect"));
     setWindowTitle(tr("Select Image File"));
@@ -60,7 +62,7 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
     txtName->setObjectName(QStringLiteral("txtName"));
     fbxImage = new QListView(this);
     fbxImage->setObjectName(QStringLiteral("fbxImage"));
-    fbxImage->setUniformItemSizes(true);  // a folder of thousands of files lays out at once
+    fbxImage->setUniformItemSizes(true); // a folder of thousands of files lays out at once
     fbxImage->setMinimumSize(200, 220);
     cboType = new QComboBox(this);
     cboType->setObjectName(QStringLiteral("cboType"));
@@ -76,7 +78,7 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
     fxPreview = new FxImage(this);
     fxPreview->setObjectName(QStringLiteral("fxPreview"));
     fxPreview->setFixedSize(kPreviewSize);
-    BorderStyle sunken;  // a sunken well, so the empty preview reads as one
+    BorderStyle sunken; // a sunken well, so the empty preview reads as one
     sunken.outerStyle = 2;
     sunken.outerWidth = 1;
     sunken.outerColor1 = 0x00808080;
@@ -126,11 +128,10 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
     setLayout(grid);
 
     connect(drvDrive, &QComboBox::activated, this, &frmSelect::driveChosen);
-    connect(dirFolder->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &index) {
-                if (!m_settingFolder && index.isValid())
-                    folderChosen(m_dirs->filePath(index));
-            });
+    connect(dirFolder->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
+        if (!m_settingFolder && index.isValid())
+            folderChosen(m_dirs->filePath(index));
+    });
     connect(cboType, &QComboBox::activated, this, &frmSelect::typeChosen);
     connect(fbxImage, &QListView::clicked, this,
             [this](const QModelIndex &index) { fileClicked(m_files->fileName(index.row())); });
@@ -175,17 +176,18 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
                 m_previewRequest = 0;
                 fxPreview->setPicture(image);
                 if (image.isNull() && m_ctx.prompter) {
-                    m_ctx.prompter->criticalBox(kError, QStringLiteral("Unable to load the file.\r\n"
-                                                                       "It may not be a valid image\r\nfile."));
+                    m_ctx.prompter->criticalBox(kError,
+                                                QStringLiteral("Unable to load the file.\r\n"
+                                                               "It may not be a valid image\r\nfile."));
                 }
             });
 
-    QHash<QWidget *, qint32> topics{{lblMisc[0], 1049}, {txtName, 1049}, {lblMisc[2], 1051}, {cboType, 1051},
-                                    {lblMisc[3], 1053}, {drvDrive, 1053}, {lblMisc[1], -1},  {fbxImage, 1050},
-                                    {dirFolder, 1052},  {lblPath, 1052},  {cmdOK, 1054},     {cmdCancel, 1055},
+    QHash<QWidget *, qint32> topics{{lblMisc[0], 1049}, {txtName, 1049},   {lblMisc[2], 1051}, {cboType, 1051},
+                                    {lblMisc[3], 1053}, {drvDrive, 1053},  {lblMisc[1], -1},   {fbxImage, 1050},
+                                    {dirFolder, 1052},  {lblPath, 1052},   {cmdOK, 1054},      {cmdCancel, 1055},
                                     {fxPreview, 1057},  {chkPreview, 1058}};
-    library::installWindowMenu(config::MenuKind::Select, this, m_help, config::WindowId::Edit, WindowTopic, -1,
-                               topics, {config::MenuEntry::helpSlot()}, [this] { library::whatsThisByContext(m_help); });
+    library::installWindowMenu(config::MenuKind::Select, this, m_help, config::WindowId::Edit, WindowTopic, -1, topics,
+                               {config::MenuEntry::helpSlot()}, [this] { library::whatsThisByContext(m_help); });
     // F1: the focused control's topic.
     config::installF1(this, [this] {
         if (m_help.help)
@@ -246,7 +248,8 @@ void frmSelect::fillDrives()
             continue;
         roots << volume.rootPath();
         const QString name = volume.displayName() == volume.rootPath()
-            ? volume.rootPath() : QStringLiteral("%1 [%2]").arg(volume.rootPath(), volume.displayName());
+            ? volume.rootPath()
+            : QStringLiteral("%1 [%2]").arg(volume.rootPath(), volume.displayName());
         drvDrive->addItem(name, volume.rootPath());
     }
     drvDrive->addItem(tr("Home (%1)").arg(QDir::homePath()), QDir::homePath());
@@ -267,7 +270,8 @@ bool frmSelect::setFolder(const QString &path)
     int bestLength = -1;
     for (int i = 0; i < drvDrive->count(); ++i) {
         const QString root = drvDrive->itemData(i).toString();
-        const bool holds = m_folder == root || m_folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+        const bool holds
+            = m_folder == root || m_folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
         if (holds && root.size() > bestLength) {
             best = i;
             bestLength = int(root.size());
@@ -371,9 +375,15 @@ void frmSelect::updateOk()
     cmdOK->setEnabled(!path.isEmpty() && QFileInfo(path).isFile());
 }
 
-QString frmSelect::chosenPath() const { return m_chosen; }
+QString frmSelect::chosenPath() const
+{
+    return m_chosen;
+}
 
-int frmSelect::fileCount() const { return m_files->rowCount(); }
+int frmSelect::fileCount() const
+{
+    return m_files->rowCount();
+}
 
 void frmSelect::accept()
 {

@@ -37,7 +37,6 @@
 
 #include <dlfcn.h>
 
-
 namespace {
 
 // Runs the show for the settings dialog's Test through the show's own
@@ -59,7 +58,8 @@ bool runTestShow(AppContext &context, std::function<void()> ended)
         return false;
     // The show closes its window when it ends (and may delete it): whichever
     // comes first reports the end, once.
-    struct Watch final : QObject {
+    struct Watch final : QObject
+    {
         std::function<void()> ended;
         bool eventFilter(QObject *, QEvent *e) override
         {
@@ -117,14 +117,9 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
     switch (ParseTerminalSwitch(words)) {
-    case TerminalSwitch::Help:
-        std::fputs(qPrintable(UsageText()), stdout);
-        return 0;
-    case TerminalSwitch::Version:
-        std::printf("orvane %s\n", ORVANE_VERSION);
-        return 0;
-    case TerminalSwitch::None:
-        break;
+    case TerminalSwitch::Help: std::fputs(qPrintable(UsageText()), stdout); return 0;
+    case TerminalSwitch::Version: std::printf("orvane %s\n", ORVANE_VERSION); return 0;
+    case TerminalSwitch::None: break;
     }
     // XScreenSaver's switches come before the command-line table.
     const HostRequest hostRequest = ParseHostSwitches(words, qEnvironmentVariable("XSCREENSAVER_WINDOW"));

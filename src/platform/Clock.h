@@ -62,7 +62,8 @@ Q_SIGNALS:
 class RealTicker final : public Ticker
 {
 public:
-    explicit RealTicker(QObject *parent = nullptr) : Ticker(parent)
+    explicit RealTicker(QObject *parent = nullptr)
+        : Ticker(parent)
     {
         connect(&m_timer, &QTimer::timeout, this, &Ticker::timeout);
     }
@@ -106,13 +107,15 @@ public:
     virtual ~RandomSource() = default;
     virtual double uniform() = 0;
     // Start-up seeds the source from the tick count; fixed sources ignore it.
-    virtual void reseed(std::uint64_t) {}
+    virtual void reseed(std::uint64_t) { }
 };
 
 class SeededRandomSource final : public RandomSource
 {
 public:
-    explicit SeededRandomSource(std::uint64_t seed) : m_engine(seed) {}
+    explicit SeededRandomSource(std::uint64_t seed)
+        : m_engine(seed)
+    { }
     void reseed(std::uint64_t seed) override { m_engine.seed(seed); }
     double uniform() override { return std::uniform_real_distribution<double>(0.0, 1.0)(m_engine); }
 

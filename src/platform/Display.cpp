@@ -41,9 +41,8 @@ void QtDisplayInfo::setChangedHandler(std::function<void()> handler)
     // The connections forward to whichever handler is current.
     m_watch = std::make_unique<QObject>();
     QObject *watch = m_watch.get();
-    const auto follow = [this, watch](QScreen *s) {
-        QObject::connect(s, &QScreen::geometryChanged, watch, [this] { changed(); });
-    };
+    const auto follow
+        = [this, watch](QScreen *s) { QObject::connect(s, &QScreen::geometryChanged, watch, [this] { changed(); }); };
     for (QScreen *s : QGuiApplication::screens())
         follow(s);
     QObject::connect(app, &QGuiApplication::screenAdded, watch, [this, follow](QScreen *s) {

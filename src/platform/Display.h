@@ -51,9 +51,9 @@ class FakeDisplayInfo final : public DisplayInfo
 {
 public:
     explicit FakeDisplayInfo(QRect primary = QRect(0, 0, 1920, 1080), int bitsPerPixel = 24)
-        : m_screens{primary}, m_bits(bitsPerPixel)
-    {
-    }
+        : m_screens{primary}
+        , m_bits(bitsPerPixel)
+    { }
     QRect primaryGeometry() const override { return m_screens.value(0); }
     QList<QRect> screenGeometries() const override { return m_screens; }
     int bitsPerPixel() const override { return m_bits; }

@@ -60,8 +60,9 @@ QString prepareDisplay()
 {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
     if (platform == QLatin1String("xcb"))
-        return xReachable() ? QString() : QStringLiteral("no X11 display can be reached (DISPLAY=%1)")
-                                                  .arg(qEnvironmentVariable("DISPLAY"));
+        return xReachable()
+            ? QString()
+            : QStringLiteral("no X11 display can be reached (DISPLAY=%1)").arg(qEnvironmentVariable("DISPLAY"));
     if (platform.startsWith(QLatin1String("wayland")))
         return waylandReachable(true) ? QString()
                                       : QStringLiteral("no Wayland display can be reached (WAYLAND_DISPLAY=%1)")

@@ -18,7 +18,8 @@ xcb_connection_t *connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-struct Geometry {
+struct Geometry
+{
     QSize size;
     QPoint onScreen;
 };
@@ -45,9 +46,10 @@ std::optional<Geometry> geometryOf(quint64 id)
 
 } // namespace
 
-ForeignHost::ForeignHost(quint64 windowId, QObject *parent) : QObject(parent), m_id(windowId)
-{
-}
+ForeignHost::ForeignHost(quint64 windowId, QObject *parent)
+    : QObject(parent)
+    , m_id(windowId)
+{ }
 
 ForeignHost::~ForeignHost()
 {
@@ -79,7 +81,10 @@ quint64 ForeignHost::rootWindow()
     return it.rem > 0 ? it.data->root : 0;
 }
 
-bool ForeignHost::exists() const { return !m_gone && geometryOf(m_id).has_value(); }
+bool ForeignHost::exists() const
+{
+    return !m_gone && geometryOf(m_id).has_value();
+}
 
 QSize ForeignHost::size() const
 {
@@ -149,12 +154,12 @@ bool ForeignHost::nativeEventFilter(const QByteArray &eventType, void *message, 
         const auto *e = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
         if (e->window == xcb_window_t(m_id)) {
             const QSize size(e->width, e->height);
-            QMetaObject::invokeMethod(this, [this, size] { followSize(size); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, size] { followSize(size); }, Qt::QueuedConnection);
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return false;
 }

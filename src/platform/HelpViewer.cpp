@@ -86,9 +86,10 @@ QList<QPair<QString, QList<int>>> parseKeywords(const QString &text)
     return out;
 }
 
-HelpViewer::HelpViewer(QString folder, QObject *parent) : QObject(parent), m_folder(std::move(folder))
-{
-}
+HelpViewer::HelpViewer(QString folder, QObject *parent)
+    : QObject(parent)
+    , m_folder(std::move(folder))
+{ }
 
 HelpViewer::~HelpViewer()
 {
@@ -188,8 +189,7 @@ HelpViewer::Pane &HelpViewer::open(Window which)
     connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
     connect(forward, &QPushButton::clicked, browser, &QTextBrowser::forward);
     connect(contents, &QPushButton::clicked, this, [this, which] { showContents(which); });
-    connect(index, &QPushButton::clicked, this,
-            [this, which, find] { showIndex(m_panes[int(which)], find->text()); });
+    connect(index, &QPushButton::clicked, this, [this, which, find] { showIndex(m_panes[int(which)], find->text()); });
     connect(find, &QLineEdit::textChanged, this,
             [this, which](const QString &text) { showIndex(m_panes[int(which)], text); });
     connect(browser, &QTextBrowser::sourceChanged, this, [this, which, w](const QUrl &url) {
@@ -202,9 +202,8 @@ HelpViewer::Pane &HelpViewer::open(Window which)
 
     // "proc" stands at the right of the screen, "Main" in the middle, so a
     // procedure can be read beside the window it explains.
-    const QRect avail = QGuiApplication::primaryScreen()
-                            ? QGuiApplication::primaryScreen()->availableGeometry()
-                            : QRect(0, 0, 1024, 768);
+    const QRect avail = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                         : QRect(0, 0, 1024, 768);
     const QSize size(qMin(which == Window::Proc ? 460 : 620, avail.width()),
                      qMin(which == Window::Proc ? 600 : 520, avail.height()));
     w->resize(size);
@@ -227,14 +226,13 @@ void HelpViewer::showTopic(Window which, int topic)
     if (QFileInfo(path).isFile()) {
         pane.browser->setSource(QUrl::fromLocalFile(path));
     } else {
-        pane.browser->setHtml(tr("<html><head><title>Topic not found</title></head><body>"
-                                 "<h2>Topic not found</h2><p>There is no help page for topic %1 in "
-                                 "<code>%2</code>.</p><p><a href=\"%3\">Contents</a></p></body></html>")
-                                  .arg(topic)
-                                  .arg(m_folder.toHtmlEscaped(),
-                                       QUrl::fromLocalFile(QDir(m_folder).filePath(
-                                                               QStringLiteral("contents.html")))
-                                           .toString()));
+        pane.browser->setHtml(
+            tr("<html><head><title>Topic not found</title></head><body>"
+               "<h2>Topic not found</h2><p>There is no help page for topic %1 in "
+               "<code>%2</code>.</p><p><a href=\"%3\">Contents</a></p></body></html>")
+                .arg(topic)
+                .arg(m_folder.toHtmlEscaped(),
+                     QUrl::fromLocalFile(QDir(m_folder).filePath(QStringLiteral("contents.html"))).toString()));
     }
     pane.topic = topic;
     present(pane);
@@ -270,9 +268,8 @@ void HelpViewer::loadKeywords()
         return;
     m_keywordsLoaded = true;
     m_keywords = parseKeywords(readSmallText(QDir(m_folder).filePath(QStringLiteral("keywords.txt"))));
-    std::stable_sort(m_keywords.begin(), m_keywords.end(), [](const auto &a, const auto &b) {
-        return QString::localeAwareCompare(a.first, b.first) < 0;
-    });
+    std::stable_sort(m_keywords.begin(), m_keywords.end(),
+                     [](const auto &a, const auto &b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
 }
 
 void HelpViewer::showKeyword(Window which, const QString &keyword)

@@ -63,7 +63,8 @@ public:
     QString topicPath(int topic) const;
 
 private:
-    struct Pane {
+    struct Pane
+    {
         QPointer<QWidget> window;
         // The window that had the keyboard when help was asked for: it gets
         // it back when the help window is closed from the keyboard.

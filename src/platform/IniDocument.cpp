@@ -234,15 +234,13 @@ void IniDocument::setRawValue(const QString &section, const QString &key, const 
 
 bool IniDocument::isValidSectionName(const QString &name)
 {
-    return !name.isEmpty() && name == name.trimmed() && !name.contains(QLatin1Char(']'))
-        && !hasLineBreakOrNul(name);
+    return !name.isEmpty() && name == name.trimmed() && !name.contains(QLatin1Char(']')) && !hasLineBreakOrNul(name);
 }
 
 bool IniDocument::isValidKeyName(const QString &name)
 {
     return !name.isEmpty() && name == name.trimmed() && !name.contains(QLatin1Char('='))
-        && !name.startsWith(QLatin1Char('[')) && !name.startsWith(QLatin1Char(';'))
-        && !hasLineBreakOrNul(name);
+        && !name.startsWith(QLatin1Char('[')) && !name.startsWith(QLatin1Char(';')) && !hasLineBreakOrNul(name);
 }
 
 // Waits up to 10 s for the file's write lock. A lock left by a writer that
@@ -261,8 +259,7 @@ static bool takeWriteLock(QLockFile &lock, const QString &lockPath)
         QString host, app;
         const QFileInfo held(lockPath);
         if (!lock.getLockInfo(&pid, &host, &app) && held.exists()
-            && held.lastModified().msecsTo(QDateTime::currentDateTime()) > 2000
-            && lock.removeStaleLockFile()) {
+            && held.lastModified().msecsTo(QDateTime::currentDateTime()) > 2000 && lock.removeStaleLockFile()) {
             continue;
         }
         if (waited.elapsed() > 10000)
@@ -285,9 +282,9 @@ std::optional<QString> writableIniTarget(const QString &path)
     const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
     if (target.isEmpty() || home.isEmpty() || !target.startsWith(home + QLatin1Char('/')))
         return std::nullopt;
-    struct stat st {};
-    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)
-        || st.st_uid != ::geteuid())
+    struct stat st
+    { };
+    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return std::nullopt;
     return target;
 }

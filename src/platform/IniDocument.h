@@ -44,19 +44,20 @@ public:
 
 private:
     enum class Kind { Other, Section, Key };
-    struct Line {
-        QByteArray raw;  // the line's bytes without its line end
-        QByteArray end;  // "\n", "\r\n", or "" for a last line without one
-        QString text;    // raw decoded, for reading
+    struct Line
+    {
+        QByteArray raw; // the line's bytes without its line end
+        QByteArray end; // "\n", "\r\n", or "" for a last line without one
+        QString text;   // raw decoded, for reading
         Kind kind = Kind::Other;
-        QString name;  // section or key name, trimmed
+        QString name; // section or key name, trimmed
         qsizetype valueStart = 0;
     };
     static Line parseLine(const QString &text);
     // A line the program writes: UTF-8 with the file's line end.
     Line newLine(const QString &text) const;
     void endLastLine();
-    qsizetype findSection(const QString &section) const;  // -1 if none
+    qsizetype findSection(const QString &section) const; // -1 if none
 
     QList<Line> m_lines;
     QByteArray m_bom;
@@ -66,11 +67,11 @@ private:
 
 enum class IniWrite {
     Ok,
-    Failed,       // the lock, the read or the write failed
-    Unchanged,    // `change` asked to write nothing
-    NotSettings,  // the file holds lines that are not settings lines
-    NotOurs,      // a link that leaves the home folder or names a file of
-                  // another user, or something that is not a regular file
+    Failed,      // the lock, the read or the write failed
+    Unchanged,   // `change` asked to write nothing
+    NotSettings, // the file holds lines that are not settings lines
+    NotOurs,     // a link that leaves the home folder or names a file of
+                 // another user, or something that is not a regular file
 };
 
 // Re-reads the current file under a cross-process lock (path + ".lock"),

@@ -15,7 +15,10 @@ namespace {
 
 // Another client's window may vanish between our notice and our request;
 // such errors are expected and harmless.
-int ignoreXError(::Display *, XErrorEvent *) { return 0; }
+int ignoreXError(::Display *, XErrorEvent *)
+{
+    return 0;
+}
 
 int qtKeyFor(KeySym sym, const QString &text)
 {
@@ -24,17 +27,28 @@ int qtKeyFor(KeySym sym, const QString &text)
     case XK_KP_Enter: return Qt::Key_Enter;
     case XK_Escape: return Qt::Key_Escape;
     case XK_BackSpace: return Qt::Key_Backspace;
-    case XK_Delete: case XK_KP_Delete: return Qt::Key_Delete;
+    case XK_Delete:
+    case XK_KP_Delete: return Qt::Key_Delete;
     case XK_Tab: return Qt::Key_Tab;
     case XK_ISO_Left_Tab: return Qt::Key_Backtab;
-    case XK_Left: case XK_KP_Left: return Qt::Key_Left;
-    case XK_Right: case XK_KP_Right: return Qt::Key_Right;
-    case XK_Home: case XK_KP_Home: return Qt::Key_Home;
-    case XK_End: case XK_KP_End: return Qt::Key_End;
-    case XK_Shift_L: case XK_Shift_R: return Qt::Key_Shift;
-    case XK_Control_L: case XK_Control_R: return Qt::Key_Control;
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return Qt::Key_Alt;
-    case XK_Super_L: case XK_Super_R: return Qt::Key_Meta;
+    case XK_Left:
+    case XK_KP_Left: return Qt::Key_Left;
+    case XK_Right:
+    case XK_KP_Right: return Qt::Key_Right;
+    case XK_Home:
+    case XK_KP_Home: return Qt::Key_Home;
+    case XK_End:
+    case XK_KP_End: return Qt::Key_End;
+    case XK_Shift_L:
+    case XK_Shift_R: return Qt::Key_Shift;
+    case XK_Control_L:
+    case XK_Control_R: return Qt::Key_Control;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R: return Qt::Key_Alt;
+    case XK_Super_L:
+    case XK_Super_R: return Qt::Key_Meta;
     case XK_space: return Qt::Key_Space;
     default: break;
     }
@@ -46,7 +60,9 @@ int qtKeyFor(KeySym sym, const QString &text)
 class X11InputLock final : public InputLock
 {
 public:
-    X11InputLock(::Display *dpy, QObject *parent) : InputLock(parent), m_dpy(dpy)
+    X11InputLock(::Display *dpy, QObject *parent)
+        : InputLock(parent)
+        , m_dpy(dpy)
     {
         XSetErrorHandler(ignoreXError);
         for (int s = 0; s < ScreenCount(m_dpy); ++s)
@@ -111,13 +127,11 @@ private:
             return;
         const Window root = DefaultRootWindow(m_dpy);
         if (!m_keyboard)
-            m_keyboard = XGrabKeyboard(m_dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime)
-                == GrabSuccess;
+            m_keyboard = XGrabKeyboard(m_dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
         // Confined to the show's screen: the pointer cannot wander to an
         // uncovered place, and the hold ends with no window of ours.
         if (!m_pointer)
-            m_pointer = XGrabPointer(m_dpy, root, False,
-                                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+            m_pointer = XGrabPointer(m_dpy, root, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                                      GrabModeAsync, GrabModeAsync, root, None, CurrentTime)
                 == GrabSuccess;
         if (isHeld())
@@ -152,7 +166,7 @@ private:
             unsigned int n = 0;
             if (!XQueryTree(m_dpy, root, &r, &parent, &children, &n))
                 continue;
-            QList<Window> ours;  // ours on this screen, bottom to top
+            QList<Window> ours; // ours on this screen, bottom to top
             for (Window w : m_kept) {
                 for (unsigned int i = 0; i < n; ++i) {
                     if (children[i] == w) {
@@ -189,9 +203,7 @@ private:
             XNextEvent(m_dpy, &ev);
             switch (ev.type) {
             case KeyPress:
-            case KeyRelease:
-                key(ev.xkey);
-                break;
+            case KeyRelease: key(ev.xkey); break;
             case MotionNotify:
                 Q_EMIT pointerMoved(QPoint(ev.xmotion.x_root, ev.xmotion.y_root),
                                     int(qMax<qsizetype>(0, m_roots.indexOf(ev.xmotion.root))));
@@ -203,8 +215,7 @@ private:
                     : b == Button2                          ? Qt::MiddleButton
                     : b == Button3                          ? Qt::RightButton
                                                             : Qt::NoButton;
-                Q_EMIT buttonEvent(QPoint(ev.xbutton.x_root, ev.xbutton.y_root), button,
-                                   ev.type == ButtonPress);
+                Q_EMIT buttonEvent(QPoint(ev.xbutton.x_root, ev.xbutton.y_root), button, ev.type == ButtonPress);
                 break;
             }
             case DestroyNotify:
@@ -218,11 +229,8 @@ private:
             case UnmapNotify:
             case ConfigureNotify:
             case CirculateNotify:
-            case ReparentNotify:
-                restack = true;
-                break;
-            default:
-                break;
+            case ReparentNotify: restack = true; break;
+            default: break;
             }
         }
         m_draining = false;

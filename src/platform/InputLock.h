@@ -19,8 +19,9 @@ class InputLock : public QObject
 {
     Q_OBJECT
 public:
-    struct Key {
-        int key = 0;  // a Qt::Key
+    struct Key
+    {
+        int key = 0; // a Qt::Key
         Qt::KeyboardModifiers modifiers;
         QString text;
         bool press = true;

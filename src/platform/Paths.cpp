@@ -22,7 +22,8 @@ QString xdgDir(const char *variable, const QString &fallbackUnderHome)
 // A folder (not a link) owned by this user that no one else may write to.
 bool ownPrivateFolder(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
@@ -37,7 +38,10 @@ QString configDir()
     return xdgDir("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/orvane");
 }
 
-QString userStoreFile() { return configDir() + QStringLiteral("/Orvane.ini"); }
+QString userStoreFile()
+{
+    return configDir() + QStringLiteral("/Orvane.ini");
+}
 
 QString dataDir()
 {
@@ -52,7 +56,10 @@ QString windowsDir()
     return dataDir() + QStringLiteral("/Windows");
 }
 
-QString desktopFlagsFile() { return configDir() + QStringLiteral("/Desktop.ini"); }
+QString desktopFlagsFile()
+{
+    return configDir() + QStringLiteral("/Desktop.ini");
+}
 
 QString runtimeDir()
 {

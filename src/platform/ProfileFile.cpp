@@ -38,8 +38,7 @@ std::optional<QString> readValue(const QString &section, const QString &key, con
     if (!raw)
         return std::nullopt;
     QString v = trimBlanks(*raw);
-    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
-        && v.back() == v.front())
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
     return v;
 }
@@ -61,8 +60,8 @@ QString resolveProfilePath(const QString &file)
     return dir.filePath(file);
 }
 
-QString getPrivateProfileString(const QString &section, const QString &key,
-                                const QString &defaultValue, const QString &file)
+QString getPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
+                                const QString &file)
 {
     QString v;
     if (const auto found = readValue(section, key, file)) {
@@ -75,8 +74,7 @@ QString getPrivateProfileString(const QString &section, const QString &key,
     return v.left(kProfileReadLimit);
 }
 
-int getPrivateProfileInt(const QString &section, const QString &key, int defaultValue,
-                         const QString &file)
+int getPrivateProfileInt(const QString &section, const QString &key, int defaultValue, const QString &file)
 {
     const auto found = readValue(section, key, file);
     if (!found)
@@ -95,19 +93,19 @@ int getPrivateProfileInt(const QString &section, const QString &key, int default
     return static_cast<int>(negative ? -n : n);
 }
 
-bool writePrivateProfileString(const QString &section, const QString &key, const QString &value,
-                               const QString &file)
+bool writePrivateProfileString(const QString &section, const QString &key, const QString &value, const QString &file)
 {
     if (!IniDocument::isValidSectionName(section) || !IniDocument::isValidKeyName(key))
         return false;
-    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))
-        || value.contains(QChar(u'\0')))
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || value.contains(QChar(u'\0')))
         return false;
     const QString path = resolveProfilePath(file);
     if (path.isEmpty())
         return false;
-    return updateIniFile(path, [&](IniDocument &doc) {
-        doc.setRawValue(section, key, value);
-        return true;
-    }) == IniWrite::Ok;
+    return updateIniFile(path,
+                         [&](IniDocument &doc) {
+                             doc.setRawValue(section, key, value);
+                             return true;
+                         })
+        == IniWrite::Ok;
 }

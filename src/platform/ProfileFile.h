@@ -18,16 +18,14 @@ QString resolveProfilePath(const QString &file);
 
 // The value, or `defaultValue` (trailing blanks removed) when the section,
 // the key or the file is missing; at most kProfileReadLimit characters.
-QString getPrivateProfileString(const QString &section, const QString &key,
-                                const QString &defaultValue, const QString &file);
+QString getPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
+                                const QString &file);
 
 // The leading decimal number of the value (optional sign; 0 when there are
 // no digits), or `defaultValue` when the key is missing.
-int getPrivateProfileInt(const QString &section, const QString &key, int defaultValue,
-                         const QString &file);
+int getPrivateProfileInt(const QString &section, const QString &key, int defaultValue, const QString &file);
 
 // Writes "key=value" into the file, creating it. False for an empty or
 // unstorable section or key, a value holding a line break or NUL (it would
 // split the line), or a failed write.
-bool writePrivateProfileString(const QString &section, const QString &key, const QString &value,
-                               const QString &file);
+bool writePrivateProfileString(const QString &section, const QString &key, const QString &value, const QString &file);

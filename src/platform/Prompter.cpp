@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-std::optional<QString> QtPrompter::inputBox(const QString &title, const QString &prompt,
-                                            const QString &defaultText, bool password)
+std::optional<QString> QtPrompter::inputBox(const QString &title, const QString &prompt, const QString &defaultText,
+                                            bool password)
 {
     QInputDialog dialog;
     dialog.setWindowTitle(title);
@@ -38,8 +38,7 @@ void QtPrompter::infoBox(const QString &title, const QString &text)
 
 bool QtPrompter::yesNoBox(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, boxText(text),
-                    QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::NoIcon, title, boxText(text), QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -55,8 +54,7 @@ bool QtPrompter::questionBox(const QString &title, const QString &text)
 
 bool QtPrompter::errorHelpBox(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, title, boxText(text),
-                    QMessageBox::Ok | QMessageBox::Help);
+    QMessageBox box(QMessageBox::Critical, title, boxText(text), QMessageBox::Ok | QMessageBox::Help);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     // The Help button gives its role back; F1 presses it as it says in the

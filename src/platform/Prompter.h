@@ -16,8 +16,9 @@ public:
     virtual ~Prompter() = default;
     // The entered text; no value when the box was cancelled. With `password`
     // the box shows '*' for each typed character.
-    virtual std::optional<QString> inputBox(const QString &title, const QString &prompt,
-                                            const QString &defaultText, bool password = false) = 0;
+    virtual std::optional<QString> inputBox(const QString &title, const QString &prompt, const QString &defaultText,
+                                            bool password = false)
+        = 0;
     // Critical icon, OK only.
     virtual void criticalBox(const QString &title, const QString &text) = 0;
     // Information icon, OK only.
@@ -34,8 +35,8 @@ public:
 class QtPrompter final : public Prompter
 {
 public:
-    std::optional<QString> inputBox(const QString &title, const QString &prompt,
-                                    const QString &defaultText, bool password = false) override;
+    std::optional<QString> inputBox(const QString &title, const QString &prompt, const QString &defaultText,
+                                    bool password = false) override;
     void criticalBox(const QString &title, const QString &text) override;
     void infoBox(const QString &title, const QString &text) override;
     bool yesNoBox(const QString &title, const QString &text) override;
@@ -53,10 +54,11 @@ class ScriptedPrompter final : public Prompter
 {
 public:
     enum class Kind { Input, Critical, Info, YesNo, Question, ErrorHelp };
-    struct Box {
+    struct Box
+    {
         Kind kind;
         QString title;
-        QString text;  // the prompt of an input box
+        QString text; // the prompt of an input box
         QString defaultText;
         bool password = false;
     };
@@ -67,8 +69,8 @@ public:
     // choice queued a box answers No (OK).
     void choose(bool yesOrHelp) { m_choices.push_back(yesOrHelp); }
 
-    std::optional<QString> inputBox(const QString &title, const QString &prompt,
-                                    const QString &defaultText, bool password = false) override;
+    std::optional<QString> inputBox(const QString &title, const QString &prompt, const QString &defaultText,
+                                    bool password = false) override;
     void criticalBox(const QString &title, const QString &text) override;
     void infoBox(const QString &title, const QString &text) override;
     bool yesNoBox(const QString &title, const QString &text) override;

@@ -15,7 +15,9 @@ bool isControl(QChar c)
 
 } // namespace
 
-SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
+SettingsFile::SettingsFile(QString path)
+    : m_path(std::move(path))
+{ }
 
 std::optional<QString> SettingsFile::value(const QString &section, const QString &key) const
 {
@@ -27,8 +29,7 @@ std::optional<QString> SettingsFile::value(const QString &section, const QString
     return decodeValue(*raw);
 }
 
-bool SettingsFile::setValue(const QString &section, const QString &key, const QString &value,
-                            IniWrite *result)
+bool SettingsFile::setValue(const QString &section, const QString &key, const QString &value, IniWrite *result)
 {
     IniWrite written = IniWrite::Failed;
     if (IniDocument::isValidSectionName(section) && IniDocument::isValidKeyName(key)) {
@@ -43,8 +44,7 @@ bool SettingsFile::setValue(const QString &section, const QString &key, const QS
     return written == IniWrite::Ok;
 }
 
-bool SettingsFile::setValues(const QString &section, const QList<QPair<QString, QString>> &values,
-                             IniWrite *result)
+bool SettingsFile::setValues(const QString &section, const QList<QPair<QString, QString>> &values, IniWrite *result)
 {
     IniWrite written = IniWrite::Failed;
     bool valid = IniDocument::isValidSectionName(section);
@@ -64,8 +64,7 @@ bool SettingsFile::setValues(const QString &section, const QList<QPair<QString, 
 
 QString SettingsFile::encodeValue(const QString &value)
 {
-    const bool quote = value.startsWith(QLatin1Char('"'))
-        || std::any_of(value.begin(), value.end(), isControl);
+    const bool quote = value.startsWith(QLatin1Char('"')) || std::any_of(value.begin(), value.end(), isControl);
     if (!quote)
         return value;
     QString out;
@@ -119,9 +118,8 @@ std::optional<QString> SettingsFile::decodeValue(const QString &raw)
             i += 4;
             break;
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
     }
-    return std::nullopt;  // no closing quote
+    return std::nullopt; // no closing quote
 }

@@ -27,12 +27,10 @@ public:
     std::optional<QString> value(const QString &section, const QString &key) const;
     // False when a name cannot be stored or the write failed; `result` tells
     // why (a file that is not ours is never written).
-    bool setValue(const QString &section, const QString &key, const QString &value,
-                  IniWrite *result = nullptr);
+    bool setValue(const QString &section, const QString &key, const QString &value, IniWrite *result = nullptr);
     // Several keys of one section in one locked, atomic write; nothing is
     // written when a name cannot be stored.
-    bool setValues(const QString &section, const QList<QPair<QString, QString>> &values,
-                   IniWrite *result = nullptr);
+    bool setValues(const QString &section, const QList<QPair<QString, QString>> &values, IniWrite *result = nullptr);
 
     static QString encodeValue(const QString &value);
     // No value when a quoted text is broken (for example a truncated line).

@@ -7,7 +7,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-SingleInstance::SingleInstance(const QString &lockPath) : m_path(lockPath) {}
+SingleInstance::SingleInstance(const QString &lockPath)
+    : m_path(lockPath)
+{ }
 
 SingleInstance::~SingleInstance()
 {

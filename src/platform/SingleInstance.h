@@ -12,8 +12,7 @@
 class SingleInstance
 {
 public:
-    explicit SingleInstance(const QString &lockPath = Paths::runtimeDir()
-                                + QStringLiteral("/orvane-instance.lock"));
+    explicit SingleInstance(const QString &lockPath = Paths::runtimeDir() + QStringLiteral("/orvane-instance.lock"));
     ~SingleInstance();
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;

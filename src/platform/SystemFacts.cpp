@@ -53,13 +53,16 @@ bool listedType(const QByteArray &type)
 {
     // Kernel pseudo file systems and memory file systems say nothing about
     // free room on a disk; network shares may hang when the server is gone.
-    static const QSet<QByteArray> skipped{
-        "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "cgroup", "cgroup2", "securityfs", "pstore",
-        "bpf", "tracefs", "debugfs", "mqueue", "hugetlbfs", "configfs", "fusectl", "autofs",
-        "binfmt_misc", "rpc_pipefs", "nsfs", "efivarfs", "selinuxfs", "ramfs", "squashfs", "overlayfs_meta",
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "9p", "davfs",
-        "fuse.sshfs", "fuse.s3fs", "fuse.rclone", "fuse.gvfsd-fuse", "fuse.portal", "sshfs", "lustre",
-        "gpfs", "beegfs", "cvmfs"};
+    static const QSet<QByteArray> skipped{"proc",        "sysfs",      "devtmpfs",    "devpts",      "tmpfs",
+                                          "cgroup",      "cgroup2",    "securityfs",  "pstore",      "bpf",
+                                          "tracefs",     "debugfs",    "mqueue",      "hugetlbfs",   "configfs",
+                                          "fusectl",     "autofs",     "binfmt_misc", "rpc_pipefs",  "nsfs",
+                                          "efivarfs",    "selinuxfs",  "ramfs",       "squashfs",    "overlayfs_meta",
+                                          "nfs",         "nfs4",       "cifs",        "smb3",        "smbfs",
+                                          "ncpfs",       "afs",        "ceph",        "glusterfs",   "9p",
+                                          "davfs",       "fuse.sshfs", "fuse.s3fs",   "fuse.rclone", "fuse.gvfsd-fuse",
+                                          "fuse.portal", "sshfs",      "lustre",      "gpfs",        "beegfs",
+                                          "cvmfs"};
     return !skipped.contains(type);
 }
 
@@ -80,12 +83,18 @@ Memory parseMeminfo(const QByteArray &text)
             continue;
         if (parts.value(1) == "kB")
             value *= 1024;
-        if (key == "MemTotal") memTotal = value;
-        else if (key == "MemAvailable") memAvail = value;
-        else if (key == "CommitLimit") commitLimit = value;
-        else if (key == "Committed_AS") committed = value;
-        else if (key == "SwapTotal") swapTotal = value;
-        else if (key == "SwapFree") swapFree = value;
+        if (key == "MemTotal")
+            memTotal = value;
+        else if (key == "MemAvailable")
+            memAvail = value;
+        else if (key == "CommitLimit")
+            commitLimit = value;
+        else if (key == "Committed_AS")
+            committed = value;
+        else if (key == "SwapTotal")
+            swapTotal = value;
+        else if (key == "SwapFree")
+            swapFree = value;
     }
     Memory m;
     m.physTotal = memTotal;
@@ -124,7 +133,8 @@ QStringList localMountPoints(const QByteArray &mountsText)
 
 QList<Volume> localVolumes(int timeoutMs)
 {
-    struct Shared {
+    struct Shared
+    {
         std::mutex m;
         std::condition_variable cv;
         bool done = false;
@@ -139,7 +149,8 @@ QList<Volume> localVolumes(int timeoutMs)
         // A thread per volume: a hung statvfs stays in its own thread,
         // which is left behind instead of freezing the window.
         std::thread([shared, path] {
-            struct statvfs s {};
+            struct statvfs s
+            { };
             const bool ok = ::statvfs(path.constData(), &s) == 0;
             std::lock_guard lock(shared->m);
             shared->ok = ok;
@@ -159,8 +170,9 @@ QList<Volume> localVolumes(int timeoutMs)
 QString platformText()
 {
     return QStringLiteral("%1, %2 %3")
-        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelType().isEmpty() ? QStringLiteral("Linux")
-                                                                              : QSysInfo::kernelType().at(0).toUpper() + QSysInfo::kernelType().mid(1),
+        .arg(QSysInfo::prettyProductName(),
+             QSysInfo::kernelType().isEmpty() ? QStringLiteral("Linux")
+                                              : QSysInfo::kernelType().at(0).toUpper() + QSysInfo::kernelType().mid(1),
              QSysInfo::kernelVersion());
 }
 
@@ -168,8 +180,7 @@ Pointer pointer()
 {
     Pointer p;
     for (const QInputDevice *device : QInputDevice::devices()) {
-        if (device->type() != QInputDevice::DeviceType::Mouse
-            && device->type() != QInputDevice::DeviceType::TouchPad)
+        if (device->type() != QInputDevice::DeviceType::Mouse && device->type() != QInputDevice::DeviceType::TouchPad)
             continue;
         p.present = true;
         if (const auto *pd = qobject_cast<const QPointingDevice *>(device))

@@ -12,15 +12,17 @@ class QScreen;
 // Qt, the kernel (/proc) and the mounted volumes.
 namespace sysfacts {
 
-struct Volume {
+struct Volume
+{
     QString mountPoint;
     qint64 freeBytes = 0;
 };
 
-struct Memory {
-    qint64 physTotal = -1, physAvail = -1;  // MemTotal, MemAvailable
-    qint64 virtTotal = -1, virtAvail = -1;  // CommitLimit, CommitLimit - Committed_AS
-    qint64 swapTotal = -1, swapAvail = -1;  // SwapTotal, SwapFree
+struct Memory
+{
+    qint64 physTotal = -1, physAvail = -1; // MemTotal, MemAvailable
+    qint64 virtTotal = -1, virtAvail = -1; // CommitLimit, CommitLimit - Committed_AS
+    qint64 swapTotal = -1, swapAvail = -1; // SwapTotal, SwapFree
 };
 
 // /proc/meminfo's text; values missing from it stay -1.
@@ -41,7 +43,8 @@ QList<Volume> localVolumes(int timeoutMs = 300);
 // "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64".
 QString platformText();
 
-struct Pointer {
+struct Pointer
+{
     bool present = false;
     int buttons = 0;
     bool swapped = false;

@@ -19,8 +19,7 @@ bool lowerCurrentThreadPriority()
     // On Linux both take a thread id: only this thread changes.
     const auto tid = static_cast<id_t>(syscall(SYS_gettid));
     const bool cpu = setpriority(PRIO_PROCESS, tid, 19) == 0;
-    const bool io = syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(tid),
-                            kIoprioClassIdle << kIoprioClassShift)
-        == 0;
+    const bool io
+        = syscall(SYS_ioprio_set, kIoprioWhoProcess, static_cast<int>(tid), kIoprioClassIdle << kIoprioClassShift) == 0;
     return cpu && io;
 }

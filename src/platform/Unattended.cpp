@@ -15,16 +15,21 @@ void toStderr(const QString &title, const QString &text)
 
 } // namespace
 
-std::optional<QString> StderrPrompter::inputBox(const QString &title, const QString &prompt,
-                                                const QString &, bool)
+std::optional<QString> StderrPrompter::inputBox(const QString &title, const QString &prompt, const QString &, bool)
 {
     toStderr(title, prompt);
     return std::nullopt;
 }
 
-void StderrPrompter::criticalBox(const QString &title, const QString &text) { toStderr(title, text); }
+void StderrPrompter::criticalBox(const QString &title, const QString &text)
+{
+    toStderr(title, text);
+}
 
-void StderrPrompter::infoBox(const QString &title, const QString &text) { toStderr(title, text); }
+void StderrPrompter::infoBox(const QString &title, const QString &text)
+{
+    toStderr(title, text);
+}
 
 bool StderrPrompter::yesNoBox(const QString &title, const QString &text)
 {

@@ -12,8 +12,8 @@
 class StderrPrompter final : public Prompter
 {
 public:
-    std::optional<QString> inputBox(const QString &title, const QString &prompt,
-                                    const QString &defaultText, bool password = false) override;
+    std::optional<QString> inputBox(const QString &title, const QString &prompt, const QString &defaultText,
+                                    bool password = false) override;
     void criticalBox(const QString &title, const QString &text) override;
     void infoBox(const QString &title, const QString &text) override;
     // No (false); Help is not pressed (false).

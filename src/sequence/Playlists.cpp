@@ -17,7 +17,9 @@ const QString kFileName = QStringLiteral("FileName");
 } // namespace
 
 Playlists::Playlists(SoundControl &sound, PlaylistPrompts prompts, QObject *parent)
-    : QObject(parent), m_sound(sound), m_prompts(std::move(prompts))
+    : QObject(parent)
+    , m_sound(sound)
+    , m_prompts(std::move(prompts))
 {
     // Choosing a row, and any change of the combo's text, shows its songs.
     connect(&m_playlistList, &store::BoundListModel::boundValueChanged, this, [this] { choosePlaylist(); });
@@ -75,10 +77,10 @@ QString Playlists::cutToField(store::RecordSet &rs, const QString &field, const 
 void Playlists::newPlaylist()
 {
     const bool again = m_hasUnsavedName && m_unsavedNameOf.isEmpty();
-    const std::optional<QString> name =
-        m_prompts.input(QStringLiteral("Playlist Name"), QStringLiteral("Enter a name for the playlist") + kCrLf
-                                                            + QStringLiteral("below."),
-                        again ? m_unsavedName : QStringLiteral("None"));
+    const std::optional<QString> name
+        = m_prompts.input(QStringLiteral("Playlist Name"),
+                          QStringLiteral("Enter a name for the playlist") + kCrLf + QStringLiteral("below."),
+                          again ? m_unsavedName : QStringLiteral("None"));
     if (!name || name->isEmpty())
         return;
     auto id = std::make_shared<qint64>(0);
@@ -133,10 +135,9 @@ void Playlists::renamePlaylist()
         return;
     const QString id = rs.field(kID).toString();
     const bool again = m_hasUnsavedName && m_unsavedNameOf == id;
-    const std::optional<QString> name =
-        m_prompts.input(QStringLiteral("Rename a Playlist"),
-                        QStringLiteral("Rename the playlist") + kCrLf + QStringLiteral("below."),
-                        again ? m_unsavedName : rs.field(kName).toString());
+    const std::optional<QString> name = m_prompts.input(
+        QStringLiteral("Rename a Playlist"), QStringLiteral("Rename the playlist") + kCrLf + QStringLiteral("below."),
+        again ? m_unsavedName : rs.field(kName).toString());
     if (!name || name->isEmpty()) {
         m_playlists.requery();
         m_playlistList.reload();
@@ -151,7 +152,7 @@ void Playlists::renamePlaylist()
             if (store::ok(s))
                 s = rs.findFirst(QStringLiteral("ID =") + id);
             if (store::ok(s) && (rs.noMatch() || rs.eof() || rs.bof()))
-                return store::Status::Ok;  // deleted meanwhile: nothing to rename
+                return store::Status::Ok; // deleted meanwhile: nothing to rename
             if (store::ok(s))
                 s = rs.edit();
             if (store::ok(s))
@@ -267,9 +268,9 @@ void Playlists::removeSong()
     // Never the record the cursor happened to stand on.
     if (rs.noMatch() || rs.eof() || rs.bof())
         return;
-    if (!m_prompts.yesNo(QStringLiteral("Remove a song"), QStringLiteral("Remove song from playlist?") + kCrLf
-                                                              + QLatin1Char('[') + rs.field(kFileName).toString()
-                                                              + QLatin1Char(']')))
+    if (!m_prompts.yesNo(QStringLiteral("Remove a song"),
+                         QStringLiteral("Remove song from playlist?") + kCrLf + QLatin1Char('[')
+                             + rs.field(kFileName).toString() + QLatin1Char(']')))
         return;
     m_writer->write(
         [this, bound](int wait) {
@@ -279,7 +280,7 @@ void Playlists::removeSong()
             if (store::ok(s))
                 s = rs.findFirst(QStringLiteral("ID =") + bound);
             if (store::ok(s) && (rs.noMatch() || rs.eof() || rs.bof()))
-                return store::Status::Ok;  // gone already
+                return store::Status::Ok; // gone already
             if (store::ok(s))
                 s = rs.deleteRecord();
             return s;
@@ -343,7 +344,7 @@ void Playlists::putDown(int set, Button button)
         if (t.play)
             return;
         t.play = true;
-        t.stop = false;  // coming up does nothing
+        t.stop = false; // coming up does nothing
         Q_EMIT transportChanged(set);
         startPlaying(set);
         break;
@@ -398,7 +399,7 @@ void Playlists::playbackFinished()
             store::RecordSet &rs = m_songs.recordset();
             rs.findFirst(QStringLiteral("ID =") + bound);
             if (rs.noMatch())
-                rs.moveFirst();  // the song was removed meanwhile: start again
+                rs.moveFirst(); // the song was removed meanwhile: start again
             else
                 rs.moveNext();
             if (rs.eof())

@@ -19,9 +19,9 @@ namespace sequence {
 
 // The boxes the Playlist Editor asks with; the window hands in the
 // program's prompter, tests a script.
-struct PlaylistPrompts {
-    std::function<std::optional<QString>(const QString &title, const QString &prompt, const QString &proposed)>
-        input;
+struct PlaylistPrompts
+{
+    std::function<std::optional<QString>(const QString &title, const QString &prompt, const QString &proposed)> input;
     std::function<bool(const QString &title, const QString &text)> yesNo;
     std::function<void(const QString &title, const QString &text)> info;
 };
@@ -39,7 +39,8 @@ public:
 
     // One set of ribbon buttons: Play and Stop form a group (exactly one is
     // down), Pause toggles by itself.
-    struct Transport {
+    struct Transport
+    {
         bool play = false;
         bool pause = false;
         bool stop = true;

@@ -73,16 +73,19 @@ QWidget *createTimelineEditor(AppContext &context, config::HelpContext &help)
 
     const QList<MenuEntry> entries{
         MenuEntry::submenu(QObject::tr("Collections"),
-                           {MenuEntry::command(QObject::tr("Add All"), [w] { w->addAll(); }, QStringLiteral("mnuAdd")),
-                            MenuEntry::command(QObject::tr("Remove All"), [w] { w->removeAll(); },
-                                               QStringLiteral("mnuRemove"))},
+                           {MenuEntry::command(
+                                QObject::tr("Add All"), [w] { w->addAll(); }, QStringLiteral("mnuAdd")),
+                            MenuEntry::command(
+                                QObject::tr("Remove All"), [w] { w->removeAll(); }, QStringLiteral("mnuRemove"))},
                            QStringLiteral("mnuCollection")),
         MenuEntry::separator(),
         MenuEntry::windowsSlot(),
         MenuEntry::separator(),
         MenuEntry::helpSlot(),
-        MenuEntry::command(QObject::tr("Test"), [&help] { runDialogTest(help); }, QStringLiteral("mnuTest")),
-        MenuEntry::command(QObject::tr("Close"), [w] { w->closeEditor(); }, QStringLiteral("mnuExit")),
+        MenuEntry::command(
+            QObject::tr("Test"), [&help] { runDialogTest(help); }, QStringLiteral("mnuTest")),
+        MenuEntry::command(
+            QObject::tr("Close"), [w] { w->closeEditor(); }, QStringLiteral("mnuExit")),
     };
     auto whatsThis = [w, &help] {
         if (!help.help)
@@ -92,8 +95,8 @@ QWidget *createTimelineEditor(AppContext &context, config::HelpContext &help)
         else
             help.help->help(config::HelpWindow::Main, config::ShowTopic, focusedTopic(w, kTimeTopic));
     };
-    QMenu *menu = config::buildPopupMenu(config::MenuKind::Time, w, help, config::WindowId::Time, kTimeTopic,
-                                         entries, whatsThis);
+    QMenu *menu = config::buildPopupMenu(config::MenuKind::Time, w, help, config::WindowId::Time, kTimeTopic, entries,
+                                         whatsThis);
     // A right click on the window's own background keeps the topic it had.
     config::installRightClick(w, menu, help, config::kKeepTopic, topics);
     config::installF1(w, [w, &help] {
@@ -138,16 +141,18 @@ QWidget *createPlaylistEditor(AppContext &context, config::HelpContext &help)
         MenuEntry::windowsSlot(),
         MenuEntry::separator(),
         MenuEntry::helpSlot(),
-        MenuEntry::command(QObject::tr("Test"), [&help] { runDialogTest(help); }, QStringLiteral("mnuTest")),
-        MenuEntry::command(QObject::tr("Close"), [w] { w->closeEditor(); }, QStringLiteral("mnuExit")),
+        MenuEntry::command(
+            QObject::tr("Test"), [&help] { runDialogTest(help); }, QStringLiteral("mnuTest")),
+        MenuEntry::command(
+            QObject::tr("Close"), [w] { w->closeEditor(); }, QStringLiteral("mnuExit")),
     };
     // This window's "What's This ?" always goes by the focused control.
     auto focused = [w, &help] {
         if (help.help)
             help.help->help(config::HelpWindow::Proc, config::ShowTopic, focusedTopic(w, kPlayTopic));
     };
-    QMenu *menu = config::buildPopupMenu(config::MenuKind::Orv, w, help, config::WindowId::Play, kPlayTopic,
-                                         entries, focused);
+    QMenu *menu
+        = config::buildPopupMenu(config::MenuKind::Orv, w, help, config::WindowId::Play, kPlayTopic, entries, focused);
     config::installRightClick(w, menu, help, -1, topics);
     config::installF1(w, focused);
     if (help.windows) {

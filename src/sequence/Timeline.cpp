@@ -36,7 +36,11 @@ qint64 wholeField(const store::RecordSet &rs, const QString &name)
 class BusyPointer
 {
 public:
-    explicit BusyPointer(TimelineView &view) : m_view(view) { m_view.setBusy(true); }
+    explicit BusyPointer(TimelineView &view)
+        : m_view(view)
+    {
+        m_view.setBusy(true);
+    }
     ~BusyPointer() { m_view.setBusy(false); }
     BusyPointer(const BusyPointer &) = delete;
     BusyPointer &operator=(const BusyPointer &) = delete;
@@ -45,7 +49,9 @@ private:
     TimelineView &m_view;
 };
 
-Timeline::Timeline(TimelineView &view) : m_view(view) {}
+Timeline::Timeline(TimelineView &view)
+    : m_view(view)
+{ }
 
 int Timeline::sliderMaximum(int rowLastIndex, int lastSlot)
 {
@@ -71,8 +77,8 @@ store::Status Timeline::load(const QString &databaseName)
     // nothing any reader sees. A file we may not write simply goes without.
     store::executeDirect(databaseName, kCreateOrderIndex);
 
-    const QString sources[] = {kShownQuery, availableQuery({}), QStringLiteral("Collections"),
-                               QStringLiteral("Images")};
+    const QString sources[]
+        = {kShownQuery, availableQuery({}), QStringLiteral("Collections"), QStringLiteral("Images")};
     store::Status first = store::Status::Ok;
     for (size_t i = 0; i < m_sources.size(); ++i) {
         m_sources[i].setDatabaseName(databaseName);
@@ -117,7 +123,8 @@ void Timeline::requeryRow(int row)
 
 // The fills that follow one write run each row's query once: nothing can
 // change the file between them.
-Timeline::RefillOnce::RefillOnce(Timeline &t) : m_t(t)
+Timeline::RefillOnce::RefillOnce(Timeline &t)
+    : m_t(t)
 {
     m_t.m_refillOnce = true;
     m_t.m_fresh = {false, false};
@@ -232,8 +239,7 @@ void Timeline::fillRow(int row, std::optional<int> step)
         m_firstImageID[row] = m_slotImageID[row][0];
         break;
     }
-    default:
-        break;
+    default: break;
     }
     m_filling = false;
 }
@@ -259,11 +265,12 @@ void Timeline::sliderChanged(int row)
 
 void Timeline::moveImage(qint32 sourceID, qint32 targetID, bool after, std::function<void()> then)
 {
-    m_writer->write([this, sourceID, targetID, after](int wait) { return moveAttempt(sourceID, targetID, after, wait); },
-                    [then](store::Status) {
-                        if (then)
-                            then();
-                    });
+    m_writer->write(
+        [this, sourceID, targetID, after](int wait) { return moveAttempt(sourceID, targetID, after, wait); },
+        [then](store::Status) {
+            if (then)
+                then();
+        });
 }
 
 // One try of a move: the positions are read afresh each time, so a try after
@@ -285,10 +292,10 @@ store::Status Timeline::moveAttempt(qint32 sourceID, qint32 targetID, bool after
     } else if (targetID > 0) {
         rs.findFirst(byId("ID = ", targetID));
         if (rs.noMatch() || rs.eof() || rs.bof())
-            return store::Status::Ok;  // the target is gone: the caller's refill shows what is there
+            return store::Status::Ok; // the target is gone: the caller's refill shows what is there
         position = wholeField(rs, QStringLiteral("Order"));
         if (position <= 0)
-            return store::Status::Ok;  // the target left the timeline meanwhile
+            return store::Status::Ok; // the target left the timeline meanwhile
     }
 
     rs.findFirst(byId("ID = ", sourceID));
@@ -356,7 +363,7 @@ void Timeline::dropOnTimeline(int slot, const QString &sourceName, int sourceInd
         return;
     const qint32 onSlot = m_slotImageID[TimelineRow][slot];
     const qint32 target = onSlot <= 0 ? -1 : onSlot;
-    const bool after = qint64(x) * 2 > width;  // the right half of the slot
+    const bool after = qint64(x) * 2 > width; // the right half of the slot
     moveImage(m_slotImageID[from][sourceIndex], target, after, [this] { refillBoth(); });
 }
 
@@ -394,7 +401,7 @@ void Timeline::stepPicture(int slot, int direction, std::function<void(int)> lan
     else
         rs.movePrevious();
     if (rs.eof() || rs.bof())
-        return;  // already the first or the last
+        return; // already the first or the last
     const qint32 neighbour = currentId(TimelineRow);
     moveImage(source, neighbour, direction > 0, [this, source, direction, landed] {
         refillBoth();
@@ -431,8 +438,7 @@ void Timeline::dropOnCollections(const QString &sourceName, int sourceIndex)
     const QVariant collection = rs.field(QStringLiteral("Collection"));
     if (collection.isNull())
         return;
-    wholeCollection(from == TimelineRow ? WholeCollection::Remove : WholeCollection::Add,
-                    collection.toString());
+    wholeCollection(from == TimelineRow ? WholeCollection::Remove : WholeCollection::Add, collection.toString());
 }
 
 void Timeline::addAll(const QString &collection)
@@ -449,11 +455,12 @@ void Timeline::removeAll(const QString &collection)
 
 void Timeline::wholeCollection(WholeCollection what, const QString &collection)
 {
-    const auto sql = store::SqlText(what == WholeCollection::Add
-                                        ? QStringLiteral("UPDATE Images SET [Order]=[ID], [Show]=TRUE WHERE [Collection]=")
-                                        : QStringLiteral("UPDATE Images SET [Order]=0, [Show]=FALSE WHERE [Collection]="))
-                         .number(collection)
-                         .text();
+    const auto sql
+        = store::SqlText(what == WholeCollection::Add
+                             ? QStringLiteral("UPDATE Images SET [Order]=[ID], [Show]=TRUE WHERE [Collection]=")
+                             : QStringLiteral("UPDATE Images SET [Order]=0, [Show]=FALSE WHERE [Collection]="))
+              .number(collection)
+              .text();
     if (!sql)
         return;
     m_writer->write(

@@ -107,7 +107,8 @@ private:
     void showCurrent(int row, int slot);
     void countRow(int row, bool requery);
     void requeryRow(int row);
-    struct RefillOnce {
+    struct RefillOnce
+    {
         explicit RefillOnce(Timeline &t);
         ~RefillOnce();
         Timeline &m_t;

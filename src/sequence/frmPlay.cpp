@@ -28,7 +28,8 @@
 
 namespace sequence {
 
-FolderList::FolderList(QWidget *parent) : QListWidget(parent)
+FolderList::FolderList(QWidget *parent)
+    : QListWidget(parent)
 {
     connect(this, &QListWidget::itemActivated, this, &FolderList::open);
 }
@@ -72,7 +73,9 @@ void FolderList::open(QListWidgetItem *item)
         setPath(item->data(Qt::UserRole).toString());
 }
 
-SoundFileList::SoundFileList(QWidget *parent) : QListWidget(parent) {}
+SoundFileList::SoundFileList(QWidget *parent)
+    : QListWidget(parent)
+{ }
 
 void SoundFileList::setPath(const QString &path)
 {
@@ -103,7 +106,10 @@ constexpr int kPlayTopic = 1060;
 class PathEndDelegate final : public QStyledItemDelegate
 {
 public:
-    explicit PathEndDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) {}
+    explicit PathEndDelegate(QAbstractItemView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    { }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -127,7 +133,10 @@ private:
 class EnterActs final : public QObject
 {
 public:
-    EnterActs(QObject *parent, std::function<void()> act) : QObject(parent), m_act(std::move(act)) {}
+    EnterActs(QObject *parent, std::function<void()> act)
+        : QObject(parent)
+        , m_act(std::move(act))
+    { }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -155,7 +164,8 @@ QPushButton *makeButton(const QString &text, const QString &name, QWidget *paren
 } // namespace
 
 frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_context(context)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_context(context)
 {
     if (!sound) {
         m_ownSound = std::make_unique<FxSnd>();
@@ -240,10 +250,10 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
             button->setIconSize(QSize(16, 16));
             button->setFixedSize(28, 24);
             // A button that is down reads as pressed in.
-            button->setStyleSheet(QStringLiteral(
-                "QToolButton { background: #c0c0c0; border: 2px outset #e8e8e8; }"
-                "QToolButton:checked { background: #a8a8a8; border: 2px inset #808080; }"
-                "QToolButton:disabled { border: 2px outset #d0d0d0; }"));
+            button->setStyleSheet(
+                QStringLiteral("QToolButton { background: #c0c0c0; border: 2px outset #e8e8e8; }"
+                               "QToolButton:checked { background: #a8a8a8; border: 2px inset #808080; }"
+                               "QToolButton:disabled { border: 2px outset #d0d0d0; }"));
             m_transport[size_t(set)][size_t(b)] = button;
             transportRows[set]->addWidget(button);
             // The buttons only mirror the transport: a press goes to it, and
@@ -386,7 +396,8 @@ void frmPlay::load()
         const QString root = volume.rootPath();
         m_drvMidi->addItem(root, root);
         // The drive of a folder is the volume with the longest root it lies in.
-        if ((m_soundFolder == root || m_soundFolder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')))
+        if ((m_soundFolder == root
+             || m_soundFolder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')))
             && root.size() > longest) {
             longest = int(root.size());
             current = m_drvMidi->count() - 1;

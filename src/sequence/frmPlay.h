@@ -95,7 +95,7 @@ public:
     QPushButton *cmdExit() const { return m_cmdExit; }
 
     void activate();
-    void closeEditor();  // cmdExit
+    void closeEditor(); // cmdExit
 
 Q_SIGNALS:
     void editorClosed();

@@ -86,9 +86,9 @@ QPushButton *makeButton(const QString &text, const QString &name, QWidget *paren
 } // namespace
 
 frmTime::frmTime(AppContext &context, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_context(context),
-      m_timeline(*this)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_context(context)
+    , m_timeline(*this)
 {
     setObjectName(QStringLiteral("frmTime"));
     // A tool window (kept out of the taskbar) does not count as open for
@@ -299,8 +299,7 @@ bool frmTime::event(QEvent *event)
         // Showing and activation often come together: one refresh does.
         scheduleActivate();
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::event(event);
 }

@@ -20,7 +20,7 @@ class QScrollBar;
 namespace config {
 struct HelpContext;
 class PatientWriter;
-}
+} // namespace config
 namespace store {
 class BoundListModel;
 }
@@ -77,7 +77,7 @@ public:
     // Activate: the rows come back where the user left them, with what the
     // database holds now.
     void activate();
-    void closeEditor();  // cmdExit
+    void closeEditor(); // cmdExit
     void addAll();
     void removeAll();
 

@@ -12,9 +12,8 @@
 #include <QVBoxLayout>
 
 LockBox::LockBox(const QString &title, QDialog *content, QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                          | Qt::WindowStaysOnTopHint),
-      m_content(content)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint)
+    , m_content(content)
 {
     setObjectName(QStringLiteral("LockBox"));
     setWindowTitle(title);
@@ -109,9 +108,8 @@ void LockBox::deliverButton(QPoint rootPos, Qt::MouseButton button, bool press)
         m_pressed = target;
     if (!target)
         return;
-    QMouseEvent event(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
-                      target->mapFromGlobal(global), global, button, press ? button : Qt::NoButton,
-                      Qt::NoModifier);
+    QMouseEvent event(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, target->mapFromGlobal(global),
+                      global, button, press ? button : Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
 
@@ -123,7 +121,8 @@ void LockBox::done(int result)
 
 namespace {
 // QWidget::destroy is protected; its address is taken through a subclass.
-struct WidgetAccess : QWidget {
+struct WidgetAccess : QWidget
+{
     using QWidget::destroy;
 };
 } // namespace

@@ -17,7 +17,8 @@ namespace show {
 
 using slide::Layer;
 
-LoaderPictures::LoaderPictures(QObject *parent) : PictureSource(parent)
+LoaderPictures::LoaderPictures(QObject *parent)
+    : PictureSource(parent)
 {
     connect(&PictureLoader::shared(), &PictureLoader::finished, this,
             [this](quint64 id, const QImage &image, const QString &) { Q_EMIT finished(id, image); });
@@ -33,7 +34,10 @@ quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding)
     return PictureLoader::shared().requestBytes(bytes, bounding);
 }
 
-void LoaderPictures::cancel(quint64 id) { PictureLoader::shared().cancel(id); }
+void LoaderPictures::cancel(quint64 id)
+{
+    PictureLoader::shared().cancel(id);
+}
 
 namespace {
 
@@ -47,7 +51,9 @@ QImage blackPicture()
 } // namespace
 
 SaverStage::SaverStage(frmSAVER &window, const SaverSettings &settings)
-    : SlideStage(&window), m_w(window), m_settings(settings)
+    : SlideStage(&window)
+    , m_w(window)
+    , m_settings(settings)
 {
     for (FxImage *fx : {m_w.fxBACK, m_w.fxPIC}) {
         connect(fx, &FxImage::transitionFinished, this, [this, fx] {
@@ -58,9 +64,15 @@ SaverStage::SaverStage(frmSAVER &window, const SaverSettings &settings)
     }
 }
 
-FxImage *SaverStage::control(Layer layer) const { return layer == Layer::Back ? m_w.fxBACK : m_w.fxPIC; }
+FxImage *SaverStage::control(Layer layer) const
+{
+    return layer == Layer::Back ? m_w.fxBACK : m_w.fxPIC;
+}
 
-qreal SaverStage::dpr() const { return m_w.devicePixelRatioF(); }
+qreal SaverStage::dpr() const
+{
+    return m_w.devicePixelRatioF();
+}
 
 void SaverStage::layOut(const QRect &primary)
 {
@@ -77,7 +89,10 @@ void SaverStage::layOut(const QRect &primary)
     ApplyFrameStyle(*m_w.fxBACK, m_settings.ScreenFrame ? 1 : 0);
 }
 
-QSize SaverStage::screenSize() const { return (QSizeF(m_w.fxBACK->size()) * dpr()).toSize(); }
+QSize SaverStage::screenSize() const
+{
+    return (QSizeF(m_w.fxBACK->size()) * dpr()).toSize();
+}
 
 int SaverStage::marqueeHeight() const
 {
@@ -94,9 +109,15 @@ int SaverStage::pictureFrame(const QVariant &frameNum) const
     return borderThickness(frameStyle(frameNumber(frameNum)));
 }
 
-bool SaverStage::isShown() const { return m_w.isVisible(); }
+bool SaverStage::isShown() const
+{
+    return m_w.isVisible();
+}
 
-void SaverStage::raiseShow() { m_w.raiseShow(); }
+void SaverStage::raiseShow()
+{
+    m_w.raiseShow();
+}
 
 void SaverStage::stackBackground(bool toBack)
 {
@@ -106,7 +127,10 @@ void SaverStage::stackBackground(bool toBack)
         m_w.fxBACK->raise();
 }
 
-void SaverStage::setEffect(Layer layer, int effect) { SetEffect(*control(layer), effect, m_settings.EffectFactor); }
+void SaverStage::setEffect(Layer layer, int effect)
+{
+    SetEffect(*control(layer), effect, m_settings.EffectFactor);
+}
 
 void SaverStage::clear()
 {
@@ -143,7 +167,10 @@ void SaverStage::play(Layer layer)
         fx->run();
 }
 
-void SaverStage::applyPictureFrame(const QVariant &frameNum) { ApplyFrameStyle(*m_w.fxPIC, frameNum); }
+void SaverStage::applyPictureFrame(const QVariant &frameNum)
+{
+    ApplyFrameStyle(*m_w.fxPIC, frameNum);
+}
 
 void SaverStage::setBackground(const QImage &image)
 {
@@ -162,7 +189,10 @@ void SaverStage::setPicture(const QImage &image, const QRect &place)
     m_w.fxPIC->setGeometry(QRectF(place.x() / r, place.y() / r, place.width() / r, place.height() / r).toRect());
 }
 
-void SaverStage::setCaption(const QString &text) { m_w.fxMarquee->setText(text); }
+void SaverStage::setCaption(const QString &text)
+{
+    m_w.fxMarquee->setText(text);
+}
 
 void SaverStage::pictureSwitchOff()
 {

@@ -32,7 +32,10 @@ std::optional<qlonglong> wholeNumber(const QVariant &value)
 } // namespace
 
 ShowController::ShowController(const ShowServices &services, const SaverSettings &settings, QObject *parent)
-    : QObject(parent), m_s(services), m_settings(settings), m_change(*services.stage, *services.pictures)
+    : QObject(parent)
+    , m_s(services)
+    , m_settings(settings)
+    , m_change(*services.stage, *services.pictures)
 {
     connect(m_s.ticker, &Ticker::timeout, this, &ShowController::tick);
     connect(&m_change, &slide::SlideChange::finished, this, &ShowController::slideComplete);
@@ -92,7 +95,10 @@ void ShowController::openQueries()
     skipUnavailable();
 }
 
-bool ShowController::shuffled() const { return m_s.shuffle && m_settings.DisplaySequence == 1; }
+bool ShowController::shuffled() const
+{
+    return m_s.shuffle && m_settings.DisplaySequence == 1;
+}
 
 bool ShowController::unavailable(qint64 id) const
 {
@@ -129,8 +135,7 @@ void ShowController::positionShuffled(bool first)
 void ShowController::skipUnavailable()
 {
     for (int i = 0; i <= m_lastImageIndex && unavailable(m_s.pics->field(QStringLiteral("ID")).toLongLong()); ++i)
-        MoveToNextImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.memory,
-                        *m_s.random);
+        MoveToNextImage(*m_s.pics, *m_s.backs, m_settings.DisplaySequence, m_lastImageIndex, *m_s.memory, *m_s.random);
 }
 
 // The query read again after rows were written; an ordered show goes on
@@ -240,7 +245,10 @@ void ShowController::mouseMoved()
         EndShow();
 }
 
-void ShowController::keyPressed() { EndShow(); }
+void ShowController::keyPressed()
+{
+    EndShow();
+}
 
 void ShowController::EndShow()
 {
@@ -271,8 +279,8 @@ void ShowController::EndShow()
 void ShowController::startPlayNextSong()
 {
     const MusicOptions options{m_settings.PlayOrder, m_settings.PlayOnce};
-    const auto song = PlayNextSong(*m_s.songs, options, m_lastSongIndex, m_s.stage->isShown(), *m_s.memory,
-                                   *m_s.random);
+    const auto song
+        = PlayNextSong(*m_s.songs, options, m_lastSongIndex, m_s.stage->isShown(), *m_s.memory, *m_s.random);
     if (!song)
         return;
     m_s.sound->setKind(song->kind);
@@ -319,9 +327,9 @@ slide::Slide ShowController::slideAtRecord()
         next.pictureFile = fileName.toString();
         next.skipIfUnloadable = folders::isFolderCollection(m_s.pics->field(QStringLiteral("Collection")).toLongLong());
     }
-    next.caption = slide::captionText(m_s.pics->field(QStringLiteral("Title")),
-                                      m_s.pics->field(QStringLiteral("Artist")),
-                                      m_s.pics->field(QStringLiteral("Model")));
+    next.caption
+        = slide::captionText(m_s.pics->field(QStringLiteral("Title")), m_s.pics->field(QStringLiteral("Artist")),
+                             m_s.pics->field(QStringLiteral("Model")));
     return next;
 }
 

@@ -25,7 +25,8 @@ class FairShuffle;
 namespace show {
 
 // Everything the show is handed rather than reaching for.
-struct ShowServices {
+struct ShowServices
+{
     slide::SlideStage *stage = nullptr;
     Records *pics = nullptr;
     Records *backs = nullptr;

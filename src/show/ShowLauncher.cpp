@@ -24,7 +24,9 @@ namespace {
 class ScaledTicker final : public Ticker
 {
 public:
-    ScaledTicker(int tickMs, QObject *parent) : Ticker(parent), m_tickMs(tickMs)
+    ScaledTicker(int tickMs, QObject *parent)
+        : Ticker(parent)
+        , m_tickMs(tickMs)
     {
         connect(&m_timer, &QTimer::timeout, this, &Ticker::timeout);
     }

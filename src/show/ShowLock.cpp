@@ -9,7 +9,10 @@
 
 namespace show {
 
-QString passwordTitle() { return QCoreApplication::translate("frmSAVER", "Password"); }
+QString passwordTitle()
+{
+    return QCoreApplication::translate("frmSAVER", "Password");
+}
 
 QString passwordPrompt()
 {

@@ -38,7 +38,9 @@ bool CheckPassword(bool usePassword, const PasswordAsker &ask, PasswordKeeper &k
 class PasswordThrottle
 {
 public:
-    explicit PasswordThrottle(const Clock &clock) : m_clock(clock) {}
+    explicit PasswordThrottle(const Clock &clock)
+        : m_clock(clock)
+    { }
 
     static qint64 waitAfterMs(int failures);
     void failed();
@@ -57,7 +59,10 @@ private:
 class ThrottledKeeper final : public PasswordKeeper
 {
 public:
-    ThrottledKeeper(PasswordKeeper &inner, PasswordThrottle &throttle) : m_inner(inner), m_throttle(throttle) {}
+    ThrottledKeeper(PasswordKeeper &inner, PasswordThrottle &throttle)
+        : m_inner(inner)
+        , m_throttle(throttle)
+    { }
     bool isSet() const override { return m_inner.isSet(); }
     void set(const QString &entry) override;
     bool matches(const QString &entry) const override;

@@ -24,19 +24,19 @@ std::optional<qlonglong> wholeNumber(const QVariant &value)
     return n;
 }
 
-bool noCurrentRecord(const Records &r) { return r.bof() || r.eof(); }
+bool noCurrentRecord(const Records &r)
+{
+    return r.bof() || r.eof();
+}
 
 } // namespace
 
 QString imageQuery(int displaySequence)
 {
     switch (displaySequence) {
-    case 0:
-        return QStringLiteral("SELECT * From Images WHERE [Order] > 0 ORDER BY [ID]");
-    case 2:
-        return QStringLiteral("SELECT * From Images WHERE [Order] > 0 ORDER BY [Order]");
-    default:
-        return QStringLiteral("SELECT * From Images WHERE [Order] > 0");
+    case 0: return QStringLiteral("SELECT * From Images WHERE [Order] > 0 ORDER BY [ID]");
+    case 2: return QStringLiteral("SELECT * From Images WHERE [Order] > 0 ORDER BY [Order]");
+    default: return QStringLiteral("SELECT * From Images WHERE [Order] > 0");
     }
 }
 
@@ -67,8 +67,7 @@ int lastIndexOf(Records &records)
     return std::max(last, -1);
 }
 
-void positionFirstImage(Records &pics, Records &backs, int displaySequence, int lastImageIndex,
-                        RandomSource &random)
+void positionFirstImage(Records &pics, Records &backs, int displaySequence, int lastImageIndex, RandomSource &random)
 {
     if (lastImageIndex < 0)
         return;
@@ -84,8 +83,8 @@ void positionFirstImage(Records &pics, Records &backs, int displaySequence, int 
     }
 }
 
-void MoveToNextImage(Records &pics, Records &backs, int displaySequence, int lastImageIndex,
-                     ShowMemory &memory, RandomSource &random)
+void MoveToNextImage(Records &pics, Records &backs, int displaySequence, int lastImageIndex, ShowMemory &memory,
+                     RandomSource &random)
 {
     if (lastImageIndex < 0)
         return;

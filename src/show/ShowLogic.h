@@ -33,11 +33,10 @@ int lastIndexOf(Records &records);
 
 // Where the show starts on activation: the first record, or a random one.
 // Positions the backgrounds on the image's background ("0" when it has none).
-void positionFirstImage(Records &pics, Records &backs, int displaySequence, int lastImageIndex,
-                        RandomSource &random);
+void positionFirstImage(Records &pics, Records &backs, int displaySequence, int lastImageIndex, RandomSource &random);
 
-void MoveToNextImage(Records &pics, Records &backs, int displaySequence, int lastImageIndex,
-                     ShowMemory &memory, RandomSource &random);
+void MoveToNextImage(Records &pics, Records &backs, int displaySequence, int lastImageIndex, ShowMemory &memory,
+                     RandomSource &random);
 
 // One tick of the show clock after the mouse test; true when the next slide
 // is due (and the count starts again).
@@ -45,12 +44,14 @@ bool tickBringsSlide(ShowMemory &memory, int delay, bool mouseMoved);
 
 // --- Music --------------------------------------------------------------
 
-struct MusicOptions {
+struct MusicOptions
+{
     int PlayOrder = 0;
     bool PlayOnce = true;
 };
 
-struct SongChoice {
+struct SongChoice
+{
     int kind = 1; // 0 wave, 1 MIDI
     QString fileName;
 };

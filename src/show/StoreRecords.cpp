@@ -5,13 +5,34 @@
 
 namespace show {
 
-void StoreRecords::moveFirst() { m_source.recordset().moveFirst(); }
-void StoreRecords::moveLast() { m_source.recordset().moveLast(); }
-void StoreRecords::moveNext() { m_source.recordset().moveNext(); }
-void StoreRecords::move(int n) { m_source.recordset().move(n); }
-bool StoreRecords::bof() const { return m_source.recordset().bof(); }
-bool StoreRecords::eof() const { return m_source.recordset().eof(); }
-int StoreRecords::recordCount() const { return m_source.recordset().recordCount(); }
+void StoreRecords::moveFirst()
+{
+    m_source.recordset().moveFirst();
+}
+void StoreRecords::moveLast()
+{
+    m_source.recordset().moveLast();
+}
+void StoreRecords::moveNext()
+{
+    m_source.recordset().moveNext();
+}
+void StoreRecords::move(int n)
+{
+    m_source.recordset().move(n);
+}
+bool StoreRecords::bof() const
+{
+    return m_source.recordset().bof();
+}
+bool StoreRecords::eof() const
+{
+    return m_source.recordset().eof();
+}
+int StoreRecords::recordCount() const
+{
+    return m_source.recordset().recordCount();
+}
 
 bool StoreRecords::findFirst(const QString &criterion)
 {
@@ -19,9 +40,15 @@ bool StoreRecords::findFirst(const QString &criterion)
     return store::ok(rs.findFirst(criterion)) && !rs.noMatch();
 }
 
-void StoreRecords::refresh() { m_source.refresh(); }
+void StoreRecords::refresh()
+{
+    m_source.refresh();
+}
 
-bool StoreRecords::isOpen() const { return m_source.recordset().isOpen() || m_source.recordSource().isEmpty(); }
+bool StoreRecords::isOpen() const
+{
+    return m_source.recordset().isOpen() || m_source.recordSource().isEmpty();
+}
 
 QVariant StoreRecords::field(const QString &name) const
 {
@@ -43,6 +70,9 @@ namespace show {
 
 // Without moving: the record set holds the row IDs it walks, so 100,000
 // pictures cost no query.
-std::vector<qint64> StoreRecords::ids() { return m_source.recordset().column(QStringLiteral("ID")); }
+std::vector<qint64> StoreRecords::ids()
+{
+    return m_source.recordset().column(QStringLiteral("ID"));
+}
 
 } // namespace show

@@ -14,7 +14,9 @@ namespace show {
 class StoreRecords final : public Records
 {
 public:
-    explicit StoreRecords(store::DataSource &source) : m_source(source) {}
+    explicit StoreRecords(store::DataSource &source)
+        : m_source(source)
+    { }
 
     void moveFirst() override;
     void moveLast() override;

@@ -39,9 +39,9 @@ class StoredPassword final : public PasswordKeeper
 {
 public:
     explicit StoredPassword(std::function<void()> notSaved)
-        : m_stored(LoadPassword()), m_notSaved(std::move(notSaved))
-    {
-    }
+        : m_stored(LoadPassword())
+        , m_notSaved(std::move(notSaved))
+    { }
     bool isSet() const override { return !m_stored.isEmpty(); }
     void set(const QString &entry) override
     {
@@ -69,8 +69,7 @@ Qt::WindowFlags showWindowFlags()
 {
     if (onWayland())
         return Qt::Window | Qt::FramelessWindowHint;
-    return Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool
-        | Qt::X11BypassWindowManagerHint;
+    return Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::X11BypassWindowManagerHint;
 }
 
 // A black window over a screen the show does not stand on (an X screen, or a
@@ -80,7 +79,9 @@ class ScreenCover final : public QWidget
 {
 public:
     ScreenCover(QScreen *screen, std::function<void()> key, std::function<void()> moved)
-        : QWidget(nullptr, showWindowFlags()), m_key(std::move(key)), m_moved(std::move(moved))
+        : QWidget(nullptr, showWindowFlags())
+        , m_key(std::move(key))
+        , m_moved(std::move(moved))
     {
         setObjectName(QStringLiteral("frmSAVERCover"));
         setAttribute(Qt::WA_DeleteOnClose);
@@ -129,13 +130,14 @@ using namespace show;
 
 frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, QWidget *parent)
     : frmSAVER(context, memory, Parts{}, parent)
-{
-}
+{ }
 
 frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, QWidget *parent)
-    : QWidget(parent, showWindowFlags()), m_ctx(context), m_settings(context.settings),
-      m_wayland(!context.hosted() && onWayland()),
-      m_throttle(context.clock ? *context.clock : static_cast<const Clock &>(m_ownClock))
+    : QWidget(parent, showWindowFlags())
+    , m_ctx(context)
+    , m_settings(context.settings)
+    , m_wayland(!context.hosted() && onWayland())
+    , m_throttle(context.clock ? *context.clock : static_cast<const Clock &>(m_ownClock))
 {
     setObjectName(QStringLiteral("frmSAVER"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -170,8 +172,8 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     fxMarquee->setObjectName(QStringLiteral("fxMarquee"));
     fxMarquee->setCaptionStyle(true);
     fxMarquee->hide();
-    for (QWidget *w : {static_cast<QWidget *>(fxBACK), static_cast<QWidget *>(fxPIC),
-                       static_cast<QWidget *>(fxMarquee)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(fxBACK), static_cast<QWidget *>(fxPIC), static_cast<QWidget *>(fxMarquee)}) {
         w->setMouseTracking(true);
         w->setFocusPolicy(Qt::NoFocus);
     }
@@ -233,8 +235,7 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     s.keeper = m_keeper.get();
     s.restoreCursor = [this] {
         if (m_ctx.cursor) {
-            while (m_ctx.cursor->showCursor(true) < 0) {
-            }
+            while (m_ctx.cursor->showCursor(true) < 0) { }
         }
     };
     s.colourCount = context.colourCount > 0 ? context.colourCount : (1 << 24);
@@ -289,7 +290,10 @@ frmSAVER::~frmSAVER()
         delete cover.data();
 }
 
-bool frmSAVER::isHosted() const { return m_ctx.hosted(); }
+bool frmSAVER::isHosted() const
+{
+    return m_ctx.hosted();
+}
 
 bool frmSAVER::lockWanted()
 {
@@ -339,8 +343,8 @@ void frmSAVER::layOutControls()
     const qreal dpr = devicePixelRatioF();
     const auto logical = [dpr](const QRect &r) { return QRect(r.topLeft(), (QSizeF(r.size()) / dpr).toSize()); };
     const QList<QRect> screens = m_ctx.display ? m_ctx.display->screenGeometries() : QList<QRect>{};
-    const QRect primary = m_ctx.display ? logical(m_ctx.display->primaryGeometry())
-                                        : QGuiApplication::primaryScreen()->geometry();
+    const QRect primary
+        = m_ctx.display ? logical(m_ctx.display->primaryGeometry()) : QGuiApplication::primaryScreen()->geometry();
     QRect all = primary;
     for (const QRect &r : screens)
         all = all.united(logical(r));
@@ -442,9 +446,7 @@ void frmSAVER::coverOtherScreens()
     QScreen *own = screen();
     // On Wayland every output is a sibling of every other, and each needs a
     // window of its own.
-    const auto sharing = [this](QScreen *s) {
-        return m_wayland ? QList<QScreen *>{s} : s->virtualSiblings();
-    };
+    const auto sharing = [this](QScreen *s) { return m_wayland ? QList<QScreen *>{s} : s->virtualSiblings(); };
     QList<QScreen *> done = own ? sharing(own) : QList<QScreen *>{};
     // A cover whose screen went away has been moved to another one by now,
     // where it would stand over the show or over another cover.
@@ -465,7 +467,11 @@ void frmSAVER::coverOtherScreens()
             continue;
         done += s->virtualSiblings();
         auto *cover = new ScreenCover(
-            s, [this] { lockKeyOrEnd(); }, [this] { if (m_controller) m_controller->mouseMoved(); });
+            s, [this] { lockKeyOrEnd(); },
+            [this] {
+                if (m_controller)
+                    m_controller->mouseMoved();
+            });
         cover->show();
         m_covers.append(cover);
     }
@@ -656,8 +662,7 @@ std::optional<QString> frmSAVER::askPasswordLocked()
     box.setWait([this] { return m_throttle.remainingMs(); });
     // The pointer shows while the box is open and hides again after it.
     if (m_ctx.cursor) {
-        while (m_ctx.cursor->showCursor(true) < 0) {
-        }
+        while (m_ctx.cursor->showCursor(true) < 0) { }
     }
     showBoxOnTop(box);
     bool finished = false;
@@ -674,8 +679,7 @@ std::optional<QString> frmSAVER::askPasswordLocked()
         return std::nullopt;
     m_box = nullptr;
     if (m_ctx.cursor) {
-        while (m_ctx.cursor->showCursor(false) >= 0) {
-        }
+        while (m_ctx.cursor->showCursor(false) >= 0) { }
     }
     updateKeptOnTop();
     if (!accepted)
@@ -701,8 +705,7 @@ std::optional<QString> frmSAVER::askPassword()
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     // The pointer shows while the box is open and hides again after it.
     if (m_ctx.cursor) {
-        while (m_ctx.cursor->showCursor(true) < 0) {
-        }
+        while (m_ctx.cursor->showCursor(true) < 0) { }
     }
     if (m_usePassword && !m_wayland) {
         // The box takes over the hold while it is open: keys go to its entry.
@@ -717,8 +720,7 @@ std::optional<QString> frmSAVER::askPassword()
         edit->releaseKeyboard();
     if (self) {
         if (m_ctx.cursor) {
-            while (m_ctx.cursor->showCursor(false) >= 0) {
-            }
+            while (m_ctx.cursor->showCursor(false) >= 0) { }
         }
         holdInput(m_usePassword);
     }

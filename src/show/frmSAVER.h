@@ -45,7 +45,8 @@ class frmSAVER : public QWidget
     Q_OBJECT
 public:
     // What a test or a benchmark may hand in instead of the real parts.
-    struct Parts {
+    struct Parts
+    {
         Ticker *ticker = nullptr;
         slide::PictureSource *pictures = nullptr;
         SoundControl *sound = nullptr;
@@ -148,4 +149,3 @@ private:
     // Folder collections are brought up to date while the show runs.
     QPointer<folders::Indexing> m_indexing;
 };
-

@@ -17,7 +17,8 @@ constexpr int kEffectNameCount = 114;
 QString effectName(int n);
 QStringList effectNames();
 
-struct EffectPace {
+struct EffectPace
+{
     int delay; // MDelay
     int grain; // MGrain
     bool operator==(const EffectPace &) const = default;

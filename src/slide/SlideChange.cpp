@@ -17,7 +17,9 @@ constexpr QSize kEmptyPictureSize(320, 240);
 } // namespace
 
 SlideChange::SlideChange(SlideStage &stage, PictureSource &pictures, QObject *parent)
-    : QObject(parent), m_stage(stage), m_pictures(pictures)
+    : QObject(parent)
+    , m_stage(stage)
+    , m_pictures(pictures)
 {
     m_guard.setSingleShot(true);
     m_guard.setInterval(20000);
@@ -51,8 +53,7 @@ void SlideChange::start(const Slide &slide)
     const bool hasPicture = !slide.pictureFile.isEmpty() || !slide.pictureBytes.isEmpty();
     if (hasPicture) {
         m_pictureLoad = request(m_aheadPicture, slide.pictureFile,
-                                slide.pictureFile.isEmpty() ? slide.pictureBytes : QByteArray(), room,
-                                pictureArrived);
+                                slide.pictureFile.isEmpty() ? slide.pictureBytes : QByteArray(), room, pictureArrived);
     } else {
         dropAhead(m_aheadPicture);
         m_picture = QImage();
@@ -313,8 +314,7 @@ void SlideChange::advance()
     m_guard.stop();
     switch (m_step) {
     case Step::Idle:
-    case Step::Probe:
-        return;
+    case Step::Probe: return;
     case Step::BackOut:
         m_stage.applyPictureFrame(m_slide.frameNum);
         m_step = Step::LoadBack;
@@ -328,9 +328,7 @@ void SlideChange::advance()
         waitFor(Step::BackIn);
         m_stage.play(Layer::Back);
         return;
-    case Step::BackIn:
-        m_step = Step::LoadPicture;
-        [[fallthrough]];
+    case Step::BackIn: m_step = Step::LoadPicture; [[fallthrough]];
     case Step::LoadPicture: {
         if (!m_picture)
             return waitFor(Step::LoadPicture);

@@ -18,7 +18,8 @@
 namespace slide {
 
 // One slide as it is to come onto a stage, with every choice already made.
-struct Slide {
+struct Slide
+{
     int backEffect = 0;
     // No value: the picture keeps the effect settings it had.
     std::optional<int> pictureEffect;
@@ -83,7 +84,8 @@ private:
 
     // A picture asked for ahead of its slide: the request still running, or
     // what it gave.
-    struct Ahead {
+    struct Ahead
+    {
         QString file;
         QByteArray bytes;
         QSize bounding;

@@ -45,9 +45,7 @@ EffectChoice chooseEffects(const EffectOptions &options, const QVariant &imageEf
     }
     choice.back = options.BackSequence != 0 ? drawEffect(lastRandomEffect, random) : options.BackEffect;
     switch (options.EffectSequence) {
-    case 0:
-        choice.picture = drawEffect(lastRandomEffect, random);
-        break;
+    case 0: choice.picture = drawEffect(lastRandomEffect, random); break;
     case 1:
         if (const auto n = wholeNumber(imageEffect))
             choice.picture = static_cast<int>(std::clamp<qlonglong>(*n, INT_MIN, INT_MAX));
@@ -87,8 +85,7 @@ QRect PlacePicture(QSize natural, QSize screen, int marqueeHeight, int frame)
 
     const QSize room = pictureRoom(screen, marqueeHeight, frame);
     if ((width > room.width() || height > room.height()) && natural.width() > 0 && natural.height() > 0) {
-        const double scale = std::min(double(room.width()) / natural.width(),
-                                      double(room.height()) / natural.height());
+        const double scale = std::min(double(room.width()) / natural.width(), double(room.height()) / natural.height());
         // The longer side meets the limit exactly; the other follows the proportions.
         width = std::clamp(int(std::floor(natural.width() * scale + 1e-9)), 1, room.width());
         height = std::clamp(int(std::floor(natural.height() * scale + 1e-9)), 1, room.height());

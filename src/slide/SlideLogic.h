@@ -15,14 +15,16 @@ class RandomSource;
 // both use these.
 namespace slide {
 
-struct EffectOptions {
+struct EffectOptions
+{
     bool Effects = true;
     int BackSequence = 1;
     qint32 BackEffect = 36;
     int EffectSequence = 1;
 };
 
-struct EffectChoice {
+struct EffectChoice
+{
     int back = 0;
     // No value: the picture keeps the effect settings of the previous slide
     // (an image without a stored effect in the custom sequence).

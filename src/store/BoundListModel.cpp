@@ -6,9 +6,9 @@
 namespace store {
 
 BoundListModel::BoundListModel(DataSource *source, QObject *parent)
-    : QAbstractListModel(parent), m_source(source)
-{
-}
+    : QAbstractListModel(parent)
+    , m_source(source)
+{ }
 
 int BoundListModel::rowCount(const QModelIndex &parent) const
 {
@@ -35,8 +35,7 @@ void BoundListModel::reload()
     m_current = -1;
     if (m_source) {
         const RecordSet &rs = m_source->recordset();
-        const QString shown = rs.hasField(QStringLiteral("Name")) ? QStringLiteral("Name")
-                                                                   : QStringLiteral("FileName");
+        const QString shown = rs.hasField(QStringLiteral("Name")) ? QStringLiteral("Name") : QStringLiteral("FileName");
         const int n = rs.recordCount();
         m_rows.reserve(n);
         for (int i = 0; i < n; ++i) {

@@ -41,7 +41,8 @@ Q_SIGNALS:
     void boundValueChanged(const QString &value);
 
 private:
-    struct Row {
+    struct Row
+    {
         QString id;
         QString text;
     };

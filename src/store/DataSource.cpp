@@ -4,9 +4,9 @@
 namespace store {
 
 DataSource::DataSource(const QString &databaseName, const QString &recordSource)
-    : m_databaseName(databaseName), m_recordSource(recordSource)
-{
-}
+    : m_databaseName(databaseName)
+    , m_recordSource(recordSource)
+{ }
 
 Status DataSource::refresh()
 {

@@ -20,29 +20,21 @@ Status statusFromSqlite(int rc)
     switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
-    case SQLITE_DONE:
-        return Status::Ok;
+    case SQLITE_DONE: return Status::Ok;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return Status::Locked;
+    case SQLITE_LOCKED: return Status::Locked;
     case SQLITE_CONSTRAINT:
-        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE
-            || rc == SQLITE_CONSTRAINT_ROWID)
+        if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_ROWID)
             return Status::DuplicateKey;
         return Status::SqlError;
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        return Status::NotADatabase;
+    case SQLITE_CORRUPT: return Status::NotADatabase;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return Status::CannotOpen;
-    case SQLITE_TOOBIG:
-        return Status::FieldTooSmall;
-    case SQLITE_MISMATCH:
-        return Status::TypeMismatch;
-    default:
-        return Status::SqlError;
+    case SQLITE_AUTH: return Status::CannotOpen;
+    case SQLITE_TOOBIG: return Status::FieldTooSmall;
+    case SQLITE_MISMATCH: return Status::TypeMismatch;
+    default: return Status::SqlError;
     }
 }
 
@@ -60,7 +52,8 @@ namespace {
 
 enum class Kind { Missing, Empty, Foreign, Ours, OursIncomplete, NoTables };
 
-struct Closer {
+struct Closer
+{
     sqlite3 *db = nullptr;
     ~Closer() { sqlite3_close_v2(db); }
 };
@@ -74,11 +67,11 @@ bool readHeader(const QString &path, QByteArray *head)
 {
     Closer c;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE,
-                        nullptr) != SQLITE_OK)
+                        nullptr)
+        != SQLITE_OK)
         return false;
     sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(c.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-        || !file->pMethods)
+    if (sqlite3_file_control(c.db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
         return false;
     char bytes[16] = {};
     const int rc = file->pMethods->xRead(file, bytes, int(sizeof bytes), 0);
@@ -117,22 +110,19 @@ Kind classify(const QString &path, Status *status, int busyTimeoutMs)
     }
 
     Closer c;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
     if (rc != SQLITE_OK) {
         *status = Status::CannotOpen;
         return Kind::Missing;
     }
     sqlite3_busy_timeout(c.db, busyTimeoutMs);
     sqlite3_stmt *st = nullptr;
-    rc = sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st,
-                            nullptr);
+    rc = sqlite3_prepare_v2(c.db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
     QSet<QString> tables;
     if (rc == SQLITE_OK)
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            tables.insert(QString::fromUtf8(
-                          reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
-                          .toLower());
+            tables.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower());
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
         const Status s = statusFromSqlite(rc);
@@ -205,13 +195,10 @@ Status checkFile(const QString &path, int busyTimeoutMs)
     switch (classify(path, &s, busyTimeoutMs)) {
     case Kind::Empty:
     case Kind::NoTables:
-    case Kind::OursIncomplete:
-        return createSchema(path, false);
-    case Kind::Ours:
-        return Status::Ok;
+    case Kind::OursIncomplete: return createSchema(path, false);
+    case Kind::Ours: return Status::Ok;
     case Kind::Missing:
-    case Kind::Foreign:
-        break;
+    case Kind::Foreign: break;
     }
     return s;
 }
@@ -265,8 +252,7 @@ Status executeDirect(const QString &databasePath, const QString &sql, int *chang
         sqlite3_finalize(st);
         return Status::InvalidArgument;
     }
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) { }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
         return detail::statusFromSqlite(rc);
@@ -289,8 +275,7 @@ Status runOne(sqlite3 *db, const QString &sql, int *changes)
         sqlite3_finalize(st);
         return Status::InvalidArgument;
     }
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) { }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
         return detail::statusFromSqlite(rc);
@@ -301,8 +286,7 @@ Status runOne(sqlite3 *db, const QString &sql, int *changes)
 
 } // namespace
 
-Status executeDirectAll(const QString &databasePath, const QStringList &statements, int *changes,
-                        int busyTimeoutMs)
+Status executeDirectAll(const QString &databasePath, const QStringList &statements, int *changes, int busyTimeoutMs)
 {
     if (changes)
         *changes = 0;
@@ -342,9 +326,8 @@ Status executeDirectAll(const QString &databasePath, const QStringList &statemen
 QString translateSql(const QString &sql)
 {
     // Jet allowed a column list in DELETE; SQLite reads none.
-    static const QRegularExpression deleteStar(
-        QStringLiteral("^(\\s*DELETE)\\s+\\*\\s+(FROM\\b)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression deleteStar(QStringLiteral("^(\\s*DELETE)\\s+\\*\\s+(FROM\\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
     QString out = sql;
     out.replace(deleteStar, QStringLiteral("\\1 \\2"));
     return out;

@@ -63,7 +63,9 @@ std::optional<qint64> parseWholeNumber(const QString &text);
 class SqlText
 {
 public:
-    explicit SqlText(const QString &literal) : m_text(literal) {}
+    explicit SqlText(const QString &literal)
+        : m_text(literal)
+    { }
     SqlText &append(const QString &literal);
     SqlText &number(qint64 value);
     SqlText &number(const QString &value);

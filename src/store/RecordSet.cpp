@@ -28,7 +28,8 @@ constexpr int Block = 64;
 
 std::atomic<qint64> g_blobBytes{0};
 
-struct Column {
+struct Column
+{
     QString name;
     QByteArray quoted;
     bool blob = false;
@@ -48,21 +49,18 @@ QByteArray quoteName(const QString &name)
 QVariant readValue(sqlite3_stmt *st, int i)
 {
     switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
     case SQLITE_BLOB: {
         const auto *p = static_cast<const char *>(sqlite3_column_blob(st, i));
         const int n = sqlite3_column_bytes(st, i);
         g_blobBytes += n;
         return QVariant(QByteArray(p, n));
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -78,16 +76,11 @@ void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
         sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
         return;
     }
-    case QMetaType::LongLong:
-        sqlite3_bind_int64(st, i, v.toLongLong());
-        return;
-    case QMetaType::Double:
-        sqlite3_bind_double(st, i, v.toDouble());
-        return;
+    case QMetaType::LongLong: sqlite3_bind_int64(st, i, v.toLongLong()); return;
+    case QMetaType::Double: sqlite3_bind_double(st, i, v.toDouble()); return;
     default: {
         const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
-                            SQLITE_UTF8);
+        sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         return;
     }
     }
@@ -98,8 +91,7 @@ void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
 // window reads one table.
 bool parseSource(const QString &source, QString *table, QString *rest)
 {
-    static const QRegularExpression bare(
-        QStringLiteral("\\A\\s*(?:\\[([^\\]]+)\\]|([A-Za-z_][A-Za-z0-9_]*))\\s*\\z"));
+    static const QRegularExpression bare(QStringLiteral("\\A\\s*(?:\\[([^\\]]+)\\]|([A-Za-z_][A-Za-z0-9_]*))\\s*\\z"));
     static const QRegularExpression select(
         QStringLiteral("\\A\\s*SELECT\\s+\\*\\s+FROM\\s+(?:\\[([^\\]]+)\\]|([A-Za-z_][A-Za-z0-9_]*))(.*)\\z"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -120,7 +112,8 @@ bool parseSource(const QString &source, QString *table, QString *rest)
 
 } // namespace
 
-struct RecordSet::Impl {
+struct RecordSet::Impl
+{
     enum class At { Bof, Record, Eof };
     enum class Mode { None, Adding, Editing };
 
@@ -149,7 +142,8 @@ struct RecordSet::Impl {
     Mode mode = Mode::None;
     QHash<int, QVariant> buffer;
 
-    struct ColumnCache {
+    struct ColumnCache
+    {
         bool loaded = false;
         std::vector<QVariant> values;
         std::vector<char> present; // the record is still in the file
@@ -163,7 +157,7 @@ struct RecordSet::Impl {
     // replaced by another file, is noticed before a write goes to the old one.
     dev_t device = 0;
     ino_t inode = 0;
-    QString absolutePath;  // as it was when opened: the current folder may change
+    QString absolutePath; // as it was when opened: the current folder may change
 
     ~Impl() { closeDb(); }
 
@@ -350,20 +344,32 @@ struct RecordSet::Impl {
     }
 };
 
-RecordSet::RecordSet() : d(std::make_unique<Impl>()) {}
+RecordSet::RecordSet()
+    : d(std::make_unique<Impl>())
+{ }
 
 RecordSet::~RecordSet() = default;
 
-bool RecordSet::isOpen() const { return d->db != nullptr; }
+bool RecordSet::isOpen() const
+{
+    return d->db != nullptr;
+}
 
-qint64 RecordSet::blobBytesRead() { return g_blobBytes.load(); }
+qint64 RecordSet::blobBytesRead()
+{
+    return g_blobBytes.load();
+}
 
-QString RecordSet::lastError() const { return d->lastError; }
+QString RecordSet::lastError() const
+{
+    return d->lastError;
+}
 
 namespace {
 bool fileIdentity(const QString &path, dev_t *device, ino_t *inode)
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     *device = st.st_dev;
@@ -394,7 +400,10 @@ void RecordSet::setBusyTimeout(int ms)
         sqlite3_busy_timeout(d->db, d->busyTimeout);
 }
 
-int RecordSet::busyTimeout() const { return d->busyTimeout; }
+int RecordSet::busyTimeout() const
+{
+    return d->busyTimeout;
+}
 
 void RecordSet::close()
 {
@@ -436,8 +445,8 @@ Status RecordSet::open(const QString &databasePath, const QString &recordSource,
     m_noMatch = false;
 
     sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE",
-                                -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", -1,
+                                &st, nullptr);
     const QByteArray tableUtf8 = table.toUtf8();
     sqlite3_bind_text(st, 1, tableUtf8.constData(), int(tableUtf8.size()), SQLITE_TRANSIENT);
     rc = sqlite3_step(st);
@@ -463,8 +472,9 @@ Status RecordSet::open(const QString &databasePath, const QString &recordSource,
         pkCount += pk > 0;
         // SQLite's own affinity rules decide what a declared type holds.
         c.integer = type.contains(QLatin1String("INT"));
-        const bool text = !c.integer && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
-                                         || type.contains(QLatin1String("TEXT")));
+        const bool text = !c.integer
+            && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+                || type.contains(QLatin1String("TEXT")));
         c.blob = !c.integer && !text && (type.isEmpty() || type.contains(QLatin1String("BLOB")));
         c.real = !c.integer && !text && !c.blob;
         c.rowidAlias = pk == 1 && type == QLatin1String("INTEGER");
@@ -582,18 +592,30 @@ Status RecordSet::move(qint64 n)
     return Status::Ok;
 }
 
-bool RecordSet::bof() const { return d->keys.empty() || d->at == Impl::At::Bof; }
+bool RecordSet::bof() const
+{
+    return d->keys.empty() || d->at == Impl::At::Bof;
+}
 
-bool RecordSet::eof() const { return d->keys.empty() || d->at == Impl::At::Eof; }
+bool RecordSet::eof() const
+{
+    return d->keys.empty() || d->at == Impl::At::Eof;
+}
 
-int RecordSet::recordCount() const { return d->count(); }
+int RecordSet::recordCount() const
+{
+    return d->count();
+}
 
-int RecordSet::absolutePosition() const { return d->hasCurrent() ? d->index : -1; }
+int RecordSet::absolutePosition() const
+{
+    return d->hasCurrent() ? d->index : -1;
+}
 
 Status RecordSet::findFirst(const QString &criteria)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "\\A\\s*\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?\\s*(<>|<=|>=|=|<|>)\\s*(-?[0-9]+)\\s*\\z"));
+    static const QRegularExpression re(
+        QStringLiteral("\\A\\s*\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?\\s*(<>|<=|>=|=|<|>)\\s*(-?[0-9]+)\\s*\\z"));
     const auto m = re.match(criteria);
     if (!m.hasMatch())
         return Status::InvalidArgument;
@@ -617,8 +639,8 @@ Status RecordSet::findFirst(const QString &criteria)
     sqlite3_stmt *st = d->findStmts.value(key);
     if (!st) {
         // The operator comes from the fixed list above; the value is bound.
-        const QByteArray sql = "SELECT rowid FROM " + d->quotedTable + " WHERE " + d->cols[size_t(col)].quoted
-            + ' ' + op.toLatin1() + " ?1";
+        const QByteArray sql = "SELECT rowid FROM " + d->quotedTable + " WHERE " + d->cols[size_t(col)].quoted + ' '
+            + op.toLatin1() + " ?1";
         const int rc = sqlite3_prepare_v2(d->db, sql.constData(), -1, &st, nullptr);
         if (rc != SQLITE_OK)
             return d->fail(rc);
@@ -766,9 +788,15 @@ Status RecordSet::deleteRecord()
     return Status::Ok;
 }
 
-void RecordSet::cancelUpdate() { d->leaveEdit(); }
+void RecordSet::cancelUpdate()
+{
+    d->leaveEdit();
+}
 
-bool RecordSet::isEditing() const { return d->mode != Impl::Mode::None; }
+bool RecordSet::isEditing() const
+{
+    return d->mode != Impl::Mode::None;
+}
 
 QStringList RecordSet::fieldNames() const
 {
@@ -778,7 +806,10 @@ QStringList RecordSet::fieldNames() const
     return names;
 }
 
-bool RecordSet::hasField(const QString &name) const { return d->column(name) >= 0; }
+bool RecordSet::hasField(const QString &name) const
+{
+    return d->column(name) >= 0;
+}
 
 QVariant RecordSet::field(const QString &name, Status *status) const
 {

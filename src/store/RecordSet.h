@@ -121,7 +121,12 @@ private:
 class BusyTimeoutScope
 {
 public:
-    BusyTimeoutScope(RecordSet &rs, int ms) : m_rs(rs), m_old(rs.busyTimeout()) { rs.setBusyTimeout(ms); }
+    BusyTimeoutScope(RecordSet &rs, int ms)
+        : m_rs(rs)
+        , m_old(rs.busyTimeout())
+    {
+        rs.setBusyTimeout(ms);
+    }
     ~BusyTimeoutScope() { m_rs.setBusyTimeout(m_old); }
     BusyTimeoutScope(const BusyTimeoutScope &) = delete;
     BusyTimeoutScope &operator=(const BusyTimeoutScope &) = delete;

@@ -40,16 +40,16 @@ inline constexpr const char *SchemaStatements[] = {
     " ID INTEGER PRIMARY KEY,"
     " Collection INTEGER,"
     " [Order] INTEGER,"
-    " Show INTEGER,"          // yes/no, kept in step with [Order]
+    " Show INTEGER," // yes/no, kept in step with [Order]
     " FileName VARCHAR(255),"
     " Title VARCHAR(80),"
     " Artist VARCHAR(50),"
     " Model VARCHAR(50),"
-    " Effect SMALLINT,"       // 0..113
-    " FrameNum SMALLINT,"     // 0..64
+    " Effect SMALLINT,"   // 0..113
+    " FrameNum SMALLINT," // 0..64
     " Background INTEGER,"
-    " Frame INTEGER,"         // yes/no
-    " Shadow INTEGER,"        // yes/no
+    " Frame INTEGER,"  // yes/no
+    " Shadow INTEGER," // yes/no
     " Image BLOB)",
     "CREATE INDEX IF NOT EXISTS ImagesCollection ON Images (Collection)",
 
@@ -71,8 +71,7 @@ inline constexpr const char *SchemaStatements[] = {
 inline const QStringList &tableNames()
 {
     static const QStringList names{QStringLiteral("Collections"), QStringLiteral("Images"),
-                                   QStringLiteral("Backgrounds"), QStringLiteral("Playlists"),
-                                   QStringLiteral("Songs")};
+                                   QStringLiteral("Backgrounds"), QStringLiteral("Playlists"), QStringLiteral("Songs")};
     return names;
 }
 

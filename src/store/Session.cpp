@@ -10,7 +10,10 @@
 
 namespace store {
 
-Session::~Session() { close(); }
+Session::~Session()
+{
+    close();
+}
 
 Status Session::open(const QString &databasePath)
 {
@@ -33,7 +36,10 @@ Status Session::exec(const char *sql)
     return detail::statusFromSqlite(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));
 }
 
-Status Session::begin() { return exec("BEGIN IMMEDIATE"); }
+Status Session::begin()
+{
+    return exec("BEGIN IMMEDIATE");
+}
 
 Status Session::commit()
 {
@@ -49,7 +55,10 @@ void Session::rollback()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-bool Session::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+bool Session::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
 
 bool Session::hasTable(const char *name)
 {
@@ -73,11 +82,18 @@ int Session::columnLength(const char *table, const char *column, int fallback)
     return fallback;
 }
 
-qint64 Session::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 Session::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
-QString Session::lastError() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString(); }
+QString Session::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
 
-Query::Query(Session &session, const char *sql) : m_session(session)
+Query::Query(Session &session, const char *sql)
+    : m_session(session)
 {
     if (!session.m_db) {
         m_status = Status::NotOpen;
@@ -94,7 +110,10 @@ Query::Query(Session &session, const char *sql) : m_session(session)
     }
 }
 
-Query::~Query() { sqlite3_finalize(m_st); }
+Query::~Query()
+{
+    sqlite3_finalize(m_st);
+}
 
 Query &Query::bind(int i, qint64 value)
 {
@@ -137,8 +156,7 @@ Status Query::run()
 {
     if (!m_st)
         return m_status;
-    while (next()) {
-    }
+    while (next()) { }
     return m_status;
 }
 
@@ -148,11 +166,20 @@ void Query::reset()
         sqlite3_reset(m_st);
 }
 
-int Query::changes() const { return m_session.m_db ? sqlite3_changes(m_session.m_db) : 0; }
+int Query::changes() const
+{
+    return m_session.m_db ? sqlite3_changes(m_session.m_db) : 0;
+}
 
-int Query::columns() const { return m_st ? sqlite3_column_count(m_st) : 0; }
+int Query::columns() const
+{
+    return m_st ? sqlite3_column_count(m_st) : 0;
+}
 
-qint64 Query::integer(int col) const { return m_st ? sqlite3_column_int64(m_st, col) : 0; }
+qint64 Query::integer(int col) const
+{
+    return m_st ? sqlite3_column_int64(m_st, col) : 0;
+}
 
 QString Query::text(int col) const
 {
@@ -162,6 +189,9 @@ QString Query::text(int col) const
                              sqlite3_column_bytes(m_st, col));
 }
 
-bool Query::isNull(int col) const { return !m_st || sqlite3_column_type(m_st, col) == SQLITE_NULL; }
+bool Query::isNull(int col) const
+{
+    return !m_st || sqlite3_column_type(m_st, col) == SQLITE_NULL;
+}
 
 } // namespace store

@@ -21,7 +21,8 @@ using namespace config;
 
 namespace {
 
-struct Call {
+struct Call
+{
     HelpWindow window;
     int command;
     QVariant data;
@@ -30,10 +31,7 @@ struct Call {
 class RecordingHelp final : public HelpService
 {
 public:
-    void help(HelpWindow window, int command, const QVariant &data) override
-    {
-        calls.append({window, command, data});
-    }
+    void help(HelpWindow window, int command, const QVariant &data) override { calls.append({window, command, data}); }
     QList<Call> calls;
 };
 
@@ -135,17 +133,18 @@ TEST_F(RegistryTest, TheWindowManagersCloseOnAnEditorActsAsItsCloseButton)
         edit.hide();
         registry.editorClosed();
     });
-    const struct {
+    const struct
+    {
         QWidget *editor;
         int clicks;
-    } cases[] = {{&edit, 1}, {&back, 0}};  // the Background Browser here has no Close button
+    } cases[] = {{&edit, 1}, {&back, 0}}; // the Background Browser here has no Close button
     for (const auto &c : cases) {
         clicks = 0;
         registry.chooseWindowsEntry(WindowId::Main, int(c.editor == &edit ? WindowId::Edit : WindowId::Back));
         ASSERT_TRUE(c.editor->isVisible());
-        dialog.hide();  // as without a window manager
+        dialog.hide(); // as without a window manager
         ASSERT_TRUE(c.editor->windowHandle());
-        c.editor->windowHandle()->close();  // a close request from outside
+        c.editor->windowHandle()->close(); // a close request from outside
         QApplication::processEvents();
         EXPECT_FALSE(c.editor->isVisible());
         EXPECT_EQ(clicks, c.clicks);
@@ -162,7 +161,8 @@ TEST_F(RegistryTest, CloseOthersClosesAllButTheDialogLastLoadedFirst)
     back.setObjectName("back");
     edit.setObjectName("edit");
     other.setObjectName("other");
-    struct Spy : QObject {
+    struct Spy : QObject
+    {
         QStringList *log;
         bool eventFilter(QObject *o, QEvent *e) override
         {
@@ -179,19 +179,19 @@ TEST_F(RegistryTest, CloseOthersClosesAllButTheDialogLastLoadedFirst)
     EXPECT_TRUE(dialog.isVisible());
 }
 
-struct MenuCase {
+struct MenuCase
+{
     MenuKind kind;
     WindowId self;
-    QString ownDisabled;    // the window's own entry in "Windows" ("" none)
-    QString background;     // entry 3 of "Windows"
-    QString about;          // entry 1 of the help entries
-    QString howDo;          // entry 3
+    QString ownDisabled; // the window's own entry in "Windows" ("" none)
+    QString background;  // entry 3 of "Windows"
+    QString about;       // entry 1 of the help entries
+    QString howDo;       // entry 3
     bool helpInline;
 };
 
 class PopupMenuTest : public ::testing::TestWithParam<MenuCase>
-{
-};
+{ };
 
 TEST_P(PopupMenuTest, SharedEntriesFollowTheWindowsTexts)
 {
@@ -205,7 +205,9 @@ TEST_P(PopupMenuTest, SharedEntriesFollowTheWindowsTexts)
     QList<MenuEntry> layout;
     if (withWindows)
         layout << MenuEntry::windowsSlot() << MenuEntry::separator();
-    layout << MenuEntry::command("Test", [] {}, "mnuTest") << MenuEntry::helpSlot();
+    layout << MenuEntry::command(
+        "Test", [] {}, "mnuTest")
+           << MenuEntry::helpSlot();
     QMenu *menu = buildPopupMenu(c.kind, &owner, ctx, c.self, 1234, layout, [&] { whatsThis = true; });
 
     QMenu *helpMenu = c.helpInline ? menu : submenu(menu, "Help");
@@ -242,7 +244,8 @@ TEST_P(PopupMenuTest, SharedEntriesFollowTheWindowsTexts)
 
 const MenuCase kMenuCases[] = {
     {MenuKind::Main, WindowId::Main, "Orvane - Main", "Background Browser", "About this Form", "How Do I?", false},
-    {MenuKind::Edit, WindowId::Edit, "Collection Editor", "Background Browser", "Help on this Form", "How do I?", false},
+    {MenuKind::Edit, WindowId::Edit, "Collection Editor", "Background Browser", "Help on this Form", "How do I?",
+     false},
     {MenuKind::Back, WindowId::Back, "Background Editor", "Background Editor", "Help on this Form", "How Do I?", false},
     {MenuKind::Orv, WindowId::Play, "Playlist Editor", "Background Browser", "Help on this Form", "How do I?", false},
     {MenuKind::Time, WindowId::Time, "Timeline Editor", "Background Browser", "Help on this Form", "How do I?", false},
@@ -263,14 +266,16 @@ TEST(PopupMenu, OwnEntriesSubmenusAndSeparatorsKeepTheirOrder)
     HelpContext ctx;
     QWidget owner;
     int added = 0;
-    QMenu *menu = buildPopupMenu(
-        MenuKind::Time, &owner, ctx, WindowId::Time, 1075,
-        {MenuEntry::submenu("Collections", {MenuEntry::command("Add All", [&] { ++added; }, "mnuAdd"),
-                                            MenuEntry::command("Remove All", {}, "mnuRemove")},
-                            "mnuCollection"),
-         MenuEntry::separator(), MenuEntry::windowsSlot(), MenuEntry::separator(), MenuEntry::helpSlot(),
-         MenuEntry::command("Test", {}, "mnuTest"), MenuEntry::command("Close", {}, "mnuExit")},
-        {});
+    QMenu *menu = buildPopupMenu(MenuKind::Time, &owner, ctx, WindowId::Time, 1075,
+                                 {MenuEntry::submenu("Collections",
+                                                     {MenuEntry::command(
+                                                          "Add All", [&] { ++added; }, "mnuAdd"),
+                                                      MenuEntry::command("Remove All", {}, "mnuRemove")},
+                                                     "mnuCollection"),
+                                  MenuEntry::separator(), MenuEntry::windowsSlot(), MenuEntry::separator(),
+                                  MenuEntry::helpSlot(), MenuEntry::command("Test", {}, "mnuTest"),
+                                  MenuEntry::command("Close", {}, "mnuExit")},
+                                 {});
     EXPECT_EQ(texts(menu), (QStringList{"Collections", "-", "Windows", "-", "Help", "Test", "Close"}));
     findAction(menu, "mnuAdd")->trigger();
     EXPECT_EQ(added, 1);
@@ -289,8 +294,8 @@ TEST(RightClick, RecordsTheControlsTopicThenPopsTheMenuUp)
     window.show();
 
     auto rightClick = [](QWidget *w) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
-                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
     };
     rightClick(list->viewport());
@@ -302,8 +307,8 @@ TEST(RightClick, RecordsTheControlsTopicThenPopsTheMenuUp)
     rightClick(plain);
     EXPECT_EQ(ctx.whatsThisContext, -1);
 
-    QMouseEvent left(QEvent::MouseButtonPress, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)),
-                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent left(QEvent::MouseButtonPress, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(label, &left);
     EXPECT_EQ(ctx.whatsThisContext, -1) << "other buttons are not this handling's";
 }
@@ -340,8 +345,8 @@ TEST(RightClick, KeepTopicLeavesThePreviousValue)
     ctx.whatsThisContext = 1078;
     QWidget window;
     installRightClick(&window, nullptr, ctx, kKeepTopic, {});
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton,
-                      Qt::RightButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(&window, &press);
     EXPECT_EQ(ctx.whatsThisContext, 1078);
 }
@@ -361,8 +366,8 @@ TEST(HelpTopics, AControlGivesItsOwnOrItsNearestParentsTopic)
 
 TEST(Resources, EveryPictureIsCarriedAndDrawnSharpAtTwiceTheScale)
 {
-    for (const char *name : {"orvico", "earth", "ARROWNW", "ARROWNE", "ARROWSE", "ARROWSW", "playbtn",
-                             "pausebtn", "stopbtn", "blackbk"}) {
+    for (const char *name :
+         {"orvico", "earth", "ARROWNW", "ARROWNE", "ARROWSE", "ARROWSW", "playbtn", "pausebtn", "stopbtn", "blackbk"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(resources::has(name));
         const QPixmap one = resources::pixmap(name, QSize(32, 32), 1.0);
@@ -387,8 +392,11 @@ TEST(Resources, CornerArrowsPointToTheirCorners)
 {
     // The arrow's tip sits in its corner: the quarter of the picture holding
     // the corner has the most ink.
-    const struct { const char *name; int qx, qy; } cases[] = {
-        {"ARROWNW", 0, 0}, {"ARROWNE", 1, 0}, {"ARROWSE", 1, 1}, {"ARROWSW", 0, 1}};
+    const struct
+    {
+        const char *name;
+        int qx, qy;
+    } cases[] = {{"ARROWNW", 0, 0}, {"ARROWNE", 1, 0}, {"ARROWSE", 1, 1}, {"ARROWSW", 0, 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QImage img = resources::image(c.name, QSize(64, 64));

@@ -17,9 +17,10 @@ TEST(ReportError, ComposesTheFiveLines)
 
 TEST(HandleMainError, PassesOverSomeNumbersAndBoxesTheRest)
 {
-    struct Case {
+    struct Case
+    {
         int number;
-        const char *title;  // nullptr: no box
+        const char *title; // nullptr: no box
         const char *description;
     } cases[] = {
         {6, nullptr, ""},

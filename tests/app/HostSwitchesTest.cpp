@@ -5,10 +5,11 @@
 
 namespace {
 
-struct Case {
+struct Case
+{
     const char *name;
     QStringList words;
-    QString environment;  // $XSCREENSAVER_WINDOW
+    QString environment; // $XSCREENSAVER_WINDOW
     bool requested;
     quint64 window;
     bool useRoot;
@@ -17,8 +18,7 @@ struct Case {
 };
 
 class HostSwitchesTest : public ::testing::TestWithParam<Case>
-{
-};
+{ };
 
 TEST_P(HostSwitchesTest, ReadsWhatXScreenSaverPasses)
 {

@@ -19,10 +19,11 @@ TEST(Password, StoredFormIsAHashThatMatchesAnyCaseButNoPrefix)
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->startsWith("$argon2id$"));
     EXPECT_FALSE(stored->contains("secret", Qt::CaseInsensitive));
-    EXPECT_NE(ScramblePassword("secret"), stored);  // salted: no table lookup
+    EXPECT_NE(ScramblePassword("secret"), stored); // salted: no table lookup
     SavePassword(*stored);
     EXPECT_EQ(LoadPassword(), *stored);
-    struct Case {
+    struct Case
+    {
         const char *entry;
         bool matches;
     } cases[] = {{"secret", true}, {"SECRET", true}, {"secre", false}, {"secrets", false}, {"", false}};
@@ -42,7 +43,7 @@ TEST(Password, ForeignStoredTextsNeverUnlockNorHang)
 {
     TestEnv env;
     const QString foreign[] = {
-        "SECRET",  // an old same-length scramble
+        "SECRET", // an old same-length scramble
         "$argon2id$v=19$m=4194304,t=4000,p=1$c29tZXNhbHQ$aGFzaA",
         "$argon2id$v=19$m=65536,t=2,p=1$broken",
         QString(500, 'x'),
@@ -60,8 +61,7 @@ TEST(frmSecurity, LaidOutWithTheProgramsTexts)
 {
     frmSecurity dialog;
     EXPECT_EQ(dialog.windowTitle(), QString(" Change Password"));
-    const QString labels[] = {"&New password:", "Con&firm new password:",
-                              "Change password for Windows Screen Saver"};
+    const QString labels[] = {"&New password:", "Con&firm new password:", "Change password for Windows Screen Saver"};
     for (int i = 0; i < 3; ++i) {
         auto *label = dialog.findChild<QLabel *>(QString("FXLabel2(%1)").arg(i));
         ASSERT_NE(label, nullptr);
@@ -83,16 +83,17 @@ TEST(frmSecurity, LaidOutWithTheProgramsTexts)
 
 TEST(frmSecurity, OkStoresOnlyIdenticalEntriesAndAlwaysCloses)
 {
-    struct Case {
+    struct Case
+    {
         const char *first;
         const char *second;
         bool clickOk;
-        const char *stored;  // the password that matches afterwards; "" none
+        const char *stored; // the password that matches afterwards; "" none
     } cases[] = {
         {"Tulip", "Tulip", true, "TULIP"},
-        {"Tulip", "tulip", true, ""},  // letter case counts here
+        {"Tulip", "tulip", true, ""}, // letter case counts here
         {"Tulip", "Tulips", true, ""},
-        {"Tulip", "Tulip", false, ""},  // Cancel
+        {"Tulip", "Tulip", false, ""}, // Cancel
     };
     for (const Case &c : cases) {
         TestEnv env;

@@ -47,7 +47,8 @@ TEST(ReadINI, ProfileFileFollowsTheDefaultsType)
     const QString file = "ORVANE.INI";
     EXPECT_EQ(ReadINI("Settings", "DATABASE", QString(), file), QVariant("/data/ORV.MDB"));
     EXPECT_EQ(ReadINI("Settings", "Missing", QString(), file), QVariant(QString()));
-    struct BoolCase {
+    struct BoolCase
+    {
         const char *key;
         bool expected;
     } bools[] = {{"B1", true}, {"B2", true}, {"B3", true}, {"B4", false}, {"B5", false}, {"B6", true}};
@@ -110,11 +111,10 @@ TEST(SaverSettings, SaveWritesAllKeysAsTextAndLoadsBackTheSameRecord)
     QFile f(env.configDir() + "/orvane/Orvane.ini");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
-    for (const char *line : {"Backgrounds=False", "Music=True", "Effects=False", "Security=True",
-                             "ScreenFrame=False", "Flashing=True", "Frames=False", "BackEffect=113",
-                             "BackSequence=0", "EffectFactor=4", "Marquee=False", "GreyScale=True",
-                             "DisplaySequence=2", "EffectSequence=2", "CornerDisable=3", "Delay=300",
-                             "Playlist=70000", "PlayOrder=1", "PlayOnce=False"})
+    for (const char *line : {"Backgrounds=False", "Music=True", "Effects=False", "Security=True", "ScreenFrame=False",
+                             "Flashing=True", "Frames=False", "BackEffect=113", "BackSequence=0", "EffectFactor=4",
+                             "Marquee=False", "GreyScale=True", "DisplaySequence=2", "EffectSequence=2",
+                             "CornerDisable=3", "Delay=300", "Playlist=70000", "PlayOrder=1", "PlayOnce=False"})
         EXPECT_TRUE(text.contains(QByteArray(line) + '\n')) << line;
 
     SaverSettings loaded;
@@ -135,7 +135,7 @@ TEST(SaverSettings, TextThatDoesNotConvertKeepsTheFieldsValue)
     EXPECT_EQ(atStart.Delay, 0);
     EXPECT_FALSE(atStart.Music);
     EXPECT_EQ(atStart.CornerDisable, 0);
-    EXPECT_EQ(atStart.EffectFactor, 2);  // half to even
+    EXPECT_EQ(atStart.EffectFactor, 2); // half to even
     EXPECT_FALSE(atStart.Backgrounds);
     SaverSettings later = SaverSettings::defaults();
     later.Delay = 90;
@@ -159,16 +159,26 @@ TEST(SaverSettings, GreyScaleAndFlashingDefaultToTheirCurrentValues)
 
 TEST(SaverSettings, Conversions)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         std::optional<bool> b;
         std::optional<qint16> i16;
     } cases[] = {
-        {"True", true, std::nullopt},    {"false", false, std::nullopt}, {"-1", true, -1},
-        {"0", false, 0},                 {" 60 ", true, 60},             {"60.5", true, 60},
-        {"61.5", true, 62},              {"32767", true, 32767},         {"32768", true, std::nullopt},
-        {"-32768", true, -32768},        {"yes", std::nullopt, std::nullopt},
-        {"", std::nullopt, std::nullopt}, {"1e3", true, 1000},           {"nan", std::nullopt, std::nullopt},
+        {"True", true, std::nullopt},
+        {"false", false, std::nullopt},
+        {"-1", true, -1},
+        {"0", false, 0},
+        {" 60 ", true, 60},
+        {"60.5", true, 60},
+        {"61.5", true, 62},
+        {"32767", true, 32767},
+        {"32768", true, std::nullopt},
+        {"-32768", true, -32768},
+        {"yes", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"1e3", true, 1000},
+        {"nan", std::nullopt, std::nullopt},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(SettingToBool(c.text), c.b) << c.text;

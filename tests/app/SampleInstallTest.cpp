@@ -69,8 +69,7 @@ TEST(SampleInstall, FirstStartCopiesTheSampleAndPointsItsPathsAtTheCopy)
               QStringList({data + "/Pictures/a.png", "/usr/share/backgrounds/b.jpg", "",
                            "/usr/share/orvane/sample-other/c.png"}));
     EXPECT_EQ(column(data + "/ORV.MDB", "SELECT FileName FROM Songs"), QStringList({data + "/Music/s.mid"}));
-    EXPECT_EQ(getPrivateProfileString("Settings", "DATABASE", "", env.windowsDir() + "/ORVANE.INI"),
-              data + "/ORV.MDB");
+    EXPECT_EQ(getPrivateProfileString("Settings", "DATABASE", "", env.windowsDir() + "/ORVANE.INI"), data + "/ORV.MDB");
     // The installed copy is left as it was.
     EXPECT_EQ(column(sample + "/ORV.MDB", "SELECT FileName FROM Songs"),
               QStringList({"/usr/share/orvane/sample/Music/s.mid"}));
@@ -97,8 +96,7 @@ TEST(SampleInstall, WhatTheUserHasStaysAsItIs)
     QFile db(data + "/ORV.MDB");
     ASSERT_TRUE(db.open(QIODevice::ReadOnly));
     EXPECT_EQ(db.readAll(), QByteArray("the user's database"));
-    EXPECT_EQ(getPrivateProfileString("Settings", "DATABASE", "", env.windowsDir() + "/ORVANE.INI"),
-              data + "/ORV.MDB");
+    EXPECT_EQ(getPrivateProfileString("Settings", "DATABASE", "", env.windowsDir() + "/ORVANE.INI"), data + "/ORV.MDB");
 }
 
 TEST(SampleInstall, NoSampleWithoutDatabaseOrItsInstalledPlace)

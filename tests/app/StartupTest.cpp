@@ -33,7 +33,8 @@ enum class Mode { End, Password, Config, Show };
 class StartupTest : public ::testing::Test
 {
 protected:
-    StartupTest() : m_cwd(QDir::currentPath())
+    StartupTest()
+        : m_cwd(QDir::currentPath())
     {
         ctx.clock = &clock;
         ctx.random = &random;
@@ -90,15 +91,15 @@ private:
     Mode m_mode = Mode::End;
 };
 
-struct LineCase {
+struct LineCase
+{
     const char *name;
     const char *line;
     Mode mode;
 };
 
 class CommandLineTest : public StartupTest, public ::testing::WithParamInterface<LineCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -114,19 +115,16 @@ TEST_P(CommandLineTest, LettersFirstThenShowOrConfiguration)
     EXPECT_EQ(EndsAtOnce(GetParam().line), GetParam().mode == Mode::End);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CommandLineTest,
-    ::testing::Values(LineCase{"ChangePassword", "/a 1234", Mode::Password},
-                      LineCase{"ShowWithLowerCaseA", "/S a", Mode::Password},
-                      LineCase{"PathWithA", "/S /data", Mode::Password},
-                      LineCase{"Preview", "/p 1234", Mode::End},
-                      LineCase{"ConfigWithWindow", "/c:1234", Mode::Config},
-                      LineCase{"Config", "/C", Mode::Config},
-                      LineCase{"Empty", "", Mode::Config},
-                      LineCase{"Blank", "   ", Mode::Config},
-                      LineCase{"Show", "/S", Mode::Show},
-                      LineCase{"ShowLowerCase", "/s 42", Mode::Show}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest,
+                         ::testing::Values(LineCase{"ChangePassword", "/a 1234", Mode::Password},
+                                           LineCase{"ShowWithLowerCaseA", "/S a", Mode::Password},
+                                           LineCase{"PathWithA", "/S /data", Mode::Password},
+                                           LineCase{"Preview", "/p 1234", Mode::End},
+                                           LineCase{"ConfigWithWindow", "/c:1234", Mode::Config},
+                                           LineCase{"Config", "/C", Mode::Config}, LineCase{"Empty", "", Mode::Config},
+                                           LineCase{"Blank", "   ", Mode::Config}, LineCase{"Show", "/S", Mode::Show},
+                                           LineCase{"ShowLowerCase", "/s 42", Mode::Show}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, ChangePasswordAndPreviewNeedNoDatabase)
 {
@@ -157,7 +155,7 @@ TEST_F(StartupTest, DatabaseComesFromTheStoreThenControlIniThenOrvaneIni)
     writeFile(env.windowsDir() + "/orvane.ini", "[Settings]\nDATABASE=" + inOrvane.toUtf8() + "   \n");
     EXPECT_EQ(run("/c"), Mode::Config);
     EXPECT_EQ(ctx.databaseName, inOrvane);
-    EXPECT_EQ(ReadINI("Settings", "DATABASE", QString()), QVariant(inOrvane));  // written back
+    EXPECT_EQ(ReadINI("Settings", "DATABASE", QString()), QVariant(inOrvane)); // written back
 
     WriteINI("Settings", "DATABASE", "");
     writeFile(env.windowsDir() + "/CONTROL.INI", "[settings]\ndatabase=" + inControl.toUtf8() + "\n");
@@ -174,7 +172,7 @@ TEST_F(StartupTest, AsksUntilAReadableFileIsGiven)
 {
     const QString db = makeDatabase();
     prompter.answer(env.path("nowhere/ORV.MDB"));
-    prompter.answer(env.path("pics"));  // a folder is not a database file
+    prompter.answer(env.path("pics")); // a folder is not a database file
     prompter.answer(db);
     EXPECT_EQ(run(""), Mode::Config);
     ASSERT_EQ(prompter.boxes().size(), 3);
@@ -205,8 +203,9 @@ TEST_F(StartupTest, StoredMissingDatabaseGivesTheErrorBoxAndEnds)
     ASSERT_EQ(prompter.boxes().size(), 1);
     EXPECT_EQ(prompter.boxes()[0].kind, ScriptedPrompter::Kind::Critical);
     EXPECT_EQ(prompter.boxes()[0].title, QString("Unhandled Error"));
-    EXPECT_EQ(prompter.boxes()[0].text, "The database specified;\r\n[" + missing
-                                            + "]\r\nis either missing or invalid.\r\n\r\nUnable to continue");
+    EXPECT_EQ(prompter.boxes()[0].text,
+              "The database specified;\r\n[" + missing
+                  + "]\r\nis either missing or invalid.\r\n\r\nUnable to continue");
 }
 
 TEST_F(StartupTest, AFileThatIsNotOurDatabaseGivesTheErrorBoxAndStaysUnchanged)
@@ -242,7 +241,7 @@ TEST_F(StartupTest, WorkingPathFromTheDatabaseFolderOrAsked)
     EXPECT_EQ(prompter.boxes()[0].title, QString("Error"));
     EXPECT_EQ(prompter.boxes()[0].text, kAskWorkingPath);
     EXPECT_EQ(ctx.workingPath, env.root());
-    EXPECT_EQ(ReadINI("Settings", "PATH", QString()), QVariant(QString()));  // not stored here
+    EXPECT_EQ(ReadINI("Settings", "PATH", QString()), QVariant(QString())); // not stored here
 
     prompter.cancel();
     EXPECT_EQ(run("/c"), Mode::End);
@@ -252,7 +251,7 @@ TEST_F(StartupTest, StoredWorkingPathWinsAndAMissingOneGetsTheErrorBox)
 {
     WriteINI("Settings", "DATABASE", makeDatabase());
     WriteINI("Settings", "PATH", env.path("no/such/folder"));
-    EXPECT_EQ(run("/c"), Mode::Config);  // the start goes on after the box
+    EXPECT_EQ(run("/c"), Mode::Config); // the start goes on after the box
     ASSERT_EQ(prompter.boxes().size(), 1);
     EXPECT_EQ(prompter.boxes()[0].title, QString("Unhandled Error"));
     EXPECT_TRUE(prompter.boxes()[0].text.contains("Error number is 76"));
@@ -319,7 +318,7 @@ TEST_F(StartupTest, ModesWithoutTheirWindowsEndCleanly)
     EXPECT_EQ(m_outcome, EndProgram);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << qPrintable(w->objectName());
-    EXPECT_GE(cursor.count(), 0);  // configuration showed the cursor
+    EXPECT_GE(cursor.count(), 0); // configuration showed the cursor
 }
 
 TEST_F(StartupTest, CornerInTheWayKeepsTheShowFromStarting)
@@ -334,15 +333,15 @@ TEST_F(StartupTest, CornerInTheWayKeepsTheShowFromStarting)
 
 TEST(CheckCorner, TenPercentBoundsAreInclusive)
 {
-    struct Case {
+    struct Case
+    {
         int corner;
         QPoint pos;
         bool blocked;
     } cases[] = {
-        {0, {0, 0}, false},        {1, {192, 108}, true},     {1, {193, 108}, false},
-        {1, {192, 109}, false},    {2, {1728, 0}, true},      {2, {1727, 0}, false},
-        {3, {1919, 1079}, true},   {3, {1728, 972}, true},    {3, {1728, 971}, false},
-        {4, {0, 1079}, true},      {4, {193, 1079}, false},   {5, {0, 0}, false},
+        {0, {0, 0}, false},      {1, {192, 108}, true}, {1, {193, 108}, false},  {1, {192, 109}, false},
+        {2, {1728, 0}, true},    {2, {1727, 0}, false}, {3, {1919, 1079}, true}, {3, {1728, 972}, true},
+        {3, {1728, 971}, false}, {4, {0, 1079}, true},  {4, {193, 1079}, false}, {5, {0, 0}, false},
         {-1, {0, 0}, false},
     };
     FakeCursorControl cursor;
@@ -357,7 +356,7 @@ TEST(CheckCorner, TenPercentBoundsAreInclusive)
     }
     display.setScreens({QRect()});
     ctx.settings.CornerDisable = 1;
-    EXPECT_TRUE(CheckCorner(ctx));  // no screen size: the show stays off
+    EXPECT_TRUE(CheckCorner(ctx)); // no screen size: the show stays off
 }
 
 TEST(StartShow, RemembersTheCursorHidesItAndShowsTheWindow)
@@ -381,7 +380,8 @@ TEST(FileExists, OnlyReadableRegularFiles)
     writeFile(env.path("empty.mdb"), "");
     ASSERT_EQ(mkfifo(env.path("pipe").toLocal8Bit().constData(), 0600), 0);
     QFile::link(env.path("file.mdb"), env.path("link.mdb"));
-    struct Case {
+    struct Case
+    {
         QString path;
         bool exists;
     } cases[] = {
@@ -392,7 +392,7 @@ TEST(FileExists, OnlyReadableRegularFiles)
         {env.path("missing.mdb"), false},
         {env.path("nofolder/file.mdb"), false},
         {env.root(), false},
-        {env.path("pipe"), false},  // opening it would wait for a writer
+        {env.path("pipe"), false}, // opening it would wait for a writer
     };
     for (const Case &c : cases)
         EXPECT_EQ(FileExists(c.path), c.exists) << qPrintable(c.path);
@@ -400,13 +400,19 @@ TEST(FileExists, OnlyReadableRegularFiles)
 
 TEST(WorkingPathOfDatabase, FolderOfAnOrvMdbInAnyCase)
 {
-    struct Case {
+    struct Case
+    {
         const char *db;
         const char *path;
     } cases[] = {
-        {"/pics/ORV.MDB", "/pics"}, {"/pics/orv.Mdb", "/pics"}, {"/a b/c/ORV.MDB", "/a b/c"},
-        {"/pics/SHOW.MDB", ""},     {"/pics/XORV.MDB", ""},      {"ORV.MDB", ""},
-        {"/ORV.MDB", "/"},          {"", ""},
+        {"/pics/ORV.MDB", "/pics"},
+        {"/pics/orv.Mdb", "/pics"},
+        {"/a b/c/ORV.MDB", "/a b/c"},
+        {"/pics/SHOW.MDB", ""},
+        {"/pics/XORV.MDB", ""},
+        {"ORV.MDB", ""},
+        {"/ORV.MDB", "/"},
+        {"", ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(WorkingPathOfDatabase(c.db), QString(c.path)) << c.db;

@@ -18,7 +18,8 @@ namespace {
 class PlacementTest : public ::testing::Test
 {
 protected:
-    PlacementTest() : m_cwd(QDir::currentPath())
+    PlacementTest()
+        : m_cwd(QDir::currentPath())
     {
         window.resize(300, 200);
         QDir(env.root()).mkpath("work");
@@ -44,16 +45,14 @@ private:
 
 TEST_F(PlacementTest, StoredPositionInTwipsOrCentredWhenBothAreZero)
 {
-    struct Case {
+    struct Case
+    {
         const char *x;
         const char *y;
-        std::optional<QPoint> expected;  // none: centred
+        std::optional<QPoint> expected; // none: centred
     } cases[] = {
-        {nullptr, nullptr, std::nullopt},
-        {"0", "0", std::nullopt},
-        {"1500", "3000", QPoint(100, 200)},
-        {"0", "750", QPoint(0, 50)},
-        {"15.0", "0", QPoint(1, 0)},
+        {nullptr, nullptr, std::nullopt}, {"0", "0", std::nullopt},    {"1500", "3000", QPoint(100, 200)},
+        {"0", "750", QPoint(0, 50)},      {"15.0", "0", QPoint(1, 0)},
     };
     for (const Case &c : cases) {
         TestEnv fresh;
@@ -68,7 +67,7 @@ TEST_F(PlacementTest, StoredPositionInTwipsOrCentredWhenBothAreZero)
     WriteINI("frmEdit", "X", "left");
     window.move(7, 7);
     LoadPlacement(&window, "frmEdit", env.path("work"));
-    EXPECT_EQ(window.pos(), QPoint(7, 7));  // a position that does not convert is skipped
+    EXPECT_EQ(window.pos(), QPoint(7, 7)); // a position that does not convert is skipped
 }
 
 TEST_F(PlacementTest, UnloadStoresTwipsAndTheCurrentFolder)
@@ -89,15 +88,16 @@ TEST_F(PlacementTest, UnloadStoresTwipsAndTheCurrentFolder)
 
 TEST_F(PlacementTest, FolderStepPerWindow)
 {
-    struct Case {
+    struct Case
+    {
         const char *window;
-        const char *section;  // where PATH is read and stored back
+        const char *section; // where PATH is read and stored back
         bool storesBack;
         bool failureSkipped;
     } cases[] = {
-        {"frmEdit", "frmEdit", true, true},      {"frmSelect", "frmSelect", true, true},
+        {"frmEdit", "frmEdit", true, true},       {"frmSelect", "frmSelect", true, true},
         {"frmMarquee", "frmMarquee", true, true}, {"frmBack", "frmBack", true, true},
-        {"frmORV95", "Settings", true, true},    {"frmPlay", "frmPlay", false, true},
+        {"frmORV95", "Settings", true, true},     {"frmPlay", "frmPlay", false, true},
         {"frmTime", "frmTIME", false, false},
     };
     for (const Case &c : cases) {
@@ -128,7 +128,8 @@ TEST(Twips, FifteenPerPixel)
 
 TEST(frmSplash, ShowsVersionAndTextsCentred)
 {
-    struct Case {
+    struct Case
+    {
         int major, minor, revision;
         const char *text;
     } cases[] = {{2, 0, 3, "2.0.3"}, {2, 0, 0, "2.0"}, {1, 10, -1, "1.10"}, {10, 2, 12, "10.2.12"}};
@@ -136,8 +137,13 @@ TEST(frmSplash, ShowsVersionAndTextsCentred)
         EXPECT_EQ(VersionNumberText(c.major, c.minor, c.revision), QString(c.text));
 
     frmSplash splash;
-    const char *const texts[] = {nullptr, "Presents ...", "Orvane", "Version 2.0.3", nullptr,
-                                 "32-Bit Screen Saver, for Windows '95,", "Windows NT 3.51, and above"};
+    const char *const texts[] = {nullptr,
+                                 "Presents ...",
+                                 "Orvane",
+                                 "Version 2.0.3",
+                                 nullptr,
+                                 "32-Bit Screen Saver, for Windows '95,",
+                                 "Windows NT 3.51, and above"};
     for (int i = 0; i < 7; ++i) {
         auto *label = splash.findChild<QLabel *>(QString("fxMisc(%1)").arg(i));
         ASSERT_NE(label, nullptr);

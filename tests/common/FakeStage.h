@@ -17,7 +17,7 @@ public:
     int marqueeHeight() const override { return marquee; }
     int screenFrame() const override { return frame; }
     bool isShown() const override { return shown; }
-    void raiseShow() override {}
+    void raiseShow() override { }
     void stackBackground(bool toBack) override { log << (toBack ? "stack:back" : "stack:front"); }
     void setEffect(slide::Layer layer, int effect) override
     {
@@ -78,7 +78,11 @@ class FakePictures : public slide::PictureSource
 public:
     quint64 requestFile(const QString &path, QSize) override { return queue(path); }
     quint64 requestBytes(const QByteArray &bytes, QSize) override { return queue(QString::fromLatin1(bytes)); }
-    void cancel(quint64 id) override { cancelled.append(id); std::erase_if(pending, [&](auto &p) { return p.first == id; }); }
+    void cancel(quint64 id) override
+    {
+        cancelled.append(id);
+        std::erase_if(pending, [&](auto &p) { return p.first == id; });
+    }
 
     bool finishOne()
     {
@@ -113,9 +117,17 @@ class FakeSound : public SoundControl
 public:
     void setKind(int k) override { m_kind = k; }
     int kind() const override { return m_kind; }
-    void setFileName(const QString &f) override { m_file = f; played << f; }
+    void setFileName(const QString &f) override
+    {
+        m_file = f;
+        played << f;
+    }
     QString fileName() const override { return m_file; }
-    void setCommand(int c) override { if (c == Close) ++closes; }
+    void setCommand(int c) override
+    {
+        if (c == Close)
+            ++closes;
+    }
     bool isPlaying() const override { return false; }
 
     QStringList played;

@@ -10,15 +10,18 @@
 #include <QPair>
 
 namespace {
-const char *const kVars[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "ORVANE_WINDIR", "TMPDIR"};
+const char *const kVars[]
+    = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "ORVANE_WINDIR", "TMPDIR"};
 }
 
-struct TestEnv::Saved {
+struct TestEnv::Saved
+{
     QList<QPair<QByteArray, QByteArray>> values;
     QList<QByteArray> unset;
 };
 
-TestEnv::TestEnv() : m_saved(std::make_unique<Saved>())
+TestEnv::TestEnv()
+    : m_saved(std::make_unique<Saved>())
 {
     for (const char *v : kVars) {
         if (qEnvironmentVariableIsSet(v))
@@ -44,9 +47,18 @@ TestEnv::~TestEnv()
         qunsetenv(v.constData());
 }
 
-QString TestEnv::configDir() const { return m_dir.filePath("config"); }
-QString TestEnv::dataDir() const { return m_dir.filePath("data"); }
-QString TestEnv::windowsDir() const { return m_dir.filePath("windows"); }
+QString TestEnv::configDir() const
+{
+    return m_dir.filePath("config");
+}
+QString TestEnv::dataDir() const
+{
+    return m_dir.filePath("data");
+}
+QString TestEnv::windowsDir() const
+{
+    return m_dir.filePath("windows");
+}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -18,9 +18,9 @@ public:
     ~TestEnv();
 
     QString root() const { return m_dir.path(); }
-    QString configDir() const;   // $XDG_CONFIG_HOME
-    QString dataDir() const;     // $XDG_DATA_HOME
-    QString windowsDir() const;  // $ORVANE_WINDIR
+    QString configDir() const;  // $XDG_CONFIG_HOME
+    QString dataDir() const;    // $XDG_DATA_HOME
+    QString windowsDir() const; // $ORVANE_WINDIR
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
 
 private:

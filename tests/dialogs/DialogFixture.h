@@ -19,7 +19,8 @@
 
 #include <memory>
 
-struct HelpCall {
+struct HelpCall
+{
     config::HelpWindow window;
     int command;
     QVariant data;
@@ -98,7 +99,7 @@ protected:
         return *dialog;
     }
 
-    template <typename W>
+    template<typename W>
     W *control(const char *name)
     {
         W *w = dialog->findChild<W *>(QLatin1String(name));

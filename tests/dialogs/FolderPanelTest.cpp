@@ -22,14 +22,25 @@ namespace {
 class ActivatingPrompter final : public Prompter
 {
 public:
-    ActivatingPrompter(Prompter &inner, std::function<void()> meanwhile) : m_inner(inner), m_meanwhile(std::move(meanwhile)) {}
+    ActivatingPrompter(Prompter &inner, std::function<void()> meanwhile)
+        : m_inner(inner)
+        , m_meanwhile(std::move(meanwhile))
+    { }
     std::optional<QString> inputBox(const QString &t, const QString &p, const QString &d, bool pw) override
     {
         m_meanwhile();
         return m_inner.inputBox(t, p, d, pw);
     }
-    void criticalBox(const QString &t, const QString &x) override { m_meanwhile(); m_inner.criticalBox(t, x); }
-    void infoBox(const QString &t, const QString &x) override { m_meanwhile(); m_inner.infoBox(t, x); }
+    void criticalBox(const QString &t, const QString &x) override
+    {
+        m_meanwhile();
+        m_inner.criticalBox(t, x);
+    }
+    void infoBox(const QString &t, const QString &x) override
+    {
+        m_meanwhile();
+        m_inner.infoBox(t, x);
+    }
     bool yesNoBox(const QString &t, const QString &x) override
     {
         m_meanwhile();
@@ -73,10 +84,7 @@ protected:
         control<QPushButton>("cmdAddFolder")->click();
     }
 
-    static bool waitIdle(QSignalSpy &idle)
-    {
-        return !folders::Indexing::shared().isBusy() || idle.wait(30000);
-    }
+    static bool waitIdle(QSignalSpy &idle) { return !folders::Indexing::shared().isBusy() || idle.wait(30000); }
 
     QString root;
     QByteArray jpeg;
@@ -139,7 +147,8 @@ TEST_F(FolderDialogTest, RemoveFolderTakesTheCollectionNotThePhotos)
     QCoreApplication::processEvents();
     EXPECT_EQ(prompter.boxes().last().title, QStringLiteral("Remove Folder"));
     EXPECT_EQ(column("SELECT COUNT(*) FROM Images WHERE Collection = 70000"), QStringList{QStringLiteral("0")});
-    EXPECT_EQ(column("SELECT Name FROM Collections"), (QStringList{QStringLiteral("Landscapes"), QStringLiteral("Patterns")}));
+    EXPECT_EQ(column("SELECT Name FROM Collections"),
+              (QStringList{QStringLiteral("Landscapes"), QStringLiteral("Patterns")}));
     EXPECT_EQ(QDir(root + QStringLiteral("/Crete")).entryList(QDir::Files).size(), 20);
 
     dialog->collections->setBoundValue(QStringLiteral("1"));

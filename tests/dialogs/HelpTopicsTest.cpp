@@ -18,7 +18,8 @@ namespace {
 // One control of the dialog: the tab it stands on; what F1 shows when it
 // has the focus (0: it never takes the focus); what a right click records;
 // the window "What's This ?" shows that topic in.
-struct TopicCase {
+struct TopicCase
+{
     const char *name;
     int tab;
     int f1;
@@ -32,36 +33,64 @@ void PrintTo(const TopicCase &c, std::ostream *os)
 }
 
 const TopicCase kCases[] = {
-    {"chkOptions(0)", 0, 1001, 1001},     {"chkOptions(1)", 0, 1002, 1002},
-    {"cmdEditCollection", 0, 1003, 1003}, {"dblCollections", 0, 1004, 1004},
-    {"SSFrame1", 0, 0, 1001},             {"lblMisc(2)", 0, 0, 2004},
-    {"btnCorner(1)", 0, 2004, 2004},      {"btnCorner(2)", 0, 2004, 2004},
-    {"btnCorner(3)", 0, 2004, 2004},      {"btnCorner(4)", 0, 2004, 2004},
+    {"chkOptions(0)", 0, 1001, 1001},
+    {"chkOptions(1)", 0, 1002, 1002},
+    {"cmdEditCollection", 0, 1003, 1003},
+    {"dblCollections", 0, 1004, 1004},
+    {"SSFrame1", 0, 0, 1001},
+    {"lblMisc(2)", 0, 0, 2004},
+    {"btnCorner(1)", 0, 2004, 2004},
+    {"btnCorner(2)", 0, 2004, 2004},
+    {"btnCorner(3)", 0, 2004, 2004},
+    {"btnCorner(4)", 0, 2004, 2004},
     {"tabGeneral", 0, 0, 2003, HelpWindow::Main},
-    {"lblMisc(0)", 1, 0, 1011},           {"txtDelay", 1, 1011, 1011},
-    {"lblMisc(1)", 1, 0, 1011},           {"SSFrame2", 1, 0, 1006},
-    {"chkDisplay(0)", 1, 1006, 1006},     {"chkDisplay(1)", 1, 1007, 1007},
-    {"chkDisplay(2)", 1, 1008, 1008},     {"chkDisplay(3)", 1, 1009, 1009},
-    {"SSFrame3", 1, 0, 1010},             {"optSequence(0)", 1, 1010, 1010},
-    {"optSequence(1)", 1, 1010, 1010},    {"optSequence(2)", 1, 1010, 1010},
-    {"cmdEditSequence", 1, 1010, 1010},   {"tabDisplay", 1, 0, 2005, HelpWindow::Main},
-    {"SSFrame4", 2, 0, 1012},             {"cbBackEffect", 2, 1012, 1012},
-    {"optBackEffect(0)", 2, 1012, 1012},  {"optBackEffect(1)", 2, 1013, 1013},
-    {"SSFrame5", 2, 0, 1015},             {"optImageEffect(0)", 2, 1016, 1016},
-    {"optImageEffect(1)", 2, 1015, 1015}, {"optImageEffect(2)", 2, 1014, 1014},
-    {"cmdEditEffects", 2, 1015, 1015},    {"SSPanel1", 2, 0, 1017},
-    {"FXLabel1", 2, 0, 1017},             {"hsbSpeed", 2, 1017, 1017},
-    {"FXLabel2", 2, 0, 1017},             {"chkFLASHING", 2, 5005, 5005},
+    {"lblMisc(0)", 1, 0, 1011},
+    {"txtDelay", 1, 1011, 1011},
+    {"lblMisc(1)", 1, 0, 1011},
+    {"SSFrame2", 1, 0, 1006},
+    {"chkDisplay(0)", 1, 1006, 1006},
+    {"chkDisplay(1)", 1, 1007, 1007},
+    {"chkDisplay(2)", 1, 1008, 1008},
+    {"chkDisplay(3)", 1, 1009, 1009},
+    {"SSFrame3", 1, 0, 1010},
+    {"optSequence(0)", 1, 1010, 1010},
+    {"optSequence(1)", 1, 1010, 1010},
+    {"optSequence(2)", 1, 1010, 1010},
+    {"cmdEditSequence", 1, 1010, 1010},
+    {"tabDisplay", 1, 0, 2005, HelpWindow::Main},
+    {"SSFrame4", 2, 0, 1012},
+    {"cbBackEffect", 2, 1012, 1012},
+    {"optBackEffect(0)", 2, 1012, 1012},
+    {"optBackEffect(1)", 2, 1013, 1013},
+    {"SSFrame5", 2, 0, 1015},
+    {"optImageEffect(0)", 2, 1016, 1016},
+    {"optImageEffect(1)", 2, 1015, 1015},
+    {"optImageEffect(2)", 2, 1014, 1014},
+    {"cmdEditEffects", 2, 1015, 1015},
+    {"SSPanel1", 2, 0, 1017},
+    {"FXLabel1", 2, 0, 1017},
+    {"hsbSpeed", 2, 1017, 1017},
+    {"FXLabel2", 2, 0, 1017},
+    {"chkFLASHING", 2, 5005, 5005},
     {"tabEffects", 2, 0, 2006, HelpWindow::Main},
-    {"SSFrame6", 3, 0, 1018},             {"dbcPlaylist", 3, 1018, 1018},
-    {"cmdEditPlaylist", 3, 1019, 1019},   {"SSFrame7", 3, 0, 1020},
-    {"optPlayOrder(0)", 3, 1020, 1020},   {"optPlayOrder(1)", 3, 1020, 1020},
-    {"chkLoop", 3, 1021, 1021},           {"tabMusic", 3, 0, 2007, HelpWindow::Main},
-    {"lblMisc(3)", 4, 0, 2008, HelpWindow::Main}, {"lblMisc(4)", 4, 0, 2008, HelpWindow::Main},
-    {"lblMisc(5)", 4, 0, 2008, HelpWindow::Main}, {"cmdSystem", 4, 1022, 1022},
-    {"cmdThemePack", 4, 1023, 1023},      {"cmdWeb", 4, 1025, 1025},
-    {"cmdTest", 0, 2009, 2009},           {"cmdHelp", 0, 2009, 2009},
-    {"cmdReset", 0, 2009, 2009},          {"cmdApply", 0, 2009, 2009},
+    {"SSFrame6", 3, 0, 1018},
+    {"dbcPlaylist", 3, 1018, 1018},
+    {"cmdEditPlaylist", 3, 1019, 1019},
+    {"SSFrame7", 3, 0, 1020},
+    {"optPlayOrder(0)", 3, 1020, 1020},
+    {"optPlayOrder(1)", 3, 1020, 1020},
+    {"chkLoop", 3, 1021, 1021},
+    {"tabMusic", 3, 0, 2007, HelpWindow::Main},
+    {"lblMisc(3)", 4, 0, 2008, HelpWindow::Main},
+    {"lblMisc(4)", 4, 0, 2008, HelpWindow::Main},
+    {"lblMisc(5)", 4, 0, 2008, HelpWindow::Main},
+    {"cmdSystem", 4, 1022, 1022},
+    {"cmdThemePack", 4, 1023, 1023},
+    {"cmdWeb", 4, 1025, 1025},
+    {"cmdTest", 0, 2009, 2009},
+    {"cmdHelp", 0, 2009, 2009},
+    {"cmdReset", 0, 2009, 2009},
+    {"cmdApply", 0, 2009, 2009},
     {"cmdExit", 0, 2009, 2009},
 };
 
@@ -132,8 +161,7 @@ static std::vector<TopicCase> focusable()
 }
 
 class F1TopicTest : public HelpTopicTest
-{
-};
+{ };
 
 TEST_P(F1TopicTest, F1OnTheFocusedControlShowsItsTopic)
 {

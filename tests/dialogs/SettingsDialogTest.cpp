@@ -105,8 +105,12 @@ TEST_F(DialogTest, ResetThenApplyStoresEveryFieldAsItWas)
 
 TEST_F(DialogTest, CornerButtonsFollowTheStoredCornerAndApplyStoresTheFirstOneDown)
 {
-    const struct { int stored; int down; const char *applied; } cases[] = {
-        {7, 1, "1"}, {0, 0, "0"}, {-2, 0, "0"}, {3, 3, "3"}, {1, 1, "1"}};
+    const struct
+    {
+        int stored;
+        int down;
+        const char *applied;
+    } cases[] = {{7, 1, "1"}, {0, 0, "0"}, {-2, 0, "0"}, {3, 3, "3"}, {1, 1, "1"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
         WriteINI(QStringLiteral("Settings"), QStringLiteral("CornerDisable"), c.stored);
@@ -120,10 +124,21 @@ TEST_F(DialogTest, CornerButtonsFollowTheStoredCornerAndApplyStoresTheFirstOneDo
 
 TEST_F(DialogTest, DelayBoundsOnLeavingTheBoxChangeDelayBeforeApply)
 {
-    const struct { const char *typed; const char *shown; qint16 delay; } cases[] = {
-        {"10", "30", 30}, {"1000", "300", 300}, {"letters", "30", 30}, {"", "30", 30},
-        {"99999999999", "300", 300}, {"nan", "30", 30}, {"45", "45", 45}, {"30", "30", 30},
-        {"300", "300", 300}, {"45.5", "45.5", 46}};
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+        qint16 delay;
+    } cases[] = {{"10", "30", 30},
+                 {"1000", "300", 300},
+                 {"letters", "30", 30},
+                 {"", "30", 30},
+                 {"99999999999", "300", 300},
+                 {"nan", "30", 30},
+                 {"45", "45", 45},
+                 {"30", "30", 30},
+                 {"300", "300", 300},
+                 {"45.5", "45.5", 46}};
     WriteINI(QStringLiteral("Settings"), QStringLiteral("Delay"), 60);
     open();
     QLineEdit *delay = control<QLineEdit>("txtDelay");
@@ -349,7 +364,7 @@ TEST_F(DialogTest, WebPageOpensThroughTheDesktopOrSaysWhatWentWrong)
     EXPECT_TRUE(opened.isEmpty());
 
     writeFile(env.path("work/web/Orvane.htm"), "<html></html>");
-    prompter.choose(true);  // Help
+    prompter.choose(true); // Help
     dialog->OpenWebPage();
     ASSERT_EQ(prompter.boxes().size(), 2);
     EXPECT_EQ(prompter.boxes()[1].text, "You do not have a browser associated with HTML files\r\rPress [F1] for Help");
@@ -368,31 +383,64 @@ TEST_F(DialogTest, WebPageOpensThroughTheDesktopOrSaysWhatWentWrong)
 TEST_F(DialogTest, EveryControlTheTableNamesExistsWithItsCaption)
 {
     open();
-    const struct { const char *name; const char *text; } captions[] = {
-        {"cmdEditCollection", "Edit Collection ..."}, {"chkOptions(0)", " Effects"}, {"chkOptions(1)", " Music"},
-        {"lblMisc(2)", "Corner Disable"}, {"lblMisc(0)", "Wait"}, {"lblMisc(1)", "Seconds Between Pictures"},
-        {"chkDisplay(0)", " Backgrounds"}, {"chkDisplay(1)", " Marquee"}, {"chkDisplay(2)", "Image Frames"},
-        {"chkDisplay(3)", "Screen Frame"}, {"optSequence(0)", " In Order"}, {"optSequence(1)", " Random"},
-        {"optSequence(2)", " Custom"}, {"cmdEditSequence", "Edit ..."}, {"optBackEffect(0)", " Selected"},
-        {"optBackEffect(1)", " Random"}, {"optImageEffect(0)", " Random"}, {"optImageEffect(1)", " Custom"},
-        {"optImageEffect(2)", "Same as Background"}, {"cmdEditEffects", "Edit ..."}, {"FXLabel1", "Slow"},
-        {"FXLabel2", "Fast"}, {"chkFLASHING", "   Use Dithering"}, {"cmdEditPlaylist", "Edit ..."},
-        {"optPlayOrder(0)", " Random"}, {"optPlayOrder(1)", " In Order"}, {"chkLoop", "Play only one time"},
-        {"lblMisc(3)", "Orvane Version 2.0"}, {"lblMisc(4)", "32 bit version for Windows 95"},
-        {"cmdSystem", "System Info"}, {"cmdThemePack", "Theme Packs"}, {"cmdWeb", "Visit us on the Web"},
-        {"cmdTest", "&Test"}, {"cmdHelp", "&Help"}, {"cmdReset", "&Reset"}, {"cmdApply", "&Apply"},
-        {"cmdExit", "E&xit"}};
+    const struct
+    {
+        const char *name;
+        const char *text;
+    } captions[] = {{"cmdEditCollection", "Edit Collection ..."},
+                    {"chkOptions(0)", " Effects"},
+                    {"chkOptions(1)", " Music"},
+                    {"lblMisc(2)", "Corner Disable"},
+                    {"lblMisc(0)", "Wait"},
+                    {"lblMisc(1)", "Seconds Between Pictures"},
+                    {"chkDisplay(0)", " Backgrounds"},
+                    {"chkDisplay(1)", " Marquee"},
+                    {"chkDisplay(2)", "Image Frames"},
+                    {"chkDisplay(3)", "Screen Frame"},
+                    {"optSequence(0)", " In Order"},
+                    {"optSequence(1)", " Random"},
+                    {"optSequence(2)", " Custom"},
+                    {"cmdEditSequence", "Edit ..."},
+                    {"optBackEffect(0)", " Selected"},
+                    {"optBackEffect(1)", " Random"},
+                    {"optImageEffect(0)", " Random"},
+                    {"optImageEffect(1)", " Custom"},
+                    {"optImageEffect(2)", "Same as Background"},
+                    {"cmdEditEffects", "Edit ..."},
+                    {"FXLabel1", "Slow"},
+                    {"FXLabel2", "Fast"},
+                    {"chkFLASHING", "   Use Dithering"},
+                    {"cmdEditPlaylist", "Edit ..."},
+                    {"optPlayOrder(0)", " Random"},
+                    {"optPlayOrder(1)", " In Order"},
+                    {"chkLoop", "Play only one time"},
+                    {"lblMisc(3)", "Orvane Version 2.0"},
+                    {"lblMisc(4)", "32 bit version for Windows 95"},
+                    {"cmdSystem", "System Info"},
+                    {"cmdThemePack", "Theme Packs"},
+                    {"cmdWeb", "Visit us on the Web"},
+                    {"cmdTest", "&Test"},
+                    {"cmdHelp", "&Help"},
+                    {"cmdReset", "&Reset"},
+                    {"cmdApply", "&Apply"},
+                    {"cmdExit", "E&xit"}};
     for (const auto &c : captions) {
         QObject *o = dialog->findChild<QObject *>(QLatin1String(c.name));
         ASSERT_NE(o, nullptr) << c.name;
         EXPECT_EQ(o->property("text").toString(), QLatin1String(c.text)) << c.name;
     }
-    const struct { const char *name; const char *title; } frames[] = {
-        {"SSFrame1", "Options"}, {"SSFrame2", "Options"}, {"SSFrame3", "Sequence"}, {"SSFrame4", "Background Effects"},
-        {"SSFrame5", "Image Effects"}, {"SSPanel1", "Speed"}, {"SSFrame6", "Select Playlist"}, {"SSFrame7", "Play Order"}};
+    const struct
+    {
+        const char *name;
+        const char *title;
+    } frames[] = {{"SSFrame1", "Options"},         {"SSFrame2", "Options"},
+                  {"SSFrame3", "Sequence"},        {"SSFrame4", "Background Effects"},
+                  {"SSFrame5", "Image Effects"},   {"SSPanel1", "Speed"},
+                  {"SSFrame6", "Select Playlist"}, {"SSFrame7", "Play Order"}};
     for (const auto &f : frames)
         EXPECT_EQ(dialog->findChild<QObject *>(QLatin1String(f.name))->property("title").toString(),
-                  QLatin1String(f.title)) << f.name;
+                  QLatin1String(f.title))
+            << f.name;
     QTabWidget *tabs = control<QTabWidget>("tabORV95");
     QStringList tabTexts;
     for (int i = 0; i < tabs->count(); ++i)
@@ -410,13 +458,16 @@ TEST_F(DialogTest, EveryControlTheTableNamesExistsWithItsCaption)
 // dialog says so once per user, and never on X11 or with the flag off.
 TEST_F(DialogTest, TheWaylandLockNoticeComesOnceAndOnlyWhereItIsTrue)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         bool wayland;
         bool flag;
         int boxes;
-    } cases[] = {{"X11, flag on", false, true, 0}, {"Wayland, flag off", true, false, 0},
-                 {"Wayland, flag on", true, true, 1}, {"Wayland, flag on, again", true, true, 0}};
+    } cases[] = {{"X11, flag on", false, true, 0},
+                 {"Wayland, flag off", true, false, 0},
+                 {"Wayland, flag on", true, true, 1},
+                 {"Wayland, flag on, again", true, true, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(Paths::desktopFlagsFile(), c.flag ? "[Desktop]\nScreenSaveUsePassword=1\n" : "");

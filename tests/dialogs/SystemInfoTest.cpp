@@ -20,7 +20,11 @@ namespace {
 class CLocale
 {
 public:
-    CLocale() : m_saved(QLocale()) { QLocale::setDefault(QLocale::c()); }
+    CLocale()
+        : m_saved(QLocale())
+    {
+        QLocale::setDefault(QLocale::c());
+    }
     ~CLocale() { QLocale::setDefault(m_saved); }
 
 private:
@@ -32,12 +36,26 @@ private:
 TEST(FormatSize, BytesKilobytesAndMegabytes)
 {
     CLocale c;
-    const struct { qint64 n; const char *text; } cases[] = {
-        {0, ""},         {-1, ""},           {1, "1"},          {256, "256"},
-        {1000, "1,000"}, {1024, "1,024"},    {1025, "1K"},      {65536, "64K"},
-        {655360, "640K"}, {1048576, "1,024K"}, {1048577, "1M"}, {16777216, "16M"},
-        {1572864, "2M"}, {qint64(3) << 30, "3,072M"}, {qint64(1) << 32, "4,096M"},
-        {qint64(5) << 40, "5,242,880M"}};
+    const struct
+    {
+        qint64 n;
+        const char *text;
+    } cases[] = {{0, ""},
+                 {-1, ""},
+                 {1, "1"},
+                 {256, "256"},
+                 {1000, "1,000"},
+                 {1024, "1,024"},
+                 {1025, "1K"},
+                 {65536, "64K"},
+                 {655360, "640K"},
+                 {1048576, "1,024K"},
+                 {1048577, "1M"},
+                 {16777216, "16M"},
+                 {1572864, "2M"},
+                 {qint64(3) << 30, "3,072M"},
+                 {qint64(1) << 32, "4,096M"},
+                 {qint64(5) << 40, "5,242,880M"}};
     for (const auto &c2 : cases)
         EXPECT_EQ(FormatSize(c2.n), QLatin1String(c2.text)) << c2.n;
 }
@@ -65,16 +83,48 @@ TEST(SystemReport, LinesInOrderWithTheirLabels)
     f.tempDir = "/tmp/";
     f.volumes = {{"/", qint64(3) << 30}, {"/full", 0}};
     f.environment = {"HOME=/home/u", "LANG=C", "", "HIDDEN=1"};
-    const QString expected = QStringList{
-        "Platform", "\tDebian GNU/Linux 12 (bookworm), Linux 6.1.0", "Mouse", "\tPresent -Yes", "\tButtons -3",
-        "\tButtonsSwapped - No", "Screen/Color Resolution", "\tPixels - 1920x1080", "\tBits - 8", "\tColors - 256",
-        "Orvane Version", "\t2.0.3", "Memory", "  Physical", "\tTotal - 16M", "\tAvail - 640K", "  Virtual",
-        "\tTotal - 6,144M", "\tAvail - ", "  PageSys", "\tTotal - ", "\tAvail - ", "Current Directory", "\t/home/u",
-        "Working Directory", "\t/data", "System Directory", "\t/usr/bin", "Windows Directory", "\t/w",
-        "Temp Directory", "\t/tmp/", "Drives", "\t/: \t3,072M", "\t/full: \t", "Environment",
-        "\t(the values of variables whose names speak of secrets - token, secret, password, passwd, key, "
-        "credential, auth, cookie, session - are hidden)",
-        "\tHOME=/home/u", "\tLANG=C"}.join("\r\n");
+    const QString expected
+        = QStringList{"Platform",
+                      "\tDebian GNU/Linux 12 (bookworm), Linux 6.1.0",
+                      "Mouse",
+                      "\tPresent -Yes",
+                      "\tButtons -3",
+                      "\tButtonsSwapped - No",
+                      "Screen/Color Resolution",
+                      "\tPixels - 1920x1080",
+                      "\tBits - 8",
+                      "\tColors - 256",
+                      "Orvane Version",
+                      "\t2.0.3",
+                      "Memory",
+                      "  Physical",
+                      "\tTotal - 16M",
+                      "\tAvail - 640K",
+                      "  Virtual",
+                      "\tTotal - 6,144M",
+                      "\tAvail - ",
+                      "  PageSys",
+                      "\tTotal - ",
+                      "\tAvail - ",
+                      "Current Directory",
+                      "\t/home/u",
+                      "Working Directory",
+                      "\t/data",
+                      "System Directory",
+                      "\t/usr/bin",
+                      "Windows Directory",
+                      "\t/w",
+                      "Temp Directory",
+                      "\t/tmp/",
+                      "Drives",
+                      "\t/: \t3,072M",
+                      "\t/full: \t",
+                      "Environment",
+                      "\t(the values of variables whose names speak of secrets - token, secret, password, passwd, key, "
+                      "credential, auth, cookie, session - are hidden)",
+                      "\tHOME=/home/u",
+                      "\tLANG=C"}
+              .join("\r\n");
     EXPECT_EQ(sysinfo::Report(f), expected);
 }
 
@@ -82,7 +132,8 @@ TEST(SystemReport, LinesInOrderWithTheirLabels)
 // whose name speaks of one keeps its name and loses its value.
 TEST(SystemReport, SecretsShowTheirNameOnly)
 {
-    const struct {
+    const struct
+    {
         const char *entry;
         const char *shown;
     } cases[] = {

@@ -77,7 +77,10 @@ protected:
         return out;
     }
 
-    void photo(const QString &relative, QColor colour = Qt::darkGreen) { writeFile(root + u'/' + relative, jpegBytes(colour)); }
+    void photo(const QString &relative, QColor colour = Qt::darkGreen)
+    {
+        writeFile(root + u'/' + relative, jpegBytes(colour));
+    }
 
     folders::FolderRow addRoot(bool subfolders = true)
     {

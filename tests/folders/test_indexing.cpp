@@ -39,7 +39,7 @@ TEST_F(FolderTest, IndexingRunsBesideTheCaller)
     QSignalSpy idle(&indexing, &folders::Indexing::idle);
     QList<Qt::HANDLE> progressThreads;
     QObject::connect(&indexing, &folders::Indexing::progress, &indexing,
-            [&](qint64, int, qint64) { progressThreads << QThread::currentThreadId(); });
+                     [&](qint64, int, qint64) { progressThreads << QThread::currentThreadId(); });
     indexing.indexAll(db);
     EXPECT_TRUE(indexing.isBusy());
     ASSERT_TRUE(waitFor(idle));

@@ -6,13 +6,17 @@
 
 namespace {
 
-struct MetaCase {
+struct MetaCase
+{
     const char *name;
     QStringList tags; // written with exiftool
     QString title, artist, model;
 };
 
-void PrintTo(const MetaCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const MetaCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // The caption parts as the indexer stores them, from what each format says.
 // Texts are not ASCII, so every decoding step is seen.
@@ -20,36 +24,47 @@ const MetaCase kCases[] = {
     {"xmp",
      {QString::fromUtf8("-XMP-dc:Title=  Sjöbod at dawn – Ωμέγα  "), QString::fromUtf8("-XMP-dc:Creator=Zoë Ångström"),
       QString::fromUtf8("-XMP-iptcExt:PersonInImage=Łukasz"), QStringLiteral("-XMP-iptcExt:PersonInImage=Ana")},
-     QString::fromUtf8("Sjöbod at dawn – Ωμέγα"), QString::fromUtf8("Zoë Ångström"), QString::fromUtf8("Łukasz, Ana")},
+     QString::fromUtf8("Sjöbod at dawn – Ωμέγα"),
+     QString::fromUtf8("Zoë Ångström"),
+     QString::fromUtf8("Łukasz, Ana")},
     {"iptc_utf8",
      {QStringLiteral("-charset"), QStringLiteral("iptc=UTF8"), QStringLiteral("-IPTC:CodedCharacterSet=UTF8"),
       QString::fromUtf8("-IPTC:ObjectName=Fjällen i snö"), QString::fromUtf8("-IPTC:By-line=Jürgen Weiß")},
-     QString::fromUtf8("Fjällen i snö"), QString::fromUtf8("Jürgen Weiß"), {}},
+     QString::fromUtf8("Fjällen i snö"),
+     QString::fromUtf8("Jürgen Weiß"),
+     {}},
     {"iptc_latin1",
      {QStringLiteral("-charset"), QStringLiteral("iptc=Latin"), QString::fromUtf8("-IPTC:ObjectName=Côte d'Azur"),
       QString::fromUtf8("-IPTC:By-line=Renée")},
-     QString::fromUtf8("Côte d'Azur"), QString::fromUtf8("Renée"), {}},
+     QString::fromUtf8("Côte d'Azur"),
+     QString::fromUtf8("Renée"),
+     {}},
     {"exif",
      {QString::fromUtf8("-EXIF:ImageDescription=Café ☕"), QString::fromUtf8("-EXIF:Artist=Søren")},
-     QString::fromUtf8("Café ☕"), QString::fromUtf8("Søren"), {}},
+     QString::fromUtf8("Café ☕"),
+     QString::fromUtf8("Søren"),
+     {}},
     // Every format set: XMP's title, EXIF's artist win.
     {"all",
      {QStringLiteral("-XMP-dc:Title=From XMP"), QStringLiteral("-IPTC:ObjectName=From IPTC"),
       QStringLiteral("-EXIF:ImageDescription=From EXIF"), QStringLiteral("-EXIF:Artist=Exif Artist"),
       QStringLiteral("-XMP-dc:Creator=Xmp Creator")},
-     QStringLiteral("From XMP"), QStringLiteral("Exif Artist"), {}},
+     QStringLiteral("From XMP"),
+     QStringLiteral("Exif Artist"),
+     {}},
     // Longer than the fields: cut to 80, 50 and 50 characters.
     {"long",
      {QStringLiteral("-XMP-dc:Title=") + QString(100, u'é'), QStringLiteral("-XMP-dc:Creator=") + QString(70, u'ß'),
       QStringLiteral("-XMP-iptcExt:PersonInImage=") + QString(60, u'ø')},
-     QString(80, u'é'), QString(50, u'ß'), QString(50, u'ø')},
+     QString(80, u'é'),
+     QString(50, u'ß'),
+     QString(50, u'ø')},
     // A photo that says nothing is called after its album.
     {"nothing", {}, QStringLiteral("Album"), {}, {}},
 };
 
 class MetadataTest : public FolderTest, public ::testing::WithParamInterface<MetaCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -111,7 +126,10 @@ TEST_F(FolderTest, DamagedMetadataReadsAsNothing)
 {
     QByteArray jpeg = jpegBytes();
     // An APP1 segment that claims to be EXIF and is garbage.
-    const QByteArray app1 = QByteArray("\xFF\xE1\x00\x20" "Exif\0\0II*\0\xFF\xFF\xFF\x7F", 18) + QByteArray(16, '\xEE');
+    const QByteArray app1 = QByteArray("\xFF\xE1\x00\x20"
+                                       "Exif\0\0II*\0\xFF\xFF\xFF\x7F",
+                                       18)
+        + QByteArray(16, '\xEE');
     jpeg.insert(2, app1);
     writeFile(root + QStringLiteral("/bad.jpg"), jpeg);
     writeFile(root + QStringLiteral("/short.jpg"), QByteArray("\xFF\xD8\xFF", 3));

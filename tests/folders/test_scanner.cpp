@@ -63,9 +63,12 @@ TEST_F(FolderTest, WalksATreeOfEveryKindOfEntry)
 
     EXPECT_EQ(result.state, FolderState::Ready);
     EXPECT_FALSE(result.cancelled);
-    const QStringList expected{root + QStringLiteral("/2023/Crete/b.jpg"), root + QStringLiteral("/2023/Crete/c.JPG"),
-                               root + QStringLiteral("/2024/d.jpeg"), root + QStringLiteral("/2024/photo.png.txt"),
-                               root + QStringLiteral("/a.jpg"), root + QString::fromUtf8("/caf\xef\xbf\xbd.jpg")};
+    const QStringList expected{root + QStringLiteral("/2023/Crete/b.jpg"),
+                               root + QStringLiteral("/2023/Crete/c.JPG"),
+                               root + QStringLiteral("/2024/d.jpeg"),
+                               root + QStringLiteral("/2024/photo.png.txt"),
+                               root + QStringLiteral("/a.jpg"),
+                               root + QString::fromUtf8("/caf\xef\xbf\xbd.jpg")};
     EXPECT_EQ(pictures(row.collection).keys(), expected);
     const folders::ScanCounts &c = result.counts;
     EXPECT_EQ(c.pictures, 6);
@@ -164,7 +167,8 @@ TEST_F(FolderTest, SubfoldersOnlyWhenAsked)
 TEST_F(FolderTest, IdsFollowTheDateTaken)
 {
     const QDateTime base(QDate(2020, 1, 1), QTime(12, 0));
-    const QList<QPair<QString, int>> files{{QStringLiteral("A/late.jpg"), 300}, {QStringLiteral("B/early.jpg"), 10},
+    const QList<QPair<QString, int>> files{{QStringLiteral("A/late.jpg"), 300},
+                                           {QStringLiteral("B/early.jpg"), 10},
                                            {QStringLiteral("C/middle.jpg"), 100}};
     for (const auto &[name, day] : files) {
         photo(name);
@@ -176,8 +180,9 @@ TEST_F(FolderTest, IdsFollowTheDateTaken)
     EXPECT_LT(ids.value(root + QStringLiteral("/B/early.jpg")), ids.value(root + QStringLiteral("/C/middle.jpg")));
     EXPECT_LT(ids.value(root + QStringLiteral("/C/middle.jpg")), ids.value(root + QStringLiteral("/A/late.jpg")));
     EXPECT_GE(ids.first(), folders::firstImageId(row.collection));
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM Images WHERE [Order] <> ID AND Collection >= 70000").value(0).section(u'|', 0, 0),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        rows("SELECT COUNT(*) FROM Images WHERE [Order] <> ID AND Collection >= 70000").value(0).section(u'|', 0, 0),
+        QStringLiteral("0"));
 
     photo(QStringLiteral("D/between.jpg"));
     setTime(root + QStringLiteral("/D/between.jpg"), base.addDays(50).toSecsSinceEpoch());

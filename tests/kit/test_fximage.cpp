@@ -15,7 +15,8 @@
 namespace {
 
 // Counts the reports of a picture control.
-struct Reports {
+struct Reports
+{
     explicit Reports(FxImage &fx)
     {
         QObject::connect(&fx, &FxImage::transitionFinished, [this] { ++finished; });
@@ -28,7 +29,8 @@ struct Reports {
     }
     int finished = 0;
     std::vector<std::pair<Qt::KeyboardModifiers, QPoint>> moves;
-    struct Drop {
+    struct Drop
+    {
         QString name;
         int index;
         QPoint pos;
@@ -232,8 +234,8 @@ TEST_F(FxImageTest, BorderBandsSurroundThePicture)
 TEST_F(FxImageTest, MouseMovesAreReported)
 {
     Reports reports(fx);
-    QMouseEvent move(QEvent::MouseMove, QPointF(12, 7), fx.mapToGlobal(QPointF(12, 7)), Qt::NoButton,
-                     Qt::NoButton, Qt::ShiftModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(12, 7), fx.mapToGlobal(QPointF(12, 7)), Qt::NoButton, Qt::NoButton,
+                     Qt::ShiftModifier);
     QApplication::sendEvent(&fx, &move);
     ASSERT_EQ(reports.moves.size(), 1u);
     EXPECT_EQ(reports.moves[0].second, QPoint(12, 7));
@@ -248,7 +250,8 @@ TEST_F(FxImageTest, PressWithoutMovementIsADropOnItself)
     Reports reports(fx);
     const QPointF at(10, 10);
     QMouseEvent press(QEvent::MouseButtonPress, at, fx.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, fx.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, fx.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(&fx, &press);
     QApplication::sendEvent(&fx, &release);
     ASSERT_EQ(reports.drops.size(), 1u);

@@ -31,7 +31,8 @@ QImage renderOver(FxLabel &label, const QColor &picture)
     return img;
 }
 
-struct ScreenCase {
+struct ScreenCase
+{
     int height;
     int pixelSize;
 };
@@ -41,7 +42,8 @@ void PrintTo(const ScreenCase &c, std::ostream *os)
     *os << c.height << " px high";
 }
 
-class LabelCaptionOnScreen : public ::testing::TestWithParam<ScreenCase> {};
+class LabelCaptionOnScreen : public ::testing::TestWithParam<ScreenCase>
+{ };
 
 TEST_P(LabelCaptionOnScreen, FollowsTheScreenHeight)
 {
@@ -58,9 +60,8 @@ TEST_P(LabelCaptionOnScreen, FollowsTheScreenHeight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LabelCaptionOnScreen,
-                         ::testing::Values(ScreenCase{480, 14}, ScreenCase{600, 14},
-                                           ScreenCase{1080, 24}, ScreenCase{1440, 32},
-                                           ScreenCase{2160, 48}),
+                         ::testing::Values(ScreenCase{480, 14}, ScreenCase{600, 14}, ScreenCase{1080, 24},
+                                           ScreenCase{1440, 32}, ScreenCase{2160, 48}),
                          [](const auto &info) { return std::to_string(info.param.height); });
 
 TEST(LabelCaption, HeightGrowsWithTheScreen)
@@ -75,7 +76,8 @@ TEST(LabelCaption, HeightGrowsWithTheScreen)
     }
 }
 
-struct Picture {
+struct Picture
+{
     const char *name;
     QColor colour;
 };
@@ -85,7 +87,8 @@ void PrintTo(const Picture &p, std::ostream *os)
     *os << p.name;
 }
 
-class LabelCaptionOverPicture : public ::testing::TestWithParam<Picture> {};
+class LabelCaptionOverPicture : public ::testing::TestWithParam<Picture>
+{ };
 
 // Whatever the picture under it, the text stands out from the band around it.
 TEST_P(LabelCaptionOverPicture, IsReadable)
@@ -100,7 +103,7 @@ TEST_P(LabelCaptionOverPicture, IsReadable)
     const int y = img.height() / 2;
     for (int x = 0; x < img.width(); ++x)
         brightest = qMax(brightest, luminance(img.pixel(x, y)));
-    const qreal band = luminance(img.pixel(5, y));  // left of the centred text
+    const qreal band = luminance(img.pixel(5, y)); // left of the centred text
     EXPECT_GT(brightest, 0.85);
     EXPECT_LT(band, 0.45);
     EXPECT_GT(brightest - band, 0.45);
@@ -108,8 +111,8 @@ TEST_P(LabelCaptionOverPicture, IsReadable)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, LabelCaptionOverPicture,
                          ::testing::Values(Picture{"White", Qt::white}, Picture{"Black", Qt::black},
-                                           Picture{"Grey", QColor(128, 128, 128)},
-                                           Picture{"Yellow", Qt::yellow}, Picture{"Blue", QColor(40, 90, 200)}),
+                                           Picture{"Grey", QColor(128, 128, 128)}, Picture{"Yellow", Qt::yellow},
+                                           Picture{"Blue", QColor(40, 90, 200)}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LabelCaption, ShortTextStandsStillInTheMiddle)
@@ -143,13 +146,13 @@ TEST(LabelCaption, LongTextScrollsInsideTheBandInsteadOfOverflowing)
     const int height = label.height();
     label.show();
     EXPECT_TRUE(label.isScrolling());
-    EXPECT_EQ(label.height(), height);  // one line, never wrapped or grown
+    EXPECT_EQ(label.height(), height); // one line, never wrapped or grown
 
     label.setText(QStringLiteral("Short"));
     EXPECT_FALSE(label.isScrolling());
     label.hide();
     label.setText(longText);
-    EXPECT_FALSE(label.isScrolling());  // no timer runs for a hidden caption
+    EXPECT_FALSE(label.isScrolling()); // no timer runs for a hidden caption
 }
 
 TEST(LabelCaption, MarqueeRestsThenMovesLeftAndComesRound)
@@ -164,7 +167,7 @@ TEST(LabelCaption, MarqueeRestsThenMovesLeftAndComesRound)
         const qreal now = FxLabel::marqueeOffset(width, gap, speed, ms);
         EXPECT_LE(now, last);
         EXPECT_GE(last - now, 0);
-        EXPECT_LE(last - now, 2.0);  // small, even steps: no jumps
+        EXPECT_LE(last - now, 2.0); // small, even steps: no jumps
         last = now;
     }
     // After text and gap have passed, the start is back where it began.
@@ -271,7 +274,7 @@ TEST(LabelCaption, AMillionCharacterCaptionDrawsInSmallFixedTimeAndMemory)
     label.resize(1920, label.height());
     label.show();
     QImage frame(label.size(), QImage::Format_RGB32);
-    label.setText(QStringLiteral("Short"));  // fonts loaded before the clock runs
+    label.setText(QStringLiteral("Short")); // fonts loaded before the clock runs
     label.render(&frame);
     const qint64 rssBefore = residentBytes();
 
@@ -303,15 +306,14 @@ TEST(LabelCaption, AMillionCharacterCaptionDrawsInSmallFixedTimeAndMemory)
     std::printf("caption.1m_chars.first_frame_ms: %lld\ncaption.1m_chars.worst_frame_ms: %lld\n"
                 "caption.1m_chars.worst_minute_jump_ms: %lld\ncaption.1m_chars.cache_kb: %lld\n"
                 "caption.1m_chars.rss_growth_mb: %.1f\n",
-                static_cast<long long>(firstMs), static_cast<long long>(worstMs),
-                static_cast<long long>(worstJumpMs), static_cast<long long>(mostBytes / 1024),
-                rssGrowth / 1048576.0);
+                static_cast<long long>(firstMs), static_cast<long long>(worstMs), static_cast<long long>(worstJumpMs),
+                static_cast<long long>(mostBytes / 1024), rssGrowth / 1048576.0);
     EXPECT_LT(firstMs, 1000);
     EXPECT_LT(worstMs, 100);
     EXPECT_LT(worstJumpMs, 1000);
     EXPECT_LT(mostBytes, 8 * 1024 * 1024);
     EXPECT_LT(rssGrowth, 64 * 1024 * 1024);
-    EXPECT_NE(frame, first);  // it moved, and still draws text
+    EXPECT_NE(frame, first); // it moved, and still draws text
     int light = 0;
     for (int x = 0; x < frame.width(); ++x)
         light += luminance(frame.pixel(x, frame.height() / 2)) > 0.8;

@@ -26,7 +26,10 @@
 
 namespace {
 
-QString fixture(const char *name) { return QStringLiteral(ORVANE_TEST_DATA "/pictures/") + QLatin1String(name); }
+QString fixture(const char *name)
+{
+    return QStringLiteral(ORVANE_TEST_DATA "/pictures/") + QLatin1String(name);
+}
 
 QByteArray fixtureBytes(const char *name)
 {
@@ -37,7 +40,7 @@ QByteArray fixtureBytes(const char *name)
 bool near(QRgb a, QColor b, int tolerance = 40)
 {
     return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
-           && std::abs(qBlue(a) - b.blue()) <= tolerance;
+        && std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
 // The raster fixtures hold four 12 × 8 quarters: red, green / blue, white.
@@ -67,8 +70,10 @@ QString writeBigJpeg(const TestEnv &env, QSize size)
 }
 
 // Collects the loader's reports; waits by running the event loop.
-struct Reports {
-    struct Report {
+struct Reports
+{
+    struct Report
+    {
         quint64 id;
         QImage image;
         QString error;
@@ -76,7 +81,9 @@ struct Reports {
     explicit Reports(PictureLoader &loader)
     {
         QObject::connect(&loader, &PictureLoader::finished, &context,
-                         [this](quint64 id, const QImage &img, const QString &err) { list.append({id, img, err}); });
+                         [this](quint64 id, const QImage &img, const QString &err) {
+                             list.append({id, img, err});
+                         });
     }
     bool wait(int ms, qsizetype count = 1)
     {
@@ -91,7 +98,8 @@ struct Reports {
 
 } // namespace
 
-class PictureFormats : public ::testing::TestWithParam<const char *> {};
+class PictureFormats : public ::testing::TestWithParam<const char *>
+{ };
 
 TEST_P(PictureFormats, DecodesInTheHelperUpright)
 {
@@ -102,9 +110,9 @@ TEST_P(PictureFormats, DecodesInTheHelperUpright)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PictureFormats,
-                         ::testing::Values("quad.bmp", "quad.jpg", "quad.png", "quad.gif", "quad.tif",
-                                           "quad.webp", "quad.pcx", "quad24.pcx",
-                                           "exif6.jpg",       // stored turned, EXIF orientation 6
+                         ::testing::Values("quad.bmp", "quad.jpg", "quad.png", "quad.gif", "quad.tif", "quad.webp",
+                                           "quad.pcx", "quad24.pcx",
+                                           "exif6.jpg",        // stored turned, EXIF orientation 6
                                            "quad-cmyk16.tif"), // Qt's reader refuses it, GraphicsMagick reads it
                          [](const auto &info) {
                              return QString::fromLatin1(info.param).replace('.', '_').replace('-', '_').toStdString();
@@ -112,16 +120,19 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PictureFormats,
 
 // Pictures of few bits per pixel (tests/data/pictures/README.md): 32 × 16,
 // in halves or quarters of the colours their palette holds.
-struct LowDepth {
+struct LowDepth
+{
     const char *file;
-    struct Spot {
+    struct Spot
+    {
         double x, y; // as fractions of the picture
         QColor colour;
     };
     std::vector<Spot> spots;
 };
 
-class LowDepthPictures : public ::testing::TestWithParam<LowDepth> {};
+class LowDepthPictures : public ::testing::TestWithParam<LowDepth>
+{ };
 
 TEST_P(LowDepthPictures, KeepTheirColoursWhenScaledDown)
 {
@@ -134,8 +145,8 @@ TEST_P(LowDepthPictures, KeepTheirColoursWhenScaledDown)
         for (const LowDepth::Spot &s : c.spots) {
             const QRgb p = img.pixel(int(s.x * img.width()), int(s.y * img.height()));
             EXPECT_TRUE(near(p, s.colour, 24) && std::abs(qAlpha(p) - s.colour.alpha()) <= 24)
-                << c.file << " at " << img.width() << " x " << img.height() << ", spot " << s.x << "," << s.y
-                << ": " << std::hex << p;
+                << c.file << " at " << img.width() << " x " << img.height() << ", spot " << s.x << "," << s.y << ": "
+                << std::hex << p;
         }
     }
 }
@@ -150,15 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
         LowDepth{"pal4.png", {{0.25, 0.25, kRed}, {0.75, 0.25, kGreen}, {0.25, 0.75, kBlue}, {0.75, 0.75, kOrange}}},
         LowDepth{"greyalpha.png", {{0.25, 0.5, QColor(90, 90, 90)}, {0.75, 0.5, QColor(200, 200, 200, 128)}}},
         LowDepth{"pal1.bmp", {{0.25, 0.5, kRed}, {0.75, 0.5, kBlue}}}),
-    [](const auto &info) {
-        return QString::fromLatin1(info.param.file).replace('.', '_').toStdString();
-    });
+    [](const auto &info) { return QString::fromLatin1(info.param.file).replace('.', '_').toStdString(); });
 
 TEST(PictureLoader, RecognisesPicturesByContentNotName)
 {
     TestEnv env;
-    const struct { const char *source, *misleadingName; } cases[] = {
-        {"quad.pcx", "picture.bmp"}, {"quad.png", "picture.jpg"}, {"quad.tif", "picture"}};
+    const struct
+    {
+        const char *source, *misleadingName;
+    } cases[] = {{"quad.pcx", "picture.bmp"}, {"quad.png", "picture.jpg"}, {"quad.tif", "picture"}};
     for (const auto &c : cases) {
         const QString path = env.path(QLatin1String(c.misleadingName));
         QFile::remove(path);
@@ -204,8 +215,8 @@ TEST(PictureLoader, DamagedFilesFailAndTheNextLoadWorks)
         {QStringLiteral("garbage"), QByteArray(4000, '\x5a')},
         {QStringLiteral("magic only"), QByteArray("\x89PNG\r\n\x1a\n")},
     };
-    for (const char *name : {"quad.bmp", "quad.jpg", "quad.png", "quad.gif", "quad.tif", "quad.webp",
-                             "quad.pcx", "quad24.pcx", "shapes.wmf"}) {
+    for (const char *name : {"quad.bmp", "quad.jpg", "quad.png", "quad.gif", "quad.tif", "quad.webp", "quad.pcx",
+                             "quad24.pcx", "shapes.wmf"}) {
         const QByteArray whole = fixtureBytes(name);
         damaged.append({QLatin1String(name) + QStringLiteral(" cut"), whole.left(whole.size() / 3)});
         QByteArray scrambled = whole;
@@ -304,7 +315,10 @@ TEST(PictureLoader, BoundedDecodeKeepsAspectAndNeverEnlarges)
 {
     TestEnv env;
     const QString big = writeBigJpeg(env, QSize(3000, 2000));
-    const struct { QSize bounding, expected; } cases[] = {
+    const struct
+    {
+        QSize bounding, expected;
+    } cases[] = {
         {QSize(960, 540), QSize(810, 540)},
         {QSize(1000, 1000), QSize(1000, 666)},
         {QSize(), QSize(3000, 2000)},
@@ -330,8 +344,9 @@ QImage unevenPicture(QImage::Format format)
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const int n = int(noise.bounded(40));
-            img.setPixel(x, y, x < 60 && y < 30 ? qRgb(255, 255, 255)
-                                                : qRgb(60 + x * 150 / 299 + n, 60 + y * 150 / 199 + n, 100 + n));
+            img.setPixel(x, y,
+                         x < 60 && y < 30 ? qRgb(255, 255, 255)
+                                          : qRgb(60 + x * 150 / 299 + n, 60 + y * 150 / 199 + n, 100 + n));
         }
     return img.convertToFormat(format);
 }
@@ -352,7 +367,12 @@ QByteArray jpegBytes(const QImage &img, bool progressive)
 QByteArray withOrientation(QByteArray jpeg, int orientation)
 {
     // "Exif", a little-endian TIFF header, one directory entry: orientation (0x0112), one SHORT.
-    QByteArray exif("\xff\xe1\x00\x22" "Exif\0\0" "II*\0\x08\0\0\0" "\x01\0" "\x12\x01\x03\0\x01\0\0\0", 28);
+    QByteArray exif("\xff\xe1\x00\x22"
+                    "Exif\0\0"
+                    "II*\0\x08\0\0\0"
+                    "\x01\0"
+                    "\x12\x01\x03\0\x01\0\0\0",
+                    28);
     exif += char(orientation);
     exif += QByteArray(7, '\0');
     return jpeg.insert(2, exif);
@@ -368,8 +388,8 @@ std::pair<double, double> difference(const QImage &a, const QImage &b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q))});
+            const int d = std::max(
+                {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
             sum += d;
             rows[size_t(y)] += double(d) / a.width();
             columns[size_t(x)] += double(d) / a.height();
@@ -387,7 +407,8 @@ TEST(PictureLoader, JpegPhotosLookAsQtsReaderShowsThemShrunkSmoothly)
 {
     TestEnv env;
     const QByteArray colour = jpegBytes(unevenPicture(QImage::Format_RGB32), false);
-    const struct Case {
+    const struct Case
+    {
         QString name;
         QByteArray bytes;
         QSize bounding;
@@ -415,16 +436,16 @@ TEST(PictureLoader, JpegPhotosLookAsQtsReaderShowsThemShrunkSmoothly)
         reader.setAutoTransform(true);
         const QImage whole = reader.read().convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(whole.isNull());
-        const bool fits = !c.bounding.isValid()
-                          || (whole.width() <= c.bounding.width() && whole.height() <= c.bounding.height());
+        const bool fits
+            = !c.bounding.isValid() || (whole.width() <= c.bounding.width() && whole.height() <= c.bounding.height());
         const QSize shown = fits ? whole.size() : whole.size().scaled(c.bounding, Qt::KeepAspectRatio);
         const QString path = env.path(QStringLiteral("photo.jpg"));
         writeFile(path, c.bytes);
         QString error;
         const QImage img = PictureLoader::shared().loadBlocking(path, c.bounding, 8000, &error);
         ASSERT_EQ(img.size(), shown) << error.toStdString();
-        const auto [mean, worstLine] =
-            difference(img, whole.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const auto [mean, worstLine]
+            = difference(img, whole.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         // Shrunk by picking pixels instead, the noise alone makes the mean 4
         // to 6; a black row or column is 60 or more. Reduced decodes blur the
         // white block's edges a little differently.
@@ -517,8 +538,9 @@ TEST(PictureLoader, OnlyASealedMemoryFileOfTheAnnouncedSizeIsTaken)
 {
     const int width = 16, height = 8, bpl = width * 4;
     const PictureWire::Response resp{PictureWire::kResponseMagic, 1, 1, width, height, bpl,
-                                     int(QImage::Format_RGB32), 0, 0};
-    struct Case {
+                                     int(QImage::Format_RGB32),   0, 0};
+    struct Case
+    {
         const char *what;
         int seals;
         off_t size;

@@ -49,8 +49,7 @@ QByteArray waveFile(double seconds)
     out.writeRawData("RIFF", 4);
     out << quint32(36 + frames * 2);
     out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2)
-        << quint16(2) << quint16(16);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
     out.writeRawData("data", 4);
     out << quint32(frames * 2);
     for (int i = 0; i < frames; ++i)
@@ -62,13 +61,13 @@ QByteArray waveFile(double seconds)
 QByteArray midiFile(int notes)
 {
     QByteArray track;
-    track.append("\x00\xC0\x00", 3);  // program change: acoustic grand
+    track.append("\x00\xC0\x00", 3); // program change: acoustic grand
     for (int n = 0; n < notes; ++n) {
         const char key = static_cast<char>(60 + 2 * n);
-        track.append('\x00').append('\x90').append(key).append('\x64');  // note on
-        track.append('\x30').append('\x80').append(key).append('\x40');  // 48 ticks later: off
+        track.append('\x00').append('\x90').append(key).append('\x64'); // note on
+        track.append('\x30').append('\x80').append(key).append('\x40'); // 48 ticks later: off
     }
-    track.append("\x00\xFF\x2F\x00", 4);  // end of track
+    track.append("\x00\xFF\x2F\x00", 4); // end of track
     QByteArray data("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60", 14);
     data.append("MTrk");
     const quint32 len = track.size();
@@ -130,7 +129,8 @@ protected:
     QList<std::pair<const char *, QByteArray>> m_saved;
 };
 
-struct Song {
+struct Song
+{
     const char *label;
     const char *name;
     int kind;
@@ -142,7 +142,8 @@ void PrintTo(const Song &song, std::ostream *os)
     *os << song.label;
 }
 
-class SoundSongPlays : public SoundDisk, public ::testing::WithParamInterface<Song> {};
+class SoundSongPlays : public SoundDisk, public ::testing::WithParamInterface<Song>
+{ };
 
 TEST_P(SoundSongPlays, ToAudibleOutputAndReportsTheEndOnce)
 {
@@ -166,14 +167,13 @@ TEST_P(SoundSongPlays, ToAudibleOutputAndReportsTheEndOnce)
     EXPECT_EQ(finished, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SoundSongPlays,
-    ::testing::Values(Song{"Wave", "tone.wav", SoundControl::Wave, [] { return waveFile(0.5); }},
-                      Song{"Midi", "tune.mid", SoundControl::Midi, [] { return midiFile(4); }},
-                      // The show calls everything under a "WAV" folder wave audio.
-                      Song{"MidiInWaveFolder", "Waves/tune.mid", SoundControl::Wave,
-                           [] { return midiFile(2); }}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Kinds, SoundSongPlays,
+                         ::testing::Values(Song{"Wave", "tone.wav", SoundControl::Wave, [] { return waveFile(0.5); }},
+                                           Song{"Midi", "tune.mid", SoundControl::Midi, [] { return midiFile(4); }},
+                                           // The show calls everything under a "WAV" folder wave audio.
+                                           Song{"MidiInWaveFolder", "Waves/tune.mid", SoundControl::Wave,
+                                                [] { return midiFile(2); }}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(SoundDisk, PauseHoldsTheSongAndResumeFinishesIt)
 {
@@ -186,7 +186,7 @@ TEST_F(SoundDisk, PauseHoldsTheSongAndResumeFinishesIt)
 
     snd.setCommand(SoundControl::Pause);
     EXPECT_TRUE(snd.isPaused());
-    settle(150);  // what was mixed before the pause reaches the file
+    settle(150); // what was mixed before the pause reaches the file
     const qint64 atPause = loudSamples();
     // Unpaused, the rest of the song would be over well within this wait.
     settle(1200);
@@ -200,7 +200,8 @@ TEST_F(SoundDisk, PauseHoldsTheSongAndResumeFinishesIt)
     EXPECT_GT(loudSamples(), atPause);
 }
 
-struct Interruption {
+struct Interruption
+{
     const char *name;
     std::function<void(FxSnd &)> act;
 };
@@ -210,7 +211,8 @@ void PrintTo(const Interruption &i, std::ostream *os)
     *os << i.name;
 }
 
-class SoundEndedByHand : public SoundDisk, public ::testing::WithParamInterface<Interruption> {};
+class SoundEndedByHand : public SoundDisk, public ::testing::WithParamInterface<Interruption>
+{ };
 
 TEST_P(SoundEndedByHand, SilencesWithoutAReport)
 {
@@ -229,22 +231,21 @@ TEST_P(SoundEndedByHand, SilencesWithoutAReport)
     EXPECT_EQ(finished, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, SoundEndedByHand,
-    ::testing::Values(Interruption{"Stop", [](FxSnd &s) { s.setCommand(SoundControl::Stop); }},
-                      Interruption{"Close", [](FxSnd &s) { s.setCommand(SoundControl::Close); }},
-                      Interruption{"PauseThenClose",
-                                   [](FxSnd &s) {
-                                       s.setCommand(SoundControl::Pause);
-                                       s.setCommand(SoundControl::Close);
-                                   }},
-                      Interruption{"EmptyFileName", [](FxSnd &s) { s.setFileName(QString()); }}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, SoundEndedByHand,
+                         ::testing::Values(Interruption{"Stop", [](FxSnd &s) { s.setCommand(SoundControl::Stop); }},
+                                           Interruption{"Close", [](FxSnd &s) { s.setCommand(SoundControl::Close); }},
+                                           Interruption{"PauseThenClose",
+                                                        [](FxSnd &s) {
+                                                            s.setCommand(SoundControl::Pause);
+                                                            s.setCommand(SoundControl::Close);
+                                                        }},
+                                           Interruption{"EmptyFileName", [](FxSnd &s) { s.setFileName(QString()); }}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SoundDisk, ANewFileReplacesTheOldOneAndOnlyItIsReported)
 {
     FxSnd first;
-    FxSnd second;  // the Playlist Editor and the show share one channel
+    FxSnd second; // the Playlist Editor and the show share one channel
     int firstDone = 0;
     int secondDone = 0;
     QObject::connect(&first, &SoundControl::playbackFinished, [&] { ++firstDone; });
@@ -335,7 +336,9 @@ TEST_F(SoundDisk, OpeningTheDeviceLeavesSignalHandlingAlone)
     // SDL would take SIGTERM and SIGINT for its own event queue, which
     // nobody reads here: the program could then no longer be ended.
     auto handlers = [] {
-        struct sigaction term {}, intr {};
+        struct sigaction term
+        {
+        }, intr{};
         sigaction(SIGTERM, nullptr, &term);
         sigaction(SIGINT, nullptr, &intr);
         return std::pair(term.sa_handler, intr.sa_handler);

@@ -25,7 +25,8 @@ QImage flat(QColor c)
 
 // Old is red, new is blue: shading and scaling keep the dominant channel, so
 // every pixel can be told apart as old, new or nothing (transparent).
-struct Share {
+struct Share
+{
     int old = 0, neu = 0, empty = 0;
     double newFraction() const { return double(neu) / (old + neu + empty); }
 };
@@ -47,7 +48,8 @@ Share share(const QImage &frame)
     return s;
 }
 
-class EveryEffect : public ::testing::TestWithParam<int> {};
+class EveryEffect : public ::testing::TestWithParam<int>
+{ };
 
 TEST_P(EveryEffect, RunsFromOldToNewThroughAChangingMix)
 {
@@ -101,14 +103,16 @@ TEST(Transition, NoEffectAndNoPicture2DrawTheNewPictureAtOnce)
 }
 
 // Where the new picture shows, for a representative of each family.
-struct Spot {
+struct Spot
+{
     int effect;
     double progress;
     double x, y; // as fractions of the frame
     bool showsNew;
 };
 
-class Geometry : public ::testing::TestWithParam<Spot> {};
+class Geometry : public ::testing::TestWithParam<Spot>
+{ };
 
 TEST_P(Geometry, NewPictureShowsWhereTheNameSays)
 {
@@ -119,34 +123,35 @@ TEST_P(Geometry, NewPictureShowsWhereTheNameSays)
         << "effect " << s.effect << " at " << s.progress << " point " << s.x << "," << s.y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, Geometry, ::testing::Values(
-    Spot{1, 0.5, 0.25, 0.5, true}, Spot{1, 0.5, 0.75, 0.5, false},          // Left To Right
-    Spot{2, 0.5, 0.75, 0.5, true}, Spot{2, 0.5, 0.25, 0.5, false},          // Right To Left
-    Spot{3, 0.5, 0.5, 0.25, true}, Spot{3, 0.5, 0.5, 0.75, false},          // Top To Bottom
-    Spot{5, 0.5, 0.1, 0.5, true}, Spot{5, 0.5, 0.5, 0.5, false}, Spot{5, 0.5, 0.9, 0.5, true},
-    Spot{6, 0.5, 0.5, 0.5, true}, Spot{6, 0.5, 0.05, 0.5, false},           // Horizontal Wipe Out
-    Spot{9, 0.5, 0.5, 0.9, true}, Spot{9, 0.5, 0.5, 0.1, false},            // Slide Up
-    Spot{11, 0.5, 0.5, 0.9, true}, Spot{11, 0.5, 0.5, 0.1, false},          // Push Up1
-    Spot{13, 0.5, 0.1, 0.1, true}, Spot{13, 0.5, 0.9, 0.9, false},          // Diagonal TL - BR
-    Spot{16, 0.5, 0.9, 0.9, true}, Spot{16, 0.5, 0.1, 0.1, false},          // Diagonal BR - TL
-    Spot{24, 0.5, 0.5, 0.5, false}, Spot{24, 0.5, 0.02, 0.02, true},        // Zoom Out1
-    Spot{25, 0.5, 0.5, 0.5, true}, Spot{25, 0.5, 0.02, 0.02, false},        // Zoom In1
-    Spot{26, 0.5, 0.05, 0.05, true}, Spot{26, 0.5, 0.5, 0.5, false},        // Corners Out
-    Spot{34, 0.5, 0.5, 0.01, true}, Spot{34, 0.5, 0.5, 0.07, false},        // Horizontal Blind
-    Spot{40, 0.5, 0.05, 0.05, true}, Spot{40, 0.5, 0.15, 0.05, false},      // Checkerboard
-    Spot{41, 0.25, 0.25, 0.1, true}, Spot{41, 0.25, 0.25, 0.9, false},      // Vert. Double Wipe
-    Spot{41, 0.25, 0.75, 0.9, true}, Spot{41, 0.25, 0.75, 0.1, false},
-    Spot{44, 0.5, 0.5, 0.5, true}, Spot{44, 0.5, 0.02, 0.02, false},        // Double Wipe Out
-    Spot{45, 0.5, 0.02, 0.02, true}, Spot{45, 0.5, 0.5, 0.5, false},        // Double Wipe In
-    Spot{46, 0.5, 0.5, 0.1, true}, Spot{46, 0.5, 0.5, 0.9, false},          // Vert. Squash1
-    Spot{68, 0.25, 0.75, 0.25, true}, Spot{68, 0.25, 0.25, 0.25, false},    // Clockwise
-    Spot{69, 0.25, 0.25, 0.25, true}, Spot{69, 0.25, 0.75, 0.25, false},    // Counterclockwise
-    Spot{72, 0.3, 0.02, 0.02, true}, Spot{72, 0.3, 0.5, 0.9, false},        // Semicircle-In
-    Spot{73, 0.3, 0.5, 0.95, true}, Spot{73, 0.3, 0.5, 0.3, false},         // Semicircle-Out
-    Spot{82, 0.5, 0.9, 0.5, true}, Spot{82, 0.5, 0.1, 0.5, false},          // Rotate Left
-    Spot{86, 0.5, 0.5, 0.5, true}, Spot{86, 0.5, 0.05, 0.5, false},         // Horiz. Center Stretch
-    Spot{98, 0.5, 0.5, 0.1, true}, Spot{98, 0.5, 0.5, 0.95, false},         // Roll TB
-    Spot{90, 0.5, 0.5, 0.1, true}, Spot{90, 0.5, 0.5, 0.95, false}));       // Blocks TB
+INSTANTIATE_TEST_SUITE_P(
+    Families, Geometry,
+    ::testing::Values(Spot{1, 0.5, 0.25, 0.5, true}, Spot{1, 0.5, 0.75, 0.5, false}, // Left To Right
+                      Spot{2, 0.5, 0.75, 0.5, true}, Spot{2, 0.5, 0.25, 0.5, false}, // Right To Left
+                      Spot{3, 0.5, 0.5, 0.25, true}, Spot{3, 0.5, 0.5, 0.75, false}, // Top To Bottom
+                      Spot{5, 0.5, 0.1, 0.5, true}, Spot{5, 0.5, 0.5, 0.5, false}, Spot{5, 0.5, 0.9, 0.5, true},
+                      Spot{6, 0.5, 0.5, 0.5, true}, Spot{6, 0.5, 0.05, 0.5, false},      // Horizontal Wipe Out
+                      Spot{9, 0.5, 0.5, 0.9, true}, Spot{9, 0.5, 0.5, 0.1, false},       // Slide Up
+                      Spot{11, 0.5, 0.5, 0.9, true}, Spot{11, 0.5, 0.5, 0.1, false},     // Push Up1
+                      Spot{13, 0.5, 0.1, 0.1, true}, Spot{13, 0.5, 0.9, 0.9, false},     // Diagonal TL - BR
+                      Spot{16, 0.5, 0.9, 0.9, true}, Spot{16, 0.5, 0.1, 0.1, false},     // Diagonal BR - TL
+                      Spot{24, 0.5, 0.5, 0.5, false}, Spot{24, 0.5, 0.02, 0.02, true},   // Zoom Out1
+                      Spot{25, 0.5, 0.5, 0.5, true}, Spot{25, 0.5, 0.02, 0.02, false},   // Zoom In1
+                      Spot{26, 0.5, 0.05, 0.05, true}, Spot{26, 0.5, 0.5, 0.5, false},   // Corners Out
+                      Spot{34, 0.5, 0.5, 0.01, true}, Spot{34, 0.5, 0.5, 0.07, false},   // Horizontal Blind
+                      Spot{40, 0.5, 0.05, 0.05, true}, Spot{40, 0.5, 0.15, 0.05, false}, // Checkerboard
+                      Spot{41, 0.25, 0.25, 0.1, true}, Spot{41, 0.25, 0.25, 0.9, false}, // Vert. Double Wipe
+                      Spot{41, 0.25, 0.75, 0.9, true}, Spot{41, 0.25, 0.75, 0.1, false}, Spot{44, 0.5, 0.5, 0.5, true},
+                      Spot{44, 0.5, 0.02, 0.02, false},                                    // Double Wipe Out
+                      Spot{45, 0.5, 0.02, 0.02, true}, Spot{45, 0.5, 0.5, 0.5, false},     // Double Wipe In
+                      Spot{46, 0.5, 0.5, 0.1, true}, Spot{46, 0.5, 0.5, 0.9, false},       // Vert. Squash1
+                      Spot{68, 0.25, 0.75, 0.25, true}, Spot{68, 0.25, 0.25, 0.25, false}, // Clockwise
+                      Spot{69, 0.25, 0.25, 0.25, true}, Spot{69, 0.25, 0.75, 0.25, false}, // Counterclockwise
+                      Spot{72, 0.3, 0.02, 0.02, true}, Spot{72, 0.3, 0.5, 0.9, false},     // Semicircle-In
+                      Spot{73, 0.3, 0.5, 0.95, true}, Spot{73, 0.3, 0.5, 0.3, false},      // Semicircle-Out
+                      Spot{82, 0.5, 0.9, 0.5, true}, Spot{82, 0.5, 0.1, 0.5, false},       // Rotate Left
+                      Spot{86, 0.5, 0.5, 0.5, true}, Spot{86, 0.5, 0.05, 0.5, false},      // Horiz. Center Stretch
+                      Spot{98, 0.5, 0.5, 0.1, true}, Spot{98, 0.5, 0.5, 0.95, false},      // Roll TB
+                      Spot{90, 0.5, 0.5, 0.1, true}, Spot{90, 0.5, 0.5, 0.95, false}));    // Blocks TB
 
 // Fidelity faults seen on the contact sheets, each caught on small pictures.
 
@@ -196,18 +201,19 @@ TEST(TransitionFidelity, ScaledEffectsAreSmoothlyScaled)
 // engine's smooth scaling: same pixels covered, colours within rounding.
 TEST(TransitionFidelity, ScaledCopiesMatchTheRasterEngine)
 {
-    struct Case {
+    struct Case
+    {
         QRectF dst, src;
     };
     const Case cases[] = {
-        {{10.3, 0, 40.6, 64}, {0, 0, 96, 64}},       // squeezed across
-        {{0, 5.5, 96, 21.2}, {0, 0, 96, 64}},        // squeezed down
-        {{-7.4, 3.2, 130.1, 80.7}, {0, 0, 96, 64}},  // enlarged both ways, cut at the edges
-        {{20, 12, 48.3, 30.9}, {12, 8, 24, 16}},     // a tile enlarged
-        {{5.2, 7.7, 60.3, 40.1}, {8, 4, 80, 56}},    // a tile shrunk both ways
-        {{0, 0, 48, 64}, {48, 0, 48, 64}},           // half stretched by a whole number
-        {{3, 4, 90.5, 1}, {0, 30.25, 96, 0.4}},      // one row from between two
-        {{0, 0, 96, 64}, {0, 0, 96, 64}},            // unscaled
+        {{10.3, 0, 40.6, 64}, {0, 0, 96, 64}},      // squeezed across
+        {{0, 5.5, 96, 21.2}, {0, 0, 96, 64}},       // squeezed down
+        {{-7.4, 3.2, 130.1, 80.7}, {0, 0, 96, 64}}, // enlarged both ways, cut at the edges
+        {{20, 12, 48.3, 30.9}, {12, 8, 24, 16}},    // a tile enlarged
+        {{5.2, 7.7, 60.3, 40.1}, {8, 4, 80, 56}},   // a tile shrunk both ways
+        {{0, 0, 48, 64}, {48, 0, 48, 64}},          // half stretched by a whole number
+        {{3, 4, 90.5, 1}, {0, 30.25, 96, 0.4}},     // one row from between two
+        {{0, 0, 96, 64}, {0, 0, 96, 64}},           // unscaled
     };
     // Steep ramps up and down: a copy half a pixel off differs by a dozen
     // levels, while rounding (the raster engine's weights are coarser when it
@@ -243,8 +249,8 @@ TEST(TransitionFidelity, ScaledCopiesMatchTheRasterEngine)
                     worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                       std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
                 }
-            EXPECT_LE(worst, 4) << c.dst.x() << "," << c.dst.y() << " " << c.dst.width() << "x"
-                                << c.dst.height() << " alpha " << img->hasAlphaChannel();
+            EXPECT_LE(worst, 4) << c.dst.x() << "," << c.dst.y() << " " << c.dst.width() << "x" << c.dst.height()
+                                << " alpha " << img->hasAlphaChannel();
         }
     }
 }
@@ -253,7 +259,8 @@ TEST(TransitionFidelity, RotatesTurnInPerspective)
 {
     // The new face comes in nearer the viewer at its shared edge than at its
     // far edge: measured across the frame, it is taller (or wider) there.
-    struct Turn {
+    struct Turn
+    {
         int effect;
         bool horizontal;  // the cube turns sideways
         bool startAtHigh; // the new face comes in from the right or the bottom
@@ -262,8 +269,8 @@ TEST(TransitionFidelity, RotatesTurnInPerspective)
     QImage from(big, QImage::Format_RGB32), to(big, QImage::Format_RGB32);
     from.fill(Qt::red);
     to.fill(Qt::blue);
-    for (const Turn &turn : {Turn{82, true, true}, Turn{83, true, false}, Turn{84, false, true},
-                             Turn{85, false, false}}) {
+    for (const Turn &turn :
+         {Turn{82, true, true}, Turn{83, true, false}, Turn{84, false, true}, Turn{85, false, false}}) {
         const QImage frame = renderTransitionFrame(turn.effect, 0.6, from, to);
         const int len = turn.horizontal ? big.width() : big.height();
         const int across = turn.horizontal ? big.height() : big.width();
@@ -301,23 +308,24 @@ TEST(TransitionFidelity, SidewaysTurnsAreTheUprightTurnsOnTheirSide)
             from.setPixel(x, y, qRgb(255 * x / 159, 255 * y / 95, (x / 20 + y / 16) % 2 ? 230 : 30));
     const QImage to = from.mirrored(true, true);
     const QTransform quarter = QTransform().rotate(90);
-    struct Pair {
+    struct Pair
+    {
         int sideways, upright;
     };
     for (const Pair pair : {Pair{82, 84}, Pair{83, 85}}) {
         for (double t : {0.15, 0.5, 0.85}) {
             const QImage side = renderTransitionFrame(pair.sideways, t, from, to);
-            const QImage turned = renderTransitionFrame(pair.upright, t, from.transformed(quarter),
-                                                        to.transformed(quarter))
-                                      .transformed(quarter.inverted());
+            const QImage turned
+                = renderTransitionFrame(pair.upright, t, from.transformed(quarter), to.transformed(quarter))
+                      .transformed(quarter.inverted());
             ASSERT_EQ(side.size(), turned.size());
             double sum = 0; // of the largest channel difference
             int far = 0;
             for (int y = 0; y < side.height(); ++y)
                 for (int x = 0; x < side.width(); ++x) {
                     const QRgb a = side.pixel(x, y), b = turned.pixel(x, y);
-                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                            std::abs(qBlue(a) - qBlue(b))});
+                    const int d = std::max(
+                        {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
                     sum += d;
                     far += d > 48;
                 }
@@ -435,7 +443,8 @@ TEST(TransitionFidelity, SemicirclesStandOnTheBottomEdge)
     to.fill(Qt::blue);
     for (int n : {72, 73}) {
         const QImage frame = renderTransitionFrame(n, n == 73 ? 0.35 : 0.65, from, to);
-        auto isHalfDisc = [&](int x, int y) { return (qBlue(frame.pixel(x, y)) > qRed(frame.pixel(x, y))) == (n == 73); };
+        auto isHalfDisc
+            = [&](int x, int y) { return (qBlue(frame.pixel(x, y)) > qRed(frame.pixel(x, y))) == (n == 73); };
         int width = 0, height = 0;
         for (int x = 0; x < big.width(); ++x)
             width += isHalfDisc(x, big.height() - 1);
@@ -483,7 +492,7 @@ TEST(TransitionFidelity, PlainColourSidesMatchPicturesOfThatColour)
                 for (int x = 0; x < kSize.width(); ++x) {
                     auto far = [](QRgb a, QRgb b) {
                         return std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qBlue(a) - qBlue(b)) > 8
-                               || std::abs(qAlpha(a) - qAlpha(b)) > 8;
+                            || std::abs(qAlpha(a) - qAlpha(b)) > 8;
                     };
                     differ += far(asPicture.pixel(x, y), asFill.pixel(x, y));
                     differ += far(fromPicture.pixel(x, y), fromFill.pixel(x, y));

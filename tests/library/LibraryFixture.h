@@ -13,10 +13,16 @@
 
 #include <sqlite3.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace store {
-inline void PrintTo(Status s, std::ostream *os) { *os << code(s) << " (" << statusText(s).toStdString() << ")"; }
+inline void PrintTo(Status s, std::ostream *os)
+{
+    *os << code(s) << " (" << statusText(s).toStdString() << ")";
+}
 } // namespace store
 
 // A fresh content database per test: collections 1 "Landscapes", 65000
@@ -51,7 +57,8 @@ protected:
             rows << QStringLiteral("(%1, %2, %1, 1, '%3', 'T%1', 5, 3, 0)").arg(firstId + i).arg(collection).arg(file);
         if (!rows.isEmpty())
             sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Effect,"
-                               " FrameNum, Background) VALUES ") + rows.join(QLatin1Char(',')));
+                               " FrameNum, Background) VALUES ")
+                + rows.join(QLatin1Char(',')));
     }
 
     // Backgrounds 1..count, each a tiny blob naming its ID.

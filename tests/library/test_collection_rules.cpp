@@ -14,7 +14,8 @@
 
 using namespace library;
 
-struct FitCase {
+struct FitCase
+{
     const char *name;
     QSize area;
     QSize picture;
@@ -22,8 +23,7 @@ struct FitCase {
 };
 
 class FitPreview : public ::testing::TestWithParam<FitCase>
-{
-};
+{ };
 
 TEST_P(FitPreview, PlacesPicture)
 {
@@ -31,33 +31,32 @@ TEST_P(FitPreview, PlacesPicture)
     EXPECT_EQ(FitPreviewPicture(c.area, c.picture), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FitPreview,
-    ::testing::Values(
-        // A picture ten times smaller is enlarged to 95 % of the tighter side and centred.
-        FitCase{"small_enlarged", QSize(300, 200), QSize(30, 10), QRect(7, 52, 285, 95)},
-        // A 24-megapixel photo keeps a real size (the old "ratio − 0.05" went to zero or below).
-        FitCase{"photo_24mp", QSize(307, 223), QSize(6000, 4000), QRect(7, 14, 292, 194)},
-        FitCase{"photo_tall", QSize(307, 223), QSize(4000, 6000), QRect(83, 5, 141, 212)},
-        // A hairline stays one pixel high rather than vanishing.
-        FitCase{"hairline", QSize(307, 223), QSize(30000, 1), QRect(7, 111, 292, 1)},
-        // A failed load (empty picture) is skipped, never divided by.
-        FitCase{"empty_picture", QSize(307, 223), QSize(), std::nullopt},
-        FitCase{"zero_width", QSize(307, 223), QSize(0, 50), std::nullopt},
-        FitCase{"empty_area", QSize(0, 0), QSize(10, 10), std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FitPreview,
+                         ::testing::Values(
+                             // A picture ten times smaller is enlarged to 95 % of the tighter side and centred.
+                             FitCase{"small_enlarged", QSize(300, 200), QSize(30, 10), QRect(7, 52, 285, 95)},
+                             // A 24-megapixel photo keeps a real size (the old "ratio − 0.05" went to zero or below).
+                             FitCase{"photo_24mp", QSize(307, 223), QSize(6000, 4000), QRect(7, 14, 292, 194)},
+                             FitCase{"photo_tall", QSize(307, 223), QSize(4000, 6000), QRect(83, 5, 141, 212)},
+                             // A hairline stays one pixel high rather than vanishing.
+                             FitCase{"hairline", QSize(307, 223), QSize(30000, 1), QRect(7, 111, 292, 1)},
+                             // A failed load (empty picture) is skipped, never divided by.
+                             FitCase{"empty_picture", QSize(307, 223), QSize(), std::nullopt},
+                             FitCase{"zero_width", QSize(307, 223), QSize(0, 50), std::nullopt},
+                             FitCase{"empty_area", QSize(0, 0), QSize(10, 10), std::nullopt}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CollectionRules, AddAndReplaceOnlyInPrivateCollections)
 {
-    struct {
+    struct
+    {
         const char *collection;
         int count;
         bool add;
         bool replace;
     } cases[] = {
-        {"65000", 0, true, false}, {"65000", 14, true, true}, {"65000", 15, false, true},
-        {"65001", 3, true, true},  {"1", 0, false, false},    {"0", 0, false, false},
-        {"", 0, false, false},     {"065000", 0, false, false},
+        {"65000", 0, true, false}, {"65000", 14, true, true}, {"65000", 15, false, true}, {"65001", 3, true, true},
+        {"1", 0, false, false},    {"0", 0, false, false},    {"", 0, false, false},      {"065000", 0, false, false},
     };
     for (const auto &c : cases) {
         const QString id = QString::fromLatin1(c.collection);
@@ -130,7 +129,7 @@ TEST(PreviewQueue, MoveDuringPreviewWaitsAndLatestWins)
     EXPECT_FALSE(q.request(2));
     EXPECT_FALSE(q.request(3));
     EXPECT_EQ(q.current(), 1);
-    EXPECT_EQ(q.finished(), 3);  // never dropped: the latest move is shown next
+    EXPECT_EQ(q.finished(), 3); // never dropped: the latest move is shown next
     EXPECT_TRUE(q.running());
     EXPECT_EQ(q.finished(), std::nullopt);
     EXPECT_FALSE(q.running());

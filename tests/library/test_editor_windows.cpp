@@ -211,7 +211,8 @@ TEST_F(EditorWindows, OnePictureIsPreviewedWithItsLook)
 {
     const QString red = picture(QStringLiteral("red.png"), Qt::red);
     sql(QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Artist, Effect, FrameNum)"
-                       " VALUES (65000, 65000, 65000, 1, '%1', 'Dawn', 'Ann', 0, 7)").arg(red));
+                       " VALUES (65000, 65000, 65000, 1, '%1', 'Dawn', 'Ann', 0, 7)")
+            .arg(red));
     frmEdit &w = open(QStringLiteral("65000"));
     EXPECT_EQ(w.vsbEditor->maximum(), 1);
     EXPECT_EQ(w.cbFrameStyle->currentIndex(), 7);
@@ -234,7 +235,7 @@ TEST_F(EditorWindows, OtherCollectionsOnlySetEffectAndFrame)
     frmEdit &w = open(QStringLiteral("1"));
     EXPECT_FALSE(w.cmdAddImage->isEnabled());
     EXPECT_FALSE(w.cmdReplaceImage->isEnabled());
-    w.AddImage();  // the handlers check for themselves
+    w.AddImage(); // the handlers check for themselves
     w.ReplaceImage();
     w.EditMarquee();
     EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM Images")), QStringLiteral("3"));
@@ -250,7 +251,7 @@ TEST_F(EditorWindows, SliderMovesDuringAPreviewEndOnTheLastAndTheListsWriteIt)
                 .arg(i + 1)
                 .arg(picture(QStringLiteral("p%1.png").arg(i), colours[i])));
     }
-    ctx.settings.EffectFactor = 3;  // a transition long enough that the moves land while one runs
+    ctx.settings.EffectFactor = 3; // a transition long enough that the moves land while one runs
     sql(QStringLiteral("UPDATE Images SET Effect=36"));
     frmEdit &w = open(QStringLiteral("1"));
     QSignalSpy started(&w, &frmEdit::previewStarted);
@@ -260,7 +261,7 @@ TEST_F(EditorWindows, SliderMovesDuringAPreviewEndOnTheLastAndTheListsWriteIt)
     w.vsbEditor->setValue(3);
     waitIdle();
     ASSERT_FALSE(started.isEmpty());
-    EXPECT_EQ(started.last().at(0).toInt(), 3);  // the last move is never dropped
+    EXPECT_EQ(started.last().at(0).toInt(), 3); // the last move is never dropped
     EXPECT_EQ(w.dbImages.recordset().field(QStringLiteral("ID")).toInt(), 4);
     EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::yellow));
 
@@ -289,7 +290,7 @@ protected:
                     .arg(picture(QStringLiteral("p%1.png").arg(i + 1), colours[i]))
                     .arg(i + 1));
         }
-        ctx.settings.EffectFactor = 3;  // slow enough to look at frames on the way
+        ctx.settings.EffectFactor = 3; // slow enough to look at frames on the way
     }
     QString shownLabel() const
     {
@@ -334,7 +335,7 @@ TEST_F(PicturesInView, ReplaceActsOnThePictureNamed)
     const QString other = picture(QStringLiteral("other.png"), Qt::magenta);
     frmEdit &w = open(QStringLiteral("65000"));
     QTest::keyClick(w.vsbEditor, Qt::Key_Down);
-    QTest::keyClick(w.vsbEditor, Qt::Key_Down);  // waits while the step before is previewed
+    QTest::keyClick(w.vsbEditor, Qt::Key_Down); // waits while the step before is previewed
     QString named;
     whenModalOpens([&](QWidget *modal) {
         named = shownLabel();
@@ -371,8 +372,9 @@ TEST_F(PicturesInView, TheKeyboardReachesEveryControl)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached << QApplication::focusWidget()->objectName();
     }
-    EXPECT_EQ(reached, (QStringList{"vsbEditor", "fxMarquee", "cbEffects", "cbFrameStyle", "cmdAddImage",
-                                    "cmdReplaceImage", "cmdBackgrounds", "cmdHelp", "cmdExit", "dbcCollections"}));
+    EXPECT_EQ(reached,
+              (QStringList{"vsbEditor", "fxMarquee", "cbEffects", "cbFrameStyle", "cmdAddImage", "cmdReplaceImage",
+                           "cmdBackgrounds", "cmdHelp", "cmdExit", "dbcCollections"}));
 
     w.vsbEditor->setFocus();
     QTest::keyClick(w.vsbEditor, Qt::Key_Down);
@@ -399,7 +401,7 @@ TEST_F(EditorWindows, AddUpToFifteenThenAddIsOff)
 
     chooseFile(file);
     answerMarquee({QStringLiteral(" Ann "), QStringLiteral("Bo"), QStringLiteral("Sun")}, false);
-    w.AddImage();  // Cancel in the marquee editor still adds, with the boxes' texts
+    w.AddImage(); // Cancel in the marquee editor still adds, with the boxes' texts
     waitIdle();
     EXPECT_EQ(w.vsbEditor->maximum(), 13);
     EXPECT_TRUE(w.cmdAddImage->isEnabled());
@@ -413,7 +415,7 @@ TEST_F(EditorWindows, AddUpToFifteenThenAddIsOff)
     waitIdle();
     EXPECT_EQ(w.vsbEditor->maximum(), 14);
     EXPECT_FALSE(w.cmdAddImage->isEnabled());
-    EXPECT_EQ(w.dbImages.recordset().field(QStringLiteral("ID")).toInt(), 65014);  // the new one is previewed
+    EXPECT_EQ(w.dbImages.recordset().field(QStringLiteral("ID")).toInt(), 65014); // the new one is previewed
     EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM Images")), QStringLiteral("15"));
 }
 
@@ -500,7 +502,7 @@ TEST_F(EditorWindows, AddWaitsForABusyDatabase)
         longest = std::max(longest, clock.elapsed() - last);
         last = clock.elapsed();
     }
-    EXPECT_LT(longest, 600);  // each try waits a moment, never the store's whole second
+    EXPECT_LT(longest, 600); // each try waits a moment, never the store's whole second
     EXPECT_FALSE(w.writeWaiting());
     EXPECT_FALSE(banner->isVisible());
     EXPECT_TRUE(w.cmdAddImage->isEnabled());
@@ -515,14 +517,13 @@ TEST_F(EditorWindows, AddWaitsForABusyDatabase)
 enum class Blocked { HeldLong, MovedAway };
 
 class BlockedDatabase : public EditorWindows, public ::testing::WithParamInterface<Blocked>
-{
-};
+{ };
 
 TEST_P(BlockedDatabase, AddSaysNothingWasStoredAndKeepsTheTexts)
 {
     const QString file = picture(QStringLiteral("one.png"), Qt::red);
     frmEdit &w = open(QStringLiteral("65000"));
-    w.setWritePatience(1500);  // shorter than the hold, which lasts until the message
+    w.setWritePatience(1500); // shorter than the hold, which lasts until the message
     std::optional<DatabaseHold> hold;
     const QString away = db + QStringLiteral(".away");
     if (GetParam() == Blocked::HeldLong)
@@ -550,7 +551,8 @@ TEST_P(BlockedDatabase, AddSaysNothingWasStoredAndKeepsTheTexts)
     w.AddImage();
     waitIdle();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Ann"), QStringLiteral("Mo"), QStringLiteral("Dawn")}));
-    EXPECT_EQ(query(QStringLiteral("SELECT Artist||'/'||Model||'/'||Title FROM Images")), QStringLiteral("Ann/Mo/Dawn"));
+    EXPECT_EQ(query(QStringLiteral("SELECT Artist||'/'||Model||'/'||Title FROM Images")),
+              QStringLiteral("Ann/Mo/Dawn"));
     EXPECT_EQ(prompter.boxes().size(), 1);
 }
 
@@ -568,10 +570,10 @@ TEST_F(EditorWindows, ChooserHandsBackOnlyExistingFiles)
     ASSERT_TRUE(select.setFolder(env.root()));
     QSignalSpy loaded(&select, &frmSelect::folderShown);
     EXPECT_EQ(select.txtName->text(), QStringLiteral("*.bmp"));
-    EXPECT_FALSE(select.cmdOK->isEnabled());  // the pattern is no file
+    EXPECT_FALSE(select.cmdOK->isEnabled()); // the pattern is no file
     ASSERT_TRUE(loaded.wait(5000) || select.folderLoaded());
     QTest::qWait(50);
-    EXPECT_EQ(select.fileCount(), 2);  // *.bmp matches upper.BMP too
+    EXPECT_EQ(select.fileCount(), 2); // *.bmp matches upper.BMP too
 
     select.txtName->setText(QStringLiteral("*.txt"));
     Q_EMIT select.txtName->textEdited(QStringLiteral("*.txt"));
@@ -667,7 +669,9 @@ protected:
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
-            sql(QStringLiteral("INSERT INTO Backgrounds VALUES (%1, x'%2')").arg(i).arg(QString::fromLatin1(png.toHex())));
+            sql(QStringLiteral("INSERT INTO Backgrounds VALUES (%1, x'%2')")
+                    .arg(i)
+                    .arg(QString::fromLatin1(png.toHex())));
         }
     }
 };
@@ -712,7 +716,7 @@ TEST_P(BrowserWindow, ThumbnailsApplyTheirOwnRecord)
             thumb = i;
     }
     ASSERT_GE(thumb, 0);
-    const QColor addedColour = centreColour(back.fxBack[thumb]);  // stored as JPEG: close, not exact
+    const QColor addedColour = centreColour(back.fxBack[thumb]); // stored as JPEG: close, not exact
     EXPECT_NEAR(addedColour.red(), 128, 6);
     EXPECT_NEAR(addedColour.green(), 0, 6);
     EXPECT_NEAR(addedColour.blue(), 128, 6);
@@ -761,7 +765,7 @@ TEST_F(BrowserWindow, TryingABackgroundShowsTheStoredPicture)
     back.show();
     QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
     back.thumbDropped(0);
-    QTest::qWait(3000);  // the try-out comes in with the preview's background effect
+    QTest::qWait(3000); // the try-out comes in with the preview's background effect
     const QImage shot = w.fxBack->grab().toImage();
     int dark = 0, light = 0;
     for (int x = 4; x < 40; ++x) {
@@ -819,7 +823,9 @@ class RecordingHelp final : public config::HelpService
 public:
     void help(config::HelpWindow window, int command, const QVariant &data) override
     {
-        calls << QStringLiteral("%1 %2 %3").arg(window == config::HelpWindow::Main ? "Main" : "proc").arg(command)
+        calls << QStringLiteral("%1 %2 %3")
+                     .arg(window == config::HelpWindow::Main ? "Main" : "proc")
+                     .arg(command)
                      .arg(data.toString());
     }
     QStringList calls;
@@ -851,8 +857,9 @@ TEST_F(EditorWindows, MenusAndHelp)
     EXPECT_EQ(menuTexts(menu), (QStringList{"Edit Marquee", "-", "Windows", "-", "Help", "Test", "Close"}));
     auto *windows = menu->findChild<QMenu *>();
     ASSERT_NE(windows, nullptr);
-    EXPECT_EQ(menuTexts(windows), (QStringList{"Orvane - Main", "Collection Editor(off)", "Playlist Editor",
-                                               "Background Browser", "Timeline Editor"}));
+    EXPECT_EQ(menuTexts(windows),
+              (QStringList{"Orvane - Main", "Collection Editor(off)", "Playlist Editor", "Background Browser",
+                           "Timeline Editor"}));
     auto *backMenu = registry.window(config::WindowId::Back)->findChild<QMenu *>(QStringLiteral("MNU_BACK"));
     ASSERT_NE(backMenu, nullptr);
     EXPECT_EQ(menuTexts(backMenu), (QStringList{"Windows", "-", "Reset", "Apply", "Test", "Help", "Close"}));
@@ -897,10 +904,10 @@ TEST_F(EditorWindows, ThePreviewTakesTheEffectSpeedOfTheLastApply)
     addPictures(1, 1, 2, picture(QStringLiteral("p.png"), Qt::white, QSize(20, 20)));
     ctx.settings.EffectFactor = 3;
     frmEdit &w = open(QStringLiteral("1"));
-    ctx.settings.EffectFactor = 5;  // what Apply writes into the shared settings
+    ctx.settings.EffectFactor = 5; // what Apply writes into the shared settings
     w.vsbEditor->setValue(1);
     waitIdle();
-    frmEdit fresh(ctx, help);  // loaded with the new speed
+    frmEdit fresh(ctx, help); // loaded with the new speed
     fresh.show();
     fresh.chooseCollection(QStringLiteral("1"));
     fresh.vsbEditor->setValue(1);

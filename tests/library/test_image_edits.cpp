@@ -14,7 +14,10 @@ using namespace library;
 using store::Status;
 
 namespace {
-QString collectionQuery(int id) { return QStringLiteral("SELECT * from Images WHERE [Collection]=%1").arg(id); }
+QString collectionQuery(int id)
+{
+    return QStringLiteral("SELECT * from Images WHERE [Collection]=%1").arg(id);
+}
 } // namespace
 
 class ImageEdits : public LibraryTest
@@ -69,8 +72,8 @@ TEST_F(ImageEdits, NewPictureFields)
 TEST_F(ImageEdits, FifteenthPictureIsTheLast)
 {
     addPictures(65000, 65000, 13);
-    EXPECT_EQ(add(65000), Status::Ok);  // the 14th
-    EXPECT_EQ(add(65000), Status::Ok);  // the 15th: slider maximum 14 afterwards
+    EXPECT_EQ(add(65000), Status::Ok); // the 14th
+    EXPECT_EQ(add(65000), Status::Ok); // the 15th: slider maximum 14 afterwards
     EXPECT_EQ(add(65000), Status::InvalidArgument);
     EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM Images")), QStringLiteral("15"));
 }
@@ -81,7 +84,8 @@ TEST_F(ImageEdits, RefusedWithoutWriting)
     const QString before = query(QStringLiteral("SELECT group_concat(ID) FROM Images"));
     store::DataSource all(db, QStringLiteral("Images"));
     ASSERT_EQ(all.refresh(), Status::Ok);
-    struct {
+    struct
+    {
         const char *name;
         QString collection;
         QString path;
@@ -96,8 +100,8 @@ TEST_F(ImageEdits, RefusedWithoutWriting)
         EXPECT_EQ(addImage(all.recordset(), c.collection, 1, c.path, {}, random), Status::InvalidArgument) << c.name;
         all.recordset().moveFirst();
         EXPECT_EQ(replaceImage(all.recordset(), c.collection, c.path, {}), Status::InvalidArgument) << c.name;
-        EXPECT_EQ(writeCaptions(all.recordset(), c.collection, {}), c.collection == QLatin1String("65000")
-                                                                       ? Status::Ok : Status::InvalidArgument)
+        EXPECT_EQ(writeCaptions(all.recordset(), c.collection, {}),
+                  c.collection == QLatin1String("65000") ? Status::Ok : Status::InvalidArgument)
             << c.name;
     }
     EXPECT_EQ(query(QStringLiteral("SELECT group_concat(ID) FROM Images")), before);
@@ -131,13 +135,13 @@ TEST_F(ImageEdits, ListChoiceWritesOnlyRealChanges)
     store::DataSource images(db, collectionQuery(1));
     ASSERT_EQ(images.refresh(), Status::Ok);
     auto &rs = images.recordset();
-    EXPECT_FALSE(writeListChoice(rs, QStringLiteral("Effect"), 5));  // the value it holds
+    EXPECT_FALSE(writeListChoice(rs, QStringLiteral("Effect"), 5)); // the value it holds
     EXPECT_TRUE(writeListChoice(rs, QStringLiteral("Effect"), 9));
     EXPECT_TRUE(writeListChoice(rs, QStringLiteral("FrameNum"), 12));
     rs.moveNext();
-    EXPECT_FALSE(writeListChoice(rs, QStringLiteral("Effect"), 9));  // null stays null
+    EXPECT_FALSE(writeListChoice(rs, QStringLiteral("Effect"), 9)); // null stays null
     rs.moveNext();
-    EXPECT_FALSE(writeListChoice(rs, QStringLiteral("Effect"), 9));  // past the last
+    EXPECT_FALSE(writeListChoice(rs, QStringLiteral("Effect"), 9)); // past the last
     EXPECT_EQ(query(QStringLiteral("SELECT ifnull(Effect,'null')||'/'||FrameNum FROM Images ORDER BY ID")),
               QStringLiteral("9/12 null/3"));
 }
@@ -176,25 +180,25 @@ TEST_F(ImageEdits, BackgroundRowsAlwaysHoldAPicture)
     ASSERT_EQ(backs.refresh(), Status::Ok);
     qint64 id = 0;
     ASSERT_EQ(addBackground(backs.recordset(), QByteArray("pic1"), &id), Status::Ok);
-    EXPECT_EQ(id, 1);  // an empty table starts at 1
+    EXPECT_EQ(id, 1); // an empty table starts at 1
     EXPECT_EQ(addBackground(backs.recordset(), QByteArray()), Status::InvalidArgument);
     EXPECT_EQ(replaceBackground(backs.recordset(), 1, QByteArray()), Status::InvalidArgument);
     EXPECT_EQ(replaceBackground(backs.recordset(), 9, QByteArray("x")), Status::NoCurrentRecord);
     ASSERT_EQ(replaceBackground(backs.recordset(), 1, QByteArray("pic2")), Status::Ok);
-    EXPECT_EQ(query(QStringLiteral("SELECT ID||':'||CAST(Background AS TEXT) FROM Backgrounds")), QStringLiteral("1:pic2"));
+    EXPECT_EQ(query(QStringLiteral("SELECT ID||':'||CAST(Background AS TEXT) FROM Backgrounds")),
+              QStringLiteral("1:pic2"));
 }
 
 // Thumbnails keep the IDs of their records: Apply and Replace act on the
 // background the user sees, before and after an Add.
 class ThumbMapping : public LibraryTest, public ::testing::WithParamInterface<int>
-{
-};
+{ };
 
 TEST_P(ThumbMapping, ThumbnailsNameTheirRecords)
 {
     const int count = GetParam();
     addBackgrounds(count);
-    sql(QStringLiteral("DELETE FROM Backgrounds WHERE ID=2"));  // a gap, so positions and IDs differ
+    sql(QStringLiteral("DELETE FROM Backgrounds WHERE ID=2")); // a gap, so positions and IDs differ
     store::DataSource backs(db, QStringLiteral("Backgrounds"));
     ASSERT_EQ(backs.refresh(), Status::Ok);
     const int rows = count - 1;
@@ -221,7 +225,7 @@ TEST_P(ThumbMapping, ThumbnailsNameTheirRecords)
     ASSERT_EQ(addBackground(backs.recordset(), QByteArray("new"), &added), Status::Ok);
     EXPECT_EQ(added, count + 1);
     ASSERT_EQ(backs.refresh(), Status::Ok);
-    EXPECT_EQ(*strip.selectedId(), chosen);  // the selection still names the same record
+    EXPECT_EQ(*strip.selectedId(), chosen); // the selection still names the same record
     strip.fill(backs.recordset(), rows + 1 > 5 ? ThumbStrip::sliderMaximumFor(rows + 1) : 0);
     EXPECT_EQ(shown(), expectedAfter);
     ASSERT_TRUE(strip.select(count == 5 ? 4 : 5));

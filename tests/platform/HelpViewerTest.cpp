@@ -28,10 +28,7 @@ protected:
         writeFile(env.path("help/contents.html"), "<html><body><h1>Contents</h1></body></html>");
         writeFile(env.path("help/keywords.txt"), "How Do I\t1004,2002\nCollections\t1004\n");
     }
-    QString text(HelpViewer::Window w) const
-    {
-        return viewer.window(w)->findChild<QTextBrowser *>()->toPlainText();
-    }
+    QString text(HelpViewer::Window w) const { return viewer.window(w)->findChild<QTextBrowser *>()->toPlainText(); }
     TestEnv env;
     HelpViewer viewer{env.path("help")};
 };

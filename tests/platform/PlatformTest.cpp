@@ -47,7 +47,8 @@ TEST(Paths, RuntimeFolderIsPrivate)
     QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ::chmod(QFile::encodeName(shared).constData(), 01777);
     const QString standIn = qEnvironmentVariable("XDG_CACHE_HOME") + "/orvane/run";
-    const struct {
+    const struct
+    {
         const char *value;
         QString expected;
     } cases[] = {{nullptr, standIn}, {"relative/run", standIn}, {"/no/such/folder", standIn}};
@@ -93,8 +94,8 @@ TEST(SingleInstance, SecondHolderFailsUntilTheFirstIsKilled)
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
     SingleInstance third(lock);
-    EXPECT_TRUE(third.tryAcquire());  // the lock of the killed instance is stale
-    EXPECT_TRUE(third.tryAcquire());  // and stays ours
+    EXPECT_TRUE(third.tryAcquire()); // the lock of the killed instance is stale
+    EXPECT_TRUE(third.tryAcquire()); // and stays ours
     close(ready[0]);
     close(ready[1]);
 }
@@ -148,7 +149,8 @@ TEST(QtPrompter, PasswordBoxEchoesStarsAndGivesTheEntry)
 TEST(QtPrompter, ALongPathInABoxWrapsInsteadOfRunningOffItsEdge)
 {
     const QString path = "/tmp/x/" + QString(244, QChar('p')) + ".bmp";
-    const QString text = "The file name\r\n" + path + "\r\nis longer than the 255 characters a picture's name can hold.";
+    const QString text
+        = "The file name\r\n" + path + "\r\nis longer than the 255 characters a picture's name can hold.";
     QtPrompter prompter;
     int width = 0;
     QTimer::singleShot(0, [&] {

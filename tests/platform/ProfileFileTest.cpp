@@ -19,18 +19,17 @@ TEST(ProfileFile, ReadsValuesAsTheProfileFunctionsDo)
               "Quoted=\"  inner  \"\r\n"
               "Single='x'\r\n"
               "Half=\"open\r\n"
-              "Long=" + QByteArray(300, 'L') + "\r\n"
-              "[Other]\r\nDATABASE=elsewhere\r\n");
-    struct Case {
+              "Long="
+                  + QByteArray(300, 'L')
+                  + "\r\n"
+                    "[Other]\r\nDATABASE=elsewhere\r\n");
+    struct Case
+    {
         const char *key;
         QString expected;
     } cases[] = {
-        {"database", "/pics/ORV.MDB"},
-        {"Quoted", "  inner  "},
-        {"Single", "x"},
-        {"Half", "\"open"},
-        {"Long", QString(255, 'L')},
-        {"Missing", "fallback"},
+        {"database", "/pics/ORV.MDB"}, {"Quoted", "  inner  "}, {"Single", "x"}, {"Half", "\"open"},
+        {"Long", QString(255, 'L')},   {"Missing", "fallback"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(getPrivateProfileString("SETTINGS", c.key, "fallback  ", "ORVANE.INI"), c.expected) << c.key;
@@ -51,9 +50,9 @@ TEST(ProfileFile, BareNamesLiveInTheWindowsFolderAnyCase)
 TEST(ProfileFile, ReadsLeadingNumbers)
 {
     TestEnv env;
-    writeFile(env.windowsDir() + "/n.ini",
-              "[N]\na=42\nb= -7 \nc=12abc\nd=abc\ne=\nf=99999999999\n");
-    struct Case {
+    writeFile(env.windowsDir() + "/n.ini", "[N]\na=42\nb= -7 \nc=12abc\nd=abc\ne=\nf=99999999999\n");
+    struct Case
+    {
         const char *key;
         int expected;
     } cases[] = {{"a", 42}, {"b", -7}, {"c", 12}, {"d", 0}, {"e", 0}, {"f", 2147483647}, {"missing", 5}};
@@ -77,17 +76,15 @@ TEST(ProfileFile, WritesRawValuesAndRefusesWhatWouldBreakTheFile)
 TEST(DesktopFlags, PasswordFlagIsOnOnlyForANonZeroNumber)
 {
     TestEnv env;
-    EXPECT_FALSE(screenSaveUsePassword());  // no file
-    struct Case {
+    EXPECT_FALSE(screenSaveUsePassword()); // no file
+    struct Case
+    {
         QByteArray text;
         bool on;
     } cases[] = {
-        {"[Desktop]\nScreenSaveUsePassword=1\n", true},
-        {"[desktop]\nscreensaveusepassword=-1\n", true},
-        {"[Desktop]\nScreenSaveUsePassword=0\n", false},
-        {"[Desktop]\nScreenSaveUsePassword=yes\n", false},
-        {"[Other]\nScreenSaveUsePassword=1\n", false},
-        {QByteArray("\x00\xff\x13", 3), false},
+        {"[Desktop]\nScreenSaveUsePassword=1\n", true},  {"[desktop]\nscreensaveusepassword=-1\n", true},
+        {"[Desktop]\nScreenSaveUsePassword=0\n", false}, {"[Desktop]\nScreenSaveUsePassword=yes\n", false},
+        {"[Other]\nScreenSaveUsePassword=1\n", false},   {QByteArray("\x00\xff\x13", 3), false},
     };
     for (const Case &c : cases) {
         writeFile(Paths::desktopFlagsFile(), c.text);

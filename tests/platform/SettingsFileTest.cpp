@@ -27,14 +27,14 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct ValueCase {
+struct ValueCase
+{
     const char *name;
     QString value;
 };
 
 class SettingsValueTest : public ::testing::TestWithParam<ValueCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -52,8 +52,7 @@ TEST_P(SettingsValueTest, ComesBackExactlyAsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SettingsValueTest,
-    ::testing::Values(ValueCase{"Empty", QString("")},
-                      ValueCase{"Blanks", QString("  padded both sides  ")},
+    ::testing::Values(ValueCase{"Empty", QString("")}, ValueCase{"Blanks", QString("  padded both sides  ")},
                       ValueCase{"Quotes", QString("say \"hi\" and 'bye'")},
                       ValueCase{"LeadingQuote", QString("\"quoted\"")},
                       ValueCase{"WindowsPath", QString("C:\\PICS\\ORV.MDB")},
@@ -82,8 +81,8 @@ TEST(SettingsFile, RefusesNamesThatWouldNotReadBack)
 {
     TestEnv env;
     SettingsFile store;
-    for (const QString &bad : {QString(), QString(" lead"), QString("a=b"), QString("[x"),
-                               QString(";c"), QString("two\nlines")})
+    for (const QString &bad :
+         {QString(), QString(" lead"), QString("a=b"), QString("[x"), QString(";c"), QString("two\nlines")})
         EXPECT_FALSE(store.setValue("Settings", bad, "v")) << qPrintable(bad);
     EXPECT_FALSE(store.setValue("Sec]tion", "Key", "v"));
     EXPECT_FALSE(QFile::exists(store.path()));
@@ -98,14 +97,15 @@ TEST(SettingsFile, DamagedFilesReadWhatParsesAndAreWrittenOnlyWhileTheyHoldSetti
     QByteArray garbage(4096, '\0');
     for (char &c : garbage)
         c = char(rng.bounded(256));
-    struct Case {
+    struct Case
+    {
         QByteArray bytes;
         bool writable;
     };
     const Case cases[] = {
         {QByteArray(), true},
         {QByteArray("[Settings]\nName=\"unterminated\\\n"), true},
-        {good.left(good.size() - 8), false},  // ends in "Mus": not a settings line
+        {good.left(good.size() - 8), false}, // ends in "Mus": not a settings line
         {QByteArray("\xff\xfe\x00\x01[Sett\x00ings\n\x80\x81=\x82\n", 20) + good, false},
         {garbage, false},
     };
@@ -128,7 +128,8 @@ TEST(SettingsFile, DamagedFilesReadWhatParsesAndAreWrittenOnlyWhileTheyHoldSetti
     }
 }
 
-struct KeptBytesCase {
+struct KeptBytesCase
+{
     const char *name;
     QByteArray before;
     const char *key;
@@ -136,7 +137,8 @@ struct KeptBytesCase {
     QByteArray after;
 };
 
-class SettingsKeptBytes : public ::testing::TestWithParam<KeptBytesCase> {};
+class SettingsKeptBytes : public ::testing::TestWithParam<KeptBytesCase>
+{ };
 
 // Lines the program does not change keep their bytes, and the file its line
 // ends and byte-order mark.
@@ -153,17 +155,17 @@ TEST_P(SettingsKeptBytes, LinesNotChangedAreWrittenBackByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsKeptBytes,
-    ::testing::Values(
-        KeptBytesCase{"Latin1Line", "[Settings]\nTitle=caf\xe9\nDelay=5\n", "Delay", "9",
-                      "[Settings]\nTitle=caf\xe9\nDelay=9\n"},
-        KeptBytesCase{"CrLf", "[Settings]\r\nA=1\r\nDelay=5\r\n[Other]\r\nB=2\r\n", "New", "x",
-                      "[Settings]\r\nA=1\r\nDelay=5\r\nNew=x\r\n[Other]\r\nB=2\r\n"},
-        KeptBytesCase{"CrLfChanged", "[Settings]\r\nDelay=5\r\n", "Delay", "9", "[Settings]\r\nDelay=9\r\n"},
-        KeptBytesCase{"ByteOrderMark", "\xef\xbb\xbf[Settings]\nDelay=5\n", "Delay", "9",
-                      "\xef\xbb\xbf[Settings]\nDelay=9\n"},
-        KeptBytesCase{"NoFinalLineEnd", "[Settings]\nA=1", "Delay", "9", "[Settings]\nA=1\nDelay=9\n"},
-        KeptBytesCase{"CommentsAndBlanks", "; mine\n# also mine\n\n[Settings]\n  A = 1 \n", "Delay", "9",
-                      "; mine\n# also mine\n\n[Settings]\n  A = 1 \nDelay=9\n"}),
+    ::testing::Values(KeptBytesCase{"Latin1Line", "[Settings]\nTitle=caf\xe9\nDelay=5\n", "Delay", "9",
+                                    "[Settings]\nTitle=caf\xe9\nDelay=9\n"},
+                      KeptBytesCase{"CrLf", "[Settings]\r\nA=1\r\nDelay=5\r\n[Other]\r\nB=2\r\n", "New", "x",
+                                    "[Settings]\r\nA=1\r\nDelay=5\r\nNew=x\r\n[Other]\r\nB=2\r\n"},
+                      KeptBytesCase{"CrLfChanged", "[Settings]\r\nDelay=5\r\n", "Delay", "9",
+                                    "[Settings]\r\nDelay=9\r\n"},
+                      KeptBytesCase{"ByteOrderMark", "\xef\xbb\xbf[Settings]\nDelay=5\n", "Delay", "9",
+                                    "\xef\xbb\xbf[Settings]\nDelay=9\n"},
+                      KeptBytesCase{"NoFinalLineEnd", "[Settings]\nA=1", "Delay", "9", "[Settings]\nA=1\nDelay=9\n"},
+                      KeptBytesCase{"CommentsAndBlanks", "; mine\n# also mine\n\n[Settings]\n  A = 1 \n", "Delay", "9",
+                                    "; mine\n# also mine\n\n[Settings]\n  A = 1 \nDelay=9\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, ReadsALatin1LineAsText)
@@ -183,7 +185,8 @@ TEST(SettingsFile, FollowsALinkOnlyToAFileOfTheUsersInsideHome)
     TestEnv env;
     const QString home = env.path("home");
     QDir().mkpath(home);
-    struct HomeGuard {
+    struct HomeGuard
+    {
         QByteArray saved = qgetenv("HOME");
         ~HomeGuard() { qputenv("HOME", saved); }
     } guard;

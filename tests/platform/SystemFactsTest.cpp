@@ -5,19 +5,17 @@
 
 TEST(SystemFacts, OnlyLocalFileSystemsEachMountOnce)
 {
-    const QByteArray mounts =
-        "proc /proc proc rw 0 0\n"
-        "/dev/sda1 / ext4 rw 0 0\n"
-        "tmpfs /run tmpfs rw 0 0\n"
-        "server:/export /mnt/nfs nfs4 rw 0 0\n"
-        "//nas/share /mnt/smb cifs rw 0 0\n"
-        "user@host: /mnt/ssh fuse.sshfs rw 0 0\n"
-        "/dev/sdb1 /media/USB\\040STICK vfat rw 0 0\n"
-        "/dev/sda1 / ext4 rw 0 0\n"
-        "overlay /var/lib/x overlay rw 0 0\n"
-        "broken line\n";
-    EXPECT_EQ(sysfacts::localMountPoints(mounts),
-              (QStringList{"/", "/media/USB STICK", "/var/lib/x"}));
+    const QByteArray mounts = "proc /proc proc rw 0 0\n"
+                              "/dev/sda1 / ext4 rw 0 0\n"
+                              "tmpfs /run tmpfs rw 0 0\n"
+                              "server:/export /mnt/nfs nfs4 rw 0 0\n"
+                              "//nas/share /mnt/smb cifs rw 0 0\n"
+                              "user@host: /mnt/ssh fuse.sshfs rw 0 0\n"
+                              "/dev/sdb1 /media/USB\\040STICK vfat rw 0 0\n"
+                              "/dev/sda1 / ext4 rw 0 0\n"
+                              "overlay /var/lib/x overlay rw 0 0\n"
+                              "broken line\n";
+    EXPECT_EQ(sysfacts::localMountPoints(mounts), (QStringList{"/", "/media/USB STICK", "/var/lib/x"}));
 }
 
 TEST(SystemFacts, MemoryInBytesBeyondTwoGigabytes)

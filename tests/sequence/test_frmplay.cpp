@@ -136,7 +136,7 @@ TEST_F(FrmPlayTest, BrowsesSoundFilesAddsThemAndPlaysThePlaylist)
     EXPECT_TRUE(w.button(0, Playlists::Play)->isEnabled());
     w.button(0, Playlists::Play)->click();
     EXPECT_EQ(sound.take(), "kind 1, play " + (dir + "/a.mid").toStdString());
-    w.closeEditor();  // hidden: the music goes on
+    w.closeEditor(); // hidden: the music goes on
     sound.finish();
     EXPECT_EQ(sound.take(), "command 11, kind 0, play " + (dir + "/b.WAV").toStdString());
     EXPECT_EQ(w.dblSongs()->currentIndex().row(), 1);
@@ -183,7 +183,7 @@ TEST_F(FrmPlayTest, TheArrowKeysChooseWhatPlayPlays)
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(w.dbcPlaylists(), Qt::Key_Down);  // "Calm": /m/a.mid, /m/b.wav
+    QTest::keyClick(w.dbcPlaylists(), Qt::Key_Down); // "Calm": /m/a.mid, /m/b.wav
     ASSERT_EQ(w.dblSongs()->model()->rowCount(), 2);
     QTest::keyClick(w.dblSongs(), Qt::Key_Down);
     QTest::keyClick(w.dblSongs(), Qt::Key_Down);
@@ -208,8 +208,13 @@ TEST_F(FrmPlayTest, OpensOnTheShowsPlaylistAndTellsSongsApart)
     sqlite3 *raw = nullptr;
     sqlite3_open(QFile::encodeName(db).constData(), &raw);
     for (int i = 1; i <= 3; ++i)
-        sqlite3_exec(raw, QStringLiteral("INSERT INTO Songs VALUES (%1, 2, '%2/Nocturne %1.mid')").arg(10 + i).arg(folder)
-                              .toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(raw,
+                     QStringLiteral("INSERT INTO Songs VALUES (%1, 2, '%2/Nocturne %1.mid')")
+                         .arg(10 + i)
+                         .arg(folder)
+                         .toUtf8()
+                         .constData(),
+                     nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     context.settings.Playlist = 2;
     frmPlay w(context, &sound);

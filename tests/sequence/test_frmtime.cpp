@@ -57,16 +57,16 @@ protected:
     {
         StoreTest::SetUp();
         // Real pictures: files for 1, 3, 5, 65000; stored ones for 2 and 4.
-        const struct {
+        const struct
+        {
             int id;
             QColor color;
         } files[] = {{1, Qt::blue}, {3, Qt::red}, {5, Qt::cyan}, {65000, Qt::yellow}};
         for (const auto &f : files) {
             const QString path = env.path(QStringLiteral("pic%1.png").arg(f.id));
             ASSERT_TRUE(solid(f.color).save(path));
-            ASSERT_EQ(store::executeDirect(db, QStringLiteral("UPDATE Images SET FileName='%1' WHERE ID=%2")
-                                                   .arg(path)
-                                                   .arg(f.id)),
+            ASSERT_EQ(store::executeDirect(
+                          db, QStringLiteral("UPDATE Images SET FileName='%1' WHERE ID=%2").arg(path).arg(f.id)),
                       store::Status::Ok);
         }
         sqlite3 *raw = nullptr;
@@ -98,9 +98,13 @@ protected:
             const QWidget *s = row == 0 ? static_cast<QWidget *>(w.fxPic(n)) : w.fxAvail(n);
             const QPoint c = s->mapTo(&w, s->rect().center()) * shot.devicePixelRatio();
             const QColor px = shot.pixelColor(c);
-            const std::pair<QColor, const char *> names[] = {
-                {Qt::blue, "blue"}, {Qt::red, "red"}, {Qt::cyan, "cyan"}, {Qt::yellow, "yellow"},
-                {Qt::magenta, "magenta"}, {Qt::green, "green"}, {QColor(0xC0, 0xC0, 0xC0), "-"}};
+            const std::pair<QColor, const char *> names[] = {{Qt::blue, "blue"},
+                                                             {Qt::red, "red"},
+                                                             {Qt::cyan, "cyan"},
+                                                             {Qt::yellow, "yellow"},
+                                                             {Qt::magenta, "magenta"},
+                                                             {Qt::green, "green"},
+                                                             {QColor(0xC0, 0xC0, 0xC0), "-"}};
             const char *name = "?";
             for (const auto &[colour, text] : names)
                 if (qAbs(px.red() - colour.red()) < 8 && qAbs(px.green() - colour.green()) < 8
@@ -166,10 +170,10 @@ TEST_F(FrmTimeTest, AddAllAndRemoveAllUseTheChosenCollection)
     w.load();
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.timeline().slotImageID(0, 0) != 0; }));
-    w.removeAll();  // nothing chosen
+    w.removeAll(); // nothing chosen
     EXPECT_EQ(imagesState().toStdString(), "1:3:1 2:0:0 3:1:1 4:2:1 5:-1:0 65000:65000:1");
     auto *list = w.dblCollections();
-    const QModelIndex second = list->model()->index(1, 0);  // "Patterns", 2
+    const QModelIndex second = list->model()->index(1, 0); // "Patterns", 2
     list->setCurrentIndex(second);
     Q_EMIT list->clicked(second);
     ASSERT_TRUE(settled(w));
@@ -211,7 +215,7 @@ TEST_F(FrmTimeTest, TheKeyboardMovesPicturesAndChoosesTheCollection)
     auto *list = w.dblCollections();
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Down);  // "Patterns"
+    QTest::keyClick(list, Qt::Key_Down); // "Patterns"
     w.cmdAdd()->setFocus();
     QTest::keyClick(w.cmdAdd(), Qt::Key_Return);
     EXPECT_EQ(imagesState().toStdString(), "1:4:1 2:0:0 3:1:1 4:4:1 5:5:1 65000:65002:1");

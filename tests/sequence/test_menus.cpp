@@ -78,7 +78,7 @@ TEST_F(MenuTest, TimelineEditorRecordsItsTopicsAndAnswersHelp)
 
     rightClick(w->hsbTimeline(0));
     EXPECT_EQ(ctx.whatsThisContext, 1077);
-    rightClick(w);  // the background keeps the topic
+    rightClick(w); // the background keeps the topic
     EXPECT_EQ(ctx.whatsThisContext, 1077);
     rightClick(w->cmdRemove());
     EXPECT_EQ(ctx.whatsThisContext, 1082);

@@ -33,7 +33,8 @@ private:
     QString m_file;
 };
 
-struct Box {
+struct Box
+{
     QString title, text, proposed;
 };
 
@@ -179,8 +180,8 @@ TEST_F(PlaylistTest, DeleteIsAllOrNothing)
 {
     sqlite3 *raw = nullptr;
     sqlite3_open(QFile::encodeName(db).constData(), &raw);
-    sqlite3_exec(raw, "CREATE TRIGGER keep BEFORE DELETE ON Playlists BEGIN SELECT RAISE(ABORT, 'kept'); END",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "CREATE TRIGGER keep BEFORE DELETE ON Playlists BEGIN SELECT RAISE(ABORT, 'kept'); END", nullptr,
+                 nullptr, nullptr);
     sqlite3_close(raw);
     choose("1");
     lists.deletePlaylist();
@@ -191,10 +192,10 @@ TEST_F(PlaylistTest, DeleteIsAllOrNothing)
 TEST_F(PlaylistTest, AddSongNeedsAnExistingPlaylistAndAChosenFile)
 {
     lists.setFileSelection(QStringLiteral("/music"), QStringLiteral("tune.mid"));
-    lists.addSong();  // no playlist chosen
+    lists.addSong(); // no playlist chosen
     choose("2");
     lists.setFileSelection(QStringLiteral("/music"), QString());
-    lists.addSong();  // no file chosen
+    lists.addSong(); // no file chosen
     EXPECT_EQ(rows("Songs"), "1:1:/m/a.mid 2:1:/m/b.wav 3:2:/m/c.mid");
 
     lists.setFileSelection(QStringLiteral("/music/"), QStringLiteral("tune.mid"));
@@ -280,7 +281,7 @@ TEST_F(PlaylistTest, ChoosingAnotherSongOrFileStopsThePlayback)
     chooseSong("2");
     EXPECT_EQ(sound.take(), "command 11");
     EXPECT_TRUE(lists.transport(0).stop);
-    lists.press(0, Playlists::Stop);  // already down: nothing
+    lists.press(0, Playlists::Stop); // already down: nothing
     EXPECT_EQ(sound.take(), "");
 
     lists.setFileSelection(QStringLiteral("/wav/songs"), QStringLiteral("tune.mid"));

@@ -23,7 +23,7 @@ public:
     QStringList shown[2] = {QStringList(6), QStringList(3)};
     int position[2] = {0, 0};
     int maximum[2] = {1, 1};
-    int loads = 0;  // pictures requested from files or the database
+    int loads = 0; // pictures requested from files or the database
     int busy = 0;
     int maxBusy = 0;
 
@@ -138,8 +138,10 @@ TEST_F(TimelineTest, LoadIndexesTheShowOrder)
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &raw), SQLITE_OK);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(raw, "SELECT name FROM pragma_index_list('Images') WHERE name IN "
-                            "(SELECT name FROM sqlite_master WHERE sql LIKE '%[Order]%')", -1, &st, nullptr);
+    sqlite3_prepare_v2(raw,
+                       "SELECT name FROM pragma_index_list('Images') WHERE name IN "
+                       "(SELECT name FROM sqlite_master WHERE sql LIKE '%[Order]%')",
+                       -1, &st, nullptr);
     EXPECT_EQ(sqlite3_step(st), SQLITE_ROW) << "no index on Images([Order])";
     sqlite3_finalize(st);
     sqlite3_close(raw);
@@ -151,35 +153,39 @@ namespace {
 
 enum class Drop { OnTimeline, OnAvailable, OnCollections, AddAll, RemoveAll };
 
-struct MoveCase {
+struct MoveCase
+{
     const char *name;
     Drop drop;
-    const char *source;  // "fxPic" / "fxAvail" / something else
+    const char *source; // "fxPic" / "fxAvail" / something else
     int sourceIndex;
-    int targetSlot;      // timeline slot, or the collection for Add/Remove All
+    int targetSlot; // timeline slot, or the collection for Add/Remove All
     bool rightHalf;
-    const char *images;    // imagesState() afterwards
-    const char *timeline;  // the timeline strip afterwards
+    const char *images;   // imagesState() afterwards
+    const char *timeline; // the timeline strip afterwards
 };
 
 // Before: Order 3:1 4:2 1:3 65000:65000 on the timeline; 2 and 5 available.
-void PrintTo(const MoveCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const MoveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const MoveCase kMoves[] = {
     {"AvailableBeforeAPicture", Drop::OnTimeline, "fxAvail", 1, 1, false,
      "1:4:1 2:2:1 3:1:1 4:3:1 5:-1:0 65000:65001:1", "3 2 4 1 65000 -"},
-    {"AvailableAfterAPicture", Drop::OnTimeline, "fxAvail", 1, 1, true,
-     "1:4:1 2:3:1 3:1:1 4:2:1 5:-1:0 65000:65001:1", "3 4 2 1 65000 -"},
+    {"AvailableAfterAPicture", Drop::OnTimeline, "fxAvail", 1, 1, true, "1:4:1 2:3:1 3:1:1 4:2:1 5:-1:0 65000:65001:1",
+     "3 4 2 1 65000 -"},
     {"LeftHalfOfAnEmptySlotIsPositionOne", Drop::OnTimeline, "fxAvail", 0, 5, false,
      "1:4:1 2:0:0 3:2:1 4:3:1 5:1:1 65000:65001:1", "5 3 4 1 65000 -"},
     {"RightHalfOfAnEmptySlotIsPositionTwo", Drop::OnTimeline, "fxAvail", 0, 4, true,
      "1:4:1 2:0:0 3:1:1 4:3:1 5:2:1 65000:65001:1", "3 5 4 1 65000 -"},
-    {"OntoItsOwnSlotLeavesAGap", Drop::OnTimeline, "FXPIC", 1, 1, false,
-     "1:4:1 2:0:0 3:1:1 4:2:1 5:-1:0 65000:65001:1", "3 4 1 65000 - -"},
-    {"ToTheFirstPosition", Drop::OnTimeline, "fxPic", 2, 0, false,
-     "1:1:1 2:0:0 3:2:1 4:3:1 5:-1:0 65000:65001:1", "1 3 4 65000 - -"},
-    {"ToTheLastPosition", Drop::OnTimeline, "fxPic", 0, 3, true,
-     "1:3:1 2:0:0 3:65001:1 4:2:1 5:-1:0 65000:65000:1", "4 1 65000 3 - -"},
+    {"OntoItsOwnSlotLeavesAGap", Drop::OnTimeline, "FXPIC", 1, 1, false, "1:4:1 2:0:0 3:1:1 4:2:1 5:-1:0 65000:65001:1",
+     "3 4 1 65000 - -"},
+    {"ToTheFirstPosition", Drop::OnTimeline, "fxPic", 2, 0, false, "1:1:1 2:0:0 3:2:1 4:3:1 5:-1:0 65000:65001:1",
+     "1 3 4 65000 - -"},
+    {"ToTheLastPosition", Drop::OnTimeline, "fxPic", 0, 3, true, "1:3:1 2:0:0 3:65001:1 4:2:1 5:-1:0 65000:65000:1",
+     "4 1 65000 3 - -"},
     {"FromAnEmptySlotWritesNothing", Drop::OnTimeline, "fxPic", 5, 0, false,
      "1:3:1 2:0:0 3:1:1 4:2:1 5:-1:0 65000:65000:1", "3 4 1 65000 - -"},
     {"FromAnotherControlDoesNothing", Drop::OnTimeline, "fxBack", 0, 0, false,
@@ -194,17 +200,15 @@ const MoveCase kMoves[] = {
      "1:3:1 2:0:0 3:1:1 4:0:0 5:0:0 65000:65000:1", "3 1 65000 - - -"},
     {"EmptySlotOnCollectionsDoesNothing", Drop::OnCollections, "fxAvail", 2, 0, false,
      "1:3:1 2:0:0 3:1:1 4:2:1 5:-1:0 65000:65000:1", "3 4 1 65000 - -"},
-    {"AddAllWithPartAlreadyShown", Drop::AddAll, "", 0, 1, false,
-     "1:1:1 2:2:1 3:3:1 4:2:1 5:-1:0 65000:65000:1", "1 2 4 3 65000 -"},
-    {"RemoveAll", Drop::RemoveAll, "", 0, 2, false,
-     "1:3:1 2:0:0 3:1:1 4:0:0 5:0:0 65000:65000:1", "3 1 65000 - - -"},
-    {"AddAllWithNoCollectionChosen", Drop::AddAll, "", 0, 0, false,
-     "1:3:1 2:0:0 3:1:1 4:2:1 5:-1:0 65000:65000:1", "3 4 1 65000 - -"},
+    {"AddAllWithPartAlreadyShown", Drop::AddAll, "", 0, 1, false, "1:1:1 2:2:1 3:3:1 4:2:1 5:-1:0 65000:65000:1",
+     "1 2 4 3 65000 -"},
+    {"RemoveAll", Drop::RemoveAll, "", 0, 2, false, "1:3:1 2:0:0 3:1:1 4:0:0 5:0:0 65000:65000:1", "3 1 65000 - - -"},
+    {"AddAllWithNoCollectionChosen", Drop::AddAll, "", 0, 0, false, "1:3:1 2:0:0 3:1:1 4:2:1 5:-1:0 65000:65000:1",
+     "3 4 1 65000 - -"},
 };
 
 class MoveTest : public TimelineTest, public ::testing::WithParamInterface<MoveCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -266,7 +270,7 @@ TEST_F(TimelineTest, ATargetThatLeftTheShowOnlyRefills)
 TEST_F(TimelineTest, ATargetThatIsGoneOnlyRefills)
 {
     open();
-    sql("DELETE FROM Images WHERE ID=1");  // slot 2
+    sql("DELETE FROM Images WHERE ID=1"); // slot 2
     const std::string before = images();
     timeline.dropOnTimeline(2, QStringLiteral("fxAvail"), 1, 10, 100);
     EXPECT_EQ(images(), before) << "an ID was used as a position";
@@ -307,7 +311,7 @@ TEST_F(TimelineTest, AShortTimelineAtSliderOneShowsFromItsSecondPictureOnAFullFi
     open();
     view.setSliderPosition(TimelineRow, 1);
     EXPECT_EQ(row(TimelineRow), "3 4 1 65000 - -") << "the step finds nothing beyond the last slot";
-    timeline.dropOnAvailable(QStringLiteral("fxPic"), 3);  // 65000 leaves
+    timeline.dropOnAvailable(QStringLiteral("fxPic"), 3); // 65000 leaves
     EXPECT_EQ(row(TimelineRow), "4 1 - - - -");
 }
 
@@ -325,7 +329,7 @@ TEST_F(TimelineTest, ARowThatShrankBringsItsSliderBackBeforeItFills)
     longTimeline();
     open();
     view.setSliderPosition(TimelineRow, 10);
-    timeline.dropOnAvailable(QStringLiteral("fxPic"), 5);  // 65000 leaves
+    timeline.dropOnAvailable(QStringLiteral("fxPic"), 5); // 65000 leaves
     EXPECT_EQ(view.position[0], 9);
     EXPECT_EQ(row(TimelineRow), "106 107 108 109 110 111");
     // The change the fill raised was only recorded: the next step goes on
@@ -362,7 +366,7 @@ TEST_F(TimelineTest, ALongShiftKeepsTheOrderIndex)
     sql("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 20200) "
         "INSERT INTO Images (ID, Collection, [Order], Show, FileName) SELECT i, 3, i, 1, '/p/x.jpg' FROM n");
     open();
-    timeline.dropOnTimeline(0, QStringLiteral("fxAvail"), 1, 10, 100);  // picture 2 to the front
+    timeline.dropOnTimeline(0, QStringLiteral("fxAvail"), 1, 10, 100); // picture 2 to the front
     EXPECT_EQ(row(TimelineRow), "2 3 4 1 100 101");
     store::DataSource ds(db, QStringLiteral("SELECT * From Images WHERE [Order]>0  ORDER BY [Order]"));
     ds.refresh();

@@ -13,7 +13,9 @@ class FakeRecords : public show::Records
 {
 public:
     using Row = QMap<QString, QVariant>;
-    explicit FakeRecords(QVector<Row> rows = {}) : m_rows(std::move(rows)) {}
+    explicit FakeRecords(QVector<Row> rows = {})
+        : m_rows(std::move(rows))
+    { }
 
     static FakeRecords ids(int count, const QString &extraField = {}, const QVariant &extra = {})
     {
@@ -57,10 +59,7 @@ public:
         ++refreshes;
     }
     bool isOpen() const override { return m_open; }
-    QVariant field(const QString &name) const override
-    {
-        return current() ? current()->value(name) : QVariant();
-    }
+    QVariant field(const QString &name) const override { return current() ? current()->value(name) : QVariant(); }
     QByteArray blob(const QString &name) const override
     {
         return current() ? current()->value(name).toByteArray() : QByteArray();

@@ -33,13 +33,20 @@ class ShowFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        pics = FakeRecords({{{"ID", 1}, {"FileName", "/p/400x300"}, {"Background", 1}, {"Title", "One"},
-                             {"FrameNum", 5}, {"Effect", 12}},
-                            {{"ID", 2}, {"FileName", QVariant()}, {"Image", QByteArray("200x100")},
-                             {"Background", 2}, {"Artist", "Ann"}},
+        pics = FakeRecords({{{"ID", 1},
+                             {"FileName", "/p/400x300"},
+                             {"Background", 1},
+                             {"Title", "One"},
+                             {"FrameNum", 5},
+                             {"Effect", 12}},
+                            {{"ID", 2},
+                             {"FileName", QVariant()},
+                             {"Image", QByteArray("200x100")},
+                             {"Background", 2},
+                             {"Artist", "Ann"}},
                             {{"ID", 3}, {"FileName", "/p/missing"}, {"Model", "Bo"}}});
-        backs = FakeRecords({{{"ID", 1}, {"Background", QByteArray("1024x768")}},
-                             {{"ID", 2}, {"Background", QByteArray("damaged")}}});
+        backs = FakeRecords(
+            {{{"ID", 1}, {"Background", QByteArray("1024x768")}}, {{"ID", 2}, {"Background", QByteArray("damaged")}}});
         settings.DisplaySequence = 0;
         settings.EffectSequence = 1;
         settings.BackSequence = 0;
@@ -75,16 +82,14 @@ protected:
         if (prepare) {
             controller->prepareFirstSlide();
             preparedRequests = pictures.requests;
-            while (pictures.finishOne()) {
-            }
+            while (pictures.finishOne()) { }
         }
         controller->activate();
     }
 
     void settle()
     {
-        while (stage.finishOne() || pictures.finishOne()) {
-        }
+        while (stage.finishOne() || pictures.finishOne()) { }
     }
 
     FakeStage stage;
@@ -121,9 +126,9 @@ TEST_F(ShowFixture, SlideStepsRunInOrderAndTheClockWaitsForThem)
     EXPECT_EQ(ticker.interval(), 0) << "the clock starts once the first slide is complete";
     settle();
     // The first slide skips redrawing the black start picture.
-    const QStringList expected{"clear", "effect:back=36", "effect:pic=12", "hidePicture", "frame:5",
-                               "background:1024x768", "play:back", "picture:400x300", "play:pic",
-                               "caption:One", "switchOff"};
+    const QStringList expected{"clear",    "effect:back=36",      "effect:pic=12", "hidePicture",
+                               "frame:5",  "background:1024x768", "play:back",     "picture:400x300",
+                               "play:pic", "caption:One",         "switchOff"};
     EXPECT_EQ(stage.log, expected);
     EXPECT_EQ(stage.lastPlace, QRect(272, 204, 480, 360));
     EXPECT_EQ(ticker.interval(), 1000);
@@ -327,7 +332,7 @@ TEST_F(ShowFixture, ADatabaseLockedAtTheStartIsOpenedOnALaterTick)
     EXPECT_TRUE(pictures.requests.isEmpty());
     ticker.fire();
     settle();
-    EXPECT_TRUE(pictures.requests.isEmpty());  // still locked: still nothing
+    EXPECT_TRUE(pictures.requests.isEmpty()); // still locked: still nothing
 
     for (FakeRecords *records : {&pics, &backs, &songs})
         records->locked = false;
@@ -434,7 +439,8 @@ TEST_F(ShowFixture, WrittenPicturesJoinTheRunningShow)
 // asked for at all.
 TEST_F(ShowFixture, PicturesOfAMissingFolderAreNotTried)
 {
-    pics = FakeRecords({folderPicture(1, "/f/400x300"), folderPicture(2, "/f/401x300"),
+    pics = FakeRecords({folderPicture(1, "/f/400x300"),
+                        folderPicture(2, "/f/401x300"),
                         {{"ID", 3}, {"Collection", 1}, {"FileName", "/p/200x100"}}});
     settings.Delay = 1;
     start();

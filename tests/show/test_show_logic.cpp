@@ -14,7 +14,8 @@ using namespace show;
 namespace {
 
 // Runs the clock the way the show's tick does: mouse test, then the count.
-struct ClockRun {
+struct ClockRun
+{
     ShowMemory &memory;
     int delay;
     QPoint lastAccepted{100, 100};
@@ -107,9 +108,8 @@ TEST(ShowQueries, ByDisplaySequenceAndPlaylist)
 
 TEST(MoveToNextImage, InSequenceWrapsAndFollowsBackgrounds)
 {
-    FakeRecords pics({{{"ID", 1}, {"Background", 2}},
-                      {{"ID", 2}, {"Background", QVariant()}},
-                      {{"ID", 3}, {"Background", 99}}});
+    FakeRecords pics(
+        {{{"ID", 1}, {"Background", 2}}, {{"ID", 2}, {"Background", QVariant()}}, {{"ID", 3}, {"Background", 99}}});
     FakeRecords backs = FakeRecords::ids(3);
     ShowMemory m;
     ScriptedRandomSource random;
@@ -234,7 +234,8 @@ QStringList playSequence(FakeRecords &list, MusicOptions options, int plays, Sho
 
 TEST(PlayNextSong, InOrderWithAndWithoutPlayOnce)
 {
-    struct Case {
+    struct Case
+    {
         QStringList files;
         bool once;
         QStringList expected;
@@ -300,7 +301,8 @@ public:
 
 TEST(CheckPassword, Table)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool use;
         QString stored;
@@ -322,7 +324,13 @@ TEST(CheckPassword, Table)
         MemoryKeeper keeper;
         keeper.stored = c.stored;
         int asked = 0;
-        const bool answer = CheckPassword(c.use, [&] { ++asked; return c.entry; }, keeper);
+        const bool answer = CheckPassword(
+            c.use,
+            [&] {
+                ++asked;
+                return c.entry;
+            },
+            keeper);
         EXPECT_EQ(answer, c.answer) << c.name;
         EXPECT_EQ(keeper.stored, c.storedAfter) << c.name;
         EXPECT_EQ(asked, c.use ? 1 : 0) << c.name;
@@ -350,7 +358,8 @@ TEST(PasswordThrottle, WaitsLongerAfterEachWrongEntryAndStartsOverOnARightOne)
         EXPECT_EQ(throttle.remainingMs(), 0);
     }
     // A cancelled or empty box is no guess.
-    EXPECT_FALSE(CheckPassword(true, [] { return std::optional<QString>(); }, keeper));
+    EXPECT_FALSE(CheckPassword(
+        true, [] { return std::optional<QString>(); }, keeper));
     EXPECT_FALSE(CheckPassword(true, entry(""), keeper));
     EXPECT_EQ(throttle.failures(), 7);
     EXPECT_TRUE(CheckPassword(true, entry("secret"), keeper));

@@ -103,7 +103,8 @@ TEST_F(LockedShowWindow, ACloseRequestIsRefusedWhileLocked)
 // line opens the lock; the password that held at the start still does.
 TEST_F(LockedShowWindow, ChangesToTheLockFilesDuringTheShowDoNotOpenIt)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         bool flagOff;
         bool passwordRemoved;

@@ -22,7 +22,8 @@ TEST(EffectTable, NamesInListOrder)
     EXPECT_TRUE(effectName(114).isEmpty());
 }
 
-struct PaceCase {
+struct PaceCase
+{
     qint32 n;
     int factor;
     int effect; // MEffect afterwards
@@ -30,7 +31,8 @@ struct PaceCase {
     int grain;
 };
 
-class SetEffectTable : public ::testing::TestWithParam<PaceCase> {};
+class SetEffectTable : public ::testing::TestWithParam<PaceCase>
+{ };
 
 TEST_P(SetEffectTable, SetsEffectThenPace)
 {
@@ -44,18 +46,16 @@ TEST_P(SetEffectTable, SetsEffectThenPace)
     EXPECT_EQ(fx.mGrain(), c.grain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, SetEffectTable, ::testing::Values(
-    PaceCase{36, 2, 36, 5, 10},   // the default BackEffect at the default pace
-    PaceCase{51, 2, 0, 99, 98},   // No Picture2 keeps delay and grain
-    PaceCase{0, 3, 0, 99, 98},
-    PaceCase{1, 0, 1, 10, 1}, PaceCase{111, 4, 111, 0, 7},
-    PaceCase{59, 1, 59, 7, 10},
-    PaceCase{40, 0, 40, 15, 3}, PaceCase{109, 4, 109, 0, 10},
-    PaceCase{13, 2, 13, 0, 10}, PaceCase{101, 3, 101, 3, 10},
-    PaceCase{37, 2, 37, 1, 15}, PaceCase{93, 4, 93, 5, 20},
-    PaceCase{68, 0, 68, 5, 10}, PaceCase{113, 4, 113, 0, 15},
-    PaceCase{500, 1, 500, 3, 10}, PaceCase{-7, 2, -7, 1, 10}, // outside 0..113: the last group
-    PaceCase{5, 5, 5, 99, 98}, PaceCase{5, -1, 5, 99, 98}));  // pace factor out of range
+INSTANTIATE_TEST_SUITE_P(
+    Groups, SetEffectTable,
+    ::testing::Values(PaceCase{36, 2, 36, 5, 10}, // the default BackEffect at the default pace
+                      PaceCase{51, 2, 0, 99, 98}, // No Picture2 keeps delay and grain
+                      PaceCase{0, 3, 0, 99, 98}, PaceCase{1, 0, 1, 10, 1}, PaceCase{111, 4, 111, 0, 7},
+                      PaceCase{59, 1, 59, 7, 10}, PaceCase{40, 0, 40, 15, 3}, PaceCase{109, 4, 109, 0, 10},
+                      PaceCase{13, 2, 13, 0, 10}, PaceCase{101, 3, 101, 3, 10}, PaceCase{37, 2, 37, 1, 15},
+                      PaceCase{93, 4, 93, 5, 20}, PaceCase{68, 0, 68, 5, 10}, PaceCase{113, 4, 113, 0, 15},
+                      PaceCase{500, 1, 500, 3, 10}, PaceCase{-7, 2, -7, 1, 10}, // outside 0..113: the last group
+                      PaceCase{5, 5, 5, 99, 98}, PaceCase{5, -1, 5, 99, 98}));  // pace factor out of range
 
 TEST(EffectTable, EveryEffectTakesOneAndAHalfSecondsAtTheDefaultPace)
 {

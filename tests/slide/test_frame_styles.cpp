@@ -27,13 +27,15 @@ TEST(FrameStyles, RowsHoldTheTenProperties)
     EXPECT_EQ(frameStyle(0), (BorderStyle{0, 1, 0, 0, 0, 0, 0, 1, 0, 0}));
 }
 
-struct FrameCase {
+struct FrameCase
+{
     const char *label;
     QVariant value;
     int row;
 };
 
-class ApplyFrameStyleTable : public ::testing::TestWithParam<FrameCase> {};
+class ApplyFrameStyleTable : public ::testing::TestWithParam<FrameCase>
+{ };
 
 TEST_P(ApplyFrameStyleTable, PicksTheRow)
 {
@@ -43,19 +45,17 @@ TEST_P(ApplyFrameStyleTable, PicksTheRow)
     EXPECT_EQ(fx.borderStyle(), frameStyle(GetParam().row));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ApplyFrameStyleTable, ::testing::Values(
-    FrameCase{"Empty", QVariant(), 0},
-    FrameCase{"Zero", QVariant(0), 0},
-    FrameCase{"One", QVariant(1), 1},
-    FrameCase{"Last", QVariant(64), 64},
-    FrameCase{"PastTheEnd", QVariant(65), 0},
-    FrameCase{"Negative", QVariant(-1), 0},
-    FrameCase{"Text", QVariant(QStringLiteral(" 12 ")), 12},
-    FrameCase{"NotANumber", QVariant(QStringLiteral("twelve")), 0},
-    FrameCase{"HalfRoundsToEvenDown", QVariant(2.5), 2},
-    FrameCase{"HalfRoundsToEvenUp", QVariant(3.5), 4},
-    FrameCase{"TooLarge", QVariant(1e12), 0},
-    FrameCase{"LongLong", QVariant(qint64(4294967297LL)), 0}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Values, ApplyFrameStyleTable,
+                         ::testing::Values(FrameCase{"Empty", QVariant(), 0}, FrameCase{"Zero", QVariant(0), 0},
+                                           FrameCase{"One", QVariant(1), 1}, FrameCase{"Last", QVariant(64), 64},
+                                           FrameCase{"PastTheEnd", QVariant(65), 0},
+                                           FrameCase{"Negative", QVariant(-1), 0},
+                                           FrameCase{"Text", QVariant(QStringLiteral(" 12 ")), 12},
+                                           FrameCase{"NotANumber", QVariant(QStringLiteral("twelve")), 0},
+                                           FrameCase{"HalfRoundsToEvenDown", QVariant(2.5), 2},
+                                           FrameCase{"HalfRoundsToEvenUp", QVariant(3.5), 4},
+                                           FrameCase{"TooLarge", QVariant(1e12), 0},
+                                           FrameCase{"LongLong", QVariant(qint64(4294967297LL)), 0}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace

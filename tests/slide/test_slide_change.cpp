@@ -36,8 +36,7 @@ protected:
 
     void settle()
     {
-        while (stage.finishOne() || pictures.finishOne()) {
-        }
+        while (stage.finishOne() || pictures.finishOne()) { }
     }
 
     FakeStage stage;
@@ -63,8 +62,7 @@ TEST_F(SlideChangeFixture, PicturesDecodeWhileTheBackgroundTransitionsPlay)
     EXPECT_EQ(pictures.requests, (QStringList{"1024x700", "/p/800x600"}));
     EXPECT_EQ(stage.log, (QStringList{"effect:back=1", "effect:pic=2", "hidePicture", "play:back"}));
     // The decodes finish during the wipe; nothing waits for them afterwards.
-    while (pictures.finishOne()) {
-    }
+    while (pictures.finishOne()) { }
     EXPECT_EQ(stage.log.size(), 4);
     stage.finishOne(); // old picture wiped off
     EXPECT_EQ(stage.log.mid(4), (QStringList{"frame:5", "background:1024x700", "play:back"}));
@@ -157,8 +155,7 @@ TEST_F(SlideChangeFixture, PicturesAskedForAheadAreTakenOverByTheirChange)
     // Decoded while the present slide is on screen: the change asks for nothing.
     change.preload(slide("/p/800x600", "1024x700"));
     EXPECT_EQ(pictures.requests.mid(2), (QStringList{"1024x700", "/p/800x600"}));
-    while (pictures.finishOne()) {
-    }
+    while (pictures.finishOne()) { }
     pictures.requests.clear();
     change.start(slide("/p/800x600", "1024x700"));
     EXPECT_TRUE(pictures.requests.isEmpty());
@@ -183,7 +180,8 @@ TEST_F(SlideChangeFixture, PicturesAskedForAheadAreLetGoWhenTheyAreNotShown)
     change.start(slide("/p/400x300"));
     settle();
 
-    struct Case {
+    struct Case
+    {
         const char *what;
         std::function<void()> between;
         Slide shown;

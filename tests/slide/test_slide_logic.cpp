@@ -8,7 +8,8 @@
 
 using namespace slide;
 
-struct EffectCase {
+struct EffectCase
+{
     const char *name;
     EffectOptions options;
     QVariant imageEffect;
@@ -18,8 +19,7 @@ struct EffectCase {
 };
 
 class EffectChoiceTest : public ::testing::TestWithParam<EffectCase>
-{
-};
+{ };
 
 TEST_P(EffectChoiceTest, Table)
 {
@@ -36,14 +36,14 @@ TEST_P(EffectChoiceTest, Table)
 // A draw u gives round(u * 112 + 1): 0.0 -> 1, 0.5 -> 57, 50/112 -> 51.
 INSTANTIATE_TEST_SUITE_P(
     Slide, EffectChoiceTest,
-    ::testing::Values(
-        EffectCase{"EffectsOff", {false, 1, 36, 0}, 5, {0.5}, 0, 0},
-        EffectCase{"SelectedBackCustomPicture", {true, 0, 36, 1}, 12, {}, 36, 12},
-        EffectCase{"CustomWithoutStoredEffectKeepsPrevious", {true, 0, 36, 1}, QVariant(), {}, 36, std::nullopt},
-        EffectCase{"RandomBothNeverEqual", {true, 1, 36, 0}, {}, {0.5, 0.5, 0.5, 0.0}, 57, 1},
-        EffectCase{"SameAsDrawnBackground", {true, 1, 36, 2}, {}, {0.5}, 57, 57},
-        EffectCase{"SameAsDrawn51GivesNone", {true, 1, 36, 2}, {}, {50.0 / 112}, 51, 0},
-        EffectCase{"SameAsSelectedBackground", {true, 0, 70, 9}, {}, {}, 70, 70}),
+    ::testing::Values(EffectCase{"EffectsOff", {false, 1, 36, 0}, 5, {0.5}, 0, 0},
+                      EffectCase{"SelectedBackCustomPicture", {true, 0, 36, 1}, 12, {}, 36, 12},
+                      EffectCase{
+                          "CustomWithoutStoredEffectKeepsPrevious", {true, 0, 36, 1}, QVariant(), {}, 36, std::nullopt},
+                      EffectCase{"RandomBothNeverEqual", {true, 1, 36, 0}, {}, {0.5, 0.5, 0.5, 0.0}, 57, 1},
+                      EffectCase{"SameAsDrawnBackground", {true, 1, 36, 2}, {}, {0.5}, 57, 57},
+                      EffectCase{"SameAsDrawn51GivesNone", {true, 1, 36, 2}, {}, {50.0 / 112}, 51, 0},
+                      EffectCase{"SameAsSelectedBackground", {true, 0, 70, 9}, {}, {}, 70, 70}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EffectChoice, DrawsNeverRepeatAcrossSlides)
@@ -61,7 +61,8 @@ TEST(EffectChoice, DrawsNeverRepeatAcrossSlides)
     }
 }
 
-struct PlaceCase {
+struct PlaceCase
+{
     const char *name;
     QSize natural;
     QSize screen;
@@ -71,8 +72,7 @@ struct PlaceCase {
 };
 
 class PlacePictureTest : public ::testing::TestWithParam<PlaceCase>
-{
-};
+{ };
 
 TEST_P(PlacePictureTest, Table)
 {
@@ -82,22 +82,21 @@ TEST_P(PlacePictureTest, Table)
 
 INSTANTIATE_TEST_SUITE_P(
     Slide, PlacePictureTest,
-    ::testing::Values(
-        PlaceCase{"Wide1024", {400, 300}, {1024, 768}, 0, {272, 204, 480, 360}},
-        PlaceCase{"Narrow640", {400, 300}, {640, 480}, 0, {160, 120, 320, 240}},
-        PlaceCase{"Middle800", {400, 300}, {800, 600}, 0, {200, 150, 400, 300}},
-        // (768 - 360) / 2 = 204, minus 25/2 + 1 = 13.5 -> 190.5 -> 190 (half to even)
-        PlaceCase{"RaisedByCaption", {400, 300}, {1024, 768}, 25, {272, 190, 480, 360}},
-        // 6000 x 4000 at 1.2 would be far larger: fits the width exactly.
-        PlaceCase{"LargePhotoFitsWidth", {6000, 4000}, {1920, 1080}, 0, {150, 0, 1620, 1080}},
-        // Raising by the caption would lift it 1 px over the top: it stays on screen.
-        PlaceCase{"LargePhotoFitsAboveCaption", {6000, 4000}, {1920, 1080}, 40, {180, 0, 1560, 1040}},
-        // Inside a 6 px screen frame and above the caption.
-        PlaceCase{"LargePhotoInsideScreenFrame", {6000, 4000}, {1920, 1080}, 40, {184, 6, 1551, 1034}, 6},
-        PlaceCase{"TallPicture", {1000, 3000}, {1920, 1080}, 0, {780, 0, 360, 1080}},
-        // Exactly fitting after the factor keeps the factor.
-        PlaceCase{"FitsExactly", {1600, 900}, {1920, 1080}, 0, {0, 0, 1920, 1080}},
-        PlaceCase{"NoPicture", {0, 0}, {1920, 1080}, 0, {960, 540, 0, 0}}),
+    ::testing::Values(PlaceCase{"Wide1024", {400, 300}, {1024, 768}, 0, {272, 204, 480, 360}},
+                      PlaceCase{"Narrow640", {400, 300}, {640, 480}, 0, {160, 120, 320, 240}},
+                      PlaceCase{"Middle800", {400, 300}, {800, 600}, 0, {200, 150, 400, 300}},
+                      // (768 - 360) / 2 = 204, minus 25/2 + 1 = 13.5 -> 190.5 -> 190 (half to even)
+                      PlaceCase{"RaisedByCaption", {400, 300}, {1024, 768}, 25, {272, 190, 480, 360}},
+                      // 6000 x 4000 at 1.2 would be far larger: fits the width exactly.
+                      PlaceCase{"LargePhotoFitsWidth", {6000, 4000}, {1920, 1080}, 0, {150, 0, 1620, 1080}},
+                      // Raising by the caption would lift it 1 px over the top: it stays on screen.
+                      PlaceCase{"LargePhotoFitsAboveCaption", {6000, 4000}, {1920, 1080}, 40, {180, 0, 1560, 1040}},
+                      // Inside a 6 px screen frame and above the caption.
+                      PlaceCase{"LargePhotoInsideScreenFrame", {6000, 4000}, {1920, 1080}, 40, {184, 6, 1551, 1034}, 6},
+                      PlaceCase{"TallPicture", {1000, 3000}, {1920, 1080}, 0, {780, 0, 360, 1080}},
+                      // Exactly fitting after the factor keeps the factor.
+                      PlaceCase{"FitsExactly", {1600, 900}, {1920, 1080}, 0, {0, 0, 1920, 1080}},
+                      PlaceCase{"NoPicture", {0, 0}, {1920, 1080}, 0, {960, 540, 0, 0}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Whatever its size, a picture that fits the room lands inside the screen
@@ -114,8 +113,8 @@ TEST(PlacePicture, FittedPicturesStayInsideFrameAndAboveCaption)
                     const QRect placed = PlacePicture(natural, screen, marquee, frame);
                     EXPECT_TRUE(room.contains(placed))
                         << natural.width() << "x" << natural.height() << " on " << screen.width() << "x"
-                        << screen.height() << " caption " << marquee << " frame " << frame << ": " << placed.x()
-                        << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+                        << screen.height() << " caption " << marquee << " frame " << frame << ": " << placed.x() << ","
+                        << placed.y() << " " << placed.width() << "x" << placed.height();
                 }
             }
         }

@@ -15,7 +15,10 @@
 #include <ostream>
 
 namespace store {
-inline void PrintTo(Status s, std::ostream *os) { *os << code(s) << " (" << statusText(s).toStdString() << ")"; }
+inline void PrintTo(Status s, std::ostream *os)
+{
+    *os << code(s) << " (" << statusText(s).toStdString() << ")";
+}
 } // namespace store
 
 // A small content database made fresh for each test:
@@ -34,7 +37,8 @@ protected:
         // One transaction on a plain connection keeps the fixture quick.
         sqlite3 *raw = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &raw), SQLITE_OK);
-        const int rc = sqlite3_exec(raw,
+        const int rc = sqlite3_exec(
+            raw,
             "BEGIN;"
             "INSERT INTO Collections VALUES (1, 'Landscapes'), (2, 'Patterns'), (65000, 'Private Collection');"
             "INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Background, Image) VALUES"
@@ -47,7 +51,8 @@ protected:
             "INSERT INTO Backgrounds VALUES (1, x'4247'), (2, x'42474B');"
             "INSERT INTO Playlists VALUES (1, 'Calm'), (2, 'Lively');"
             "INSERT INTO Songs VALUES (1, 1, '/m/a.mid'), (2, 1, '/m/b.wav'), (3, 2, '/m/c.mid');"
-            "COMMIT", nullptr, nullptr, nullptr);
+            "COMMIT",
+            nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         ASSERT_EQ(rc, SQLITE_OK);
     }
@@ -72,9 +77,9 @@ protected:
         QStringList out;
         auto &rs = ds.recordset();
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            out << QStringLiteral("%1:%2:%3").arg(rs.field(QStringLiteral("ID")).toString(),
-                                                 rs.field(QStringLiteral("Order")).toString(),
-                                                 rs.field(QStringLiteral("Show")).toString());
+            out << QStringLiteral("%1:%2:%3")
+                       .arg(rs.field(QStringLiteral("ID")).toString(), rs.field(QStringLiteral("Order")).toString(),
+                            rs.field(QStringLiteral("Show")).toString());
         return out.join(QLatin1Char(' '));
     }
 

@@ -88,7 +88,8 @@ TEST(DatabaseFileTest, FilesThatAreNotOursAreLeftByteForByte)
     const QString foreign = env.path(QStringLiteral("contacts.db"));
     rawExec(foreign, "CREATE TABLE Contacts (Name TEXT); INSERT INTO Contacts VALUES ('Ann')");
 
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray bytes; // empty: the file is already there
         bool sqliteHeader;
@@ -141,9 +142,10 @@ TEST(DatabaseFileTest, NewOrEmptyFilesGetTheSchema)
 
     // A database of ours from before playlists existed gets the missing tables.
     const QString older = env.path(QStringLiteral("older.mdb"));
-    rawExec(older, "CREATE TABLE Collections (ID INTEGER PRIMARY KEY, Name VARCHAR(50));"
-                   "CREATE TABLE Images (ID INTEGER PRIMARY KEY, Collection INTEGER);"
-                   "INSERT INTO Collections VALUES (1, 'Kept')");
+    rawExec(older,
+            "CREATE TABLE Collections (ID INTEGER PRIMARY KEY, Name VARCHAR(50));"
+            "CREATE TABLE Images (ID INTEGER PRIMARY KEY, Collection INTEGER);"
+            "INSERT INTO Collections VALUES (1, 'Kept')");
     EXPECT_EQ(store::openStatus(older), Status::Ok);
     EXPECT_EQ(tablesOf(older), kOurTables);
     store::DataSource ds(older, QStringLiteral("Collections"));
@@ -155,8 +157,9 @@ TEST_F(StoreTest, AFileLockedByAnotherWriterGivesLockedNotAHang)
 {
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO Playlists VALUES (9, 'Held')", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO Playlists VALUES (9, 'Held')", nullptr, nullptr, nullptr),
+        SQLITE_OK);
 
     store::DataSource ds(db, QStringLiteral("Playlists"));
     ASSERT_EQ(ds.refresh(), Status::Ok); // readers are not held up by a writer
@@ -210,13 +213,11 @@ TEST_F(StoreTest, KillDuringAddsLosesNoCommittedRow)
         reported << id;
         return true;
     };
-    while (reported.size() < 150 && readSome(20000)) {
-    }
+    while (reported.size() < 150 && readSome(20000)) { }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    while (readSome(0)) {
-    }
+    while (readSome(0)) { }
     close(fds[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself";
     ASSERT_GE(reported.size(), 150);
@@ -309,7 +310,8 @@ TEST_F(StoreTest, AReadOnlyCopyStillShows)
 {
     if (geteuid() != 0 || QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), db}) != 0)
         GTEST_SKIP() << "needs root and chattr";
-    struct Mutable {
+    struct Mutable
+    {
         QString path;
         ~Mutable() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
     } restore{db};

@@ -6,7 +6,6 @@
 #include "store/RecordSet.h"
 #include "store/Schema.h"
 
-
 using store::SqlText;
 using store::Status;
 
@@ -41,8 +40,9 @@ TEST_F(StoreTest, TheSecondPrivateCollectionIsPushedPastTheFirstOnesPictures)
     // 65000 holds five pictures, 65000 to 65004.
     for (int expected = 65001; expected <= 65004; ++expected)
         ASSERT_EQ(addPicture(db, store::PrivateCollectionID), expected);
-    ASSERT_EQ(store::executeDirect(db, QStringLiteral("INSERT INTO Collections VALUES (65001, 'Private Collection II')")),
-              Status::Ok);
+    ASSERT_EQ(
+        store::executeDirect(db, QStringLiteral("INSERT INTO Collections VALUES (65001, 'Private Collection II')")),
+        Status::Ok);
     EXPECT_EQ(addPicture(db, store::SecondPrivateCollectionID), 65005);
     EXPECT_EQ(addPicture(db, store::SecondPrivateCollectionID), 65006);
 }
@@ -60,7 +60,8 @@ TEST_F(StoreTest, AFreeIdentifierIsNeverSoughtBeyondThe32BitRange)
 
 TEST_F(StoreTest, NextIdentifierIsOneMoreThanTheLastRow)
 {
-    const struct {
+    const struct
+    {
         const char *source;
         const char *before; // a statement run first, or nullptr
         qint64 expected;

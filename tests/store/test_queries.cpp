@@ -8,11 +8,12 @@ using store::Status;
 
 namespace {
 
-struct QueryCase {
+struct QueryCase
+{
     const char *name;
     const char *text;
-    const char *number;  // joined with no blank of its own; nullptr for none
-    const char *more;    // a second literal and number, as the Timeline Editor builds them
+    const char *number; // joined with no blank of its own; nullptr for none
+    const char *more;   // a second literal and number, as the Timeline Editor builds them
     const char *number2;
     const char *expected; // IDs in walk order
     bool anyOrder;        // the text has no ORDER BY
@@ -29,14 +30,18 @@ QString build(const char *text, const char *number, const char *more, const char
 }
 
 const QueryCase kQueries[] = {
-    {"ShowInIdOrder", "SELECT * From Images WHERE [Order] > 0 ORDER BY [ID]", nullptr, nullptr, nullptr, "1 3 4 65000", false},
-    {"ShowInCustomOrder", "SELECT * From Images WHERE [Order] > 0 ORDER BY [Order]", nullptr, nullptr, nullptr, "3 4 1 65000", false},
+    {"ShowInIdOrder", "SELECT * From Images WHERE [Order] > 0 ORDER BY [ID]", nullptr, nullptr, nullptr, "1 3 4 65000",
+     false},
+    {"ShowInCustomOrder", "SELECT * From Images WHERE [Order] > 0 ORDER BY [Order]", nullptr, nullptr, nullptr,
+     "3 4 1 65000", false},
     {"RandomShow", "SELECT * From Images WHERE [Order] > 0", nullptr, nullptr, nullptr, "1 3 4 65000", true},
     {"ShowSongs", "SELECT * from Songs WHERE [PlaylistID] =", "1", nullptr, nullptr, "1 2", true},
     {"CollectionImages", "SELECT * from Images WHERE [Collection]=", "1", nullptr, nullptr, "1 2 3", true},
-    {"TimelineShown", "SELECT * From Images WHERE [Order]>0  ORDER BY [Order]", nullptr, nullptr, nullptr, "3 4 1 65000", false},
+    {"TimelineShown", "SELECT * From Images WHERE [Order]>0  ORDER BY [Order]", nullptr, nullptr, nullptr,
+     "3 4 1 65000", false},
     {"TimelineAvailable", "SELECT * from Images WHERE [Order]<=0", nullptr, nullptr, nullptr, "2 5", true},
-    {"TimelineAvailableOfCollection", "SELECT * from Images WHERE [Order]<=0", nullptr, " AND [Collection]=", "2", "5", true},
+    {"TimelineAvailableOfCollection", "SELECT * from Images WHERE [Order]<=0", nullptr, " AND [Collection]=", "2", "5",
+     true},
     {"PlaylistSongs", "Select * from Songs WHERE [PlaylistID]=", "2", nullptr, nullptr, "3", true},
     {"NoPlaylistChosen", "Select * from Songs WHERE [PlaylistID]=", "0", nullptr, nullptr, "", true},
     {"TableCollections", "Collections", nullptr, nullptr, nullptr, "1 2 65000", false},
@@ -47,8 +52,7 @@ const QueryCase kQueries[] = {
 };
 
 class QueryTest : public StoreTest, public ::testing::WithParamInterface<QueryCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -69,15 +73,16 @@ INSTANTIATE_TEST_SUITE_P(EveryQueryText, QueryTest, ::testing::ValuesIn(kQueries
 
 namespace {
 
-struct StatementCase {
+struct StatementCase
+{
     const char *name;
     const char *text;
     const char *number;
     const char *more;
     const char *number2;
-    const char *images;     // imagesState() afterwards
-    const char *songs;      // IDs left in Songs
-    const char *playlists;  // IDs left in Playlists
+    const char *images;    // imagesState() afterwards
+    const char *songs;     // IDs left in Songs
+    const char *playlists; // IDs left in Playlists
 };
 
 // Before: "1:3:1 2:0:0 3:1:1 4:2:1 5:-1:0 65000:65000:1"
@@ -101,8 +106,7 @@ const StatementCase kStatements[] = {
 };
 
 class StatementTest : public StoreTest, public ::testing::WithParamInterface<StatementCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -138,15 +142,19 @@ TEST_F(StoreTest, DeletingAPlaylistRemovesItsSongsThenTheList)
 
 TEST(SqlTextTest, OnlyWholeNumbersJoinTheText)
 {
-    const struct {
+    const struct
+    {
         const char *value;
         bool accepted;
         const char *joined;
     } cases[] = {
-        {"65000", true, "65000"}, {"-1", true, "-1"}, {"007", true, "7"},
-        {"", false, ""}, {" 5", false, ""}, {"5 ", false, ""}, {"5\n", false, ""}, {"1.5", false, ""},
-        {"1 OR 1=1", false, ""}, {"1; DROP TABLE Images", false, ""}, {"0x10", false, ""},
-        {"99999999999999999999", false, ""}, {"+3", false, ""},
+        {"65000", true, "65000"}, {"-1", true, "-1"},
+        {"007", true, "7"},       {"", false, ""},
+        {" 5", false, ""},        {"5 ", false, ""},
+        {"5\n", false, ""},       {"1.5", false, ""},
+        {"1 OR 1=1", false, ""},  {"1; DROP TABLE Images", false, ""},
+        {"0x10", false, ""},      {"99999999999999999999", false, ""},
+        {"+3", false, ""},
     };
     for (const auto &c : cases) {
         const auto text = SqlText("ID=").number(QString::fromLatin1(c.value)).text();
@@ -159,7 +167,8 @@ TEST(SqlTextTest, OnlyWholeNumbersJoinTheText)
 
 TEST_F(StoreTest, StatementsAndSourcesRunOneStatementOnly)
 {
-    EXPECT_EQ(store::executeDirect(db, QStringLiteral("DELETE from Songs; DROP TABLE Images")), Status::InvalidArgument);
+    EXPECT_EQ(store::executeDirect(db, QStringLiteral("DELETE from Songs; DROP TABLE Images")),
+              Status::InvalidArgument);
     store::DataSource ds(db, QStringLiteral("SELECT * from Images WHERE [Collection]=1; DROP TABLE Images"));
     EXPECT_NE(ds.refresh(), Status::Ok);
     EXPECT_EQ(ids(QStringLiteral("Images")).size(), 6);

@@ -12,7 +12,8 @@ using store::Status;
 namespace {
 
 // One step of a walk over "Images" (six records) and what must hold after it.
-struct Step {
+struct Step
+{
     const char *what;
     std::function<Status(RecordSet &)> op;
     Status status;
@@ -30,23 +31,48 @@ TEST_F(StoreTest, MovesFollowJetRules)
     RecordSet &rs = ds.recordset();
     EXPECT_EQ(rs.recordCount(), 6);
     const Step steps[] = {
-        {"refresh puts the cursor on the first record", [](RecordSet &) { return Status::Ok; }, Status::Ok, false, false, 0},
-        {"previous from the first passes the start", [](RecordSet &r) { return r.movePrevious(); }, Status::Ok, true, false, -1},
+        {"refresh puts the cursor on the first record", [](RecordSet &) { return Status::Ok; }, Status::Ok, false,
+         false, 0},
+        {"previous from the first passes the start", [](RecordSet &r) { return r.movePrevious(); }, Status::Ok, true,
+         false, -1},
         {"previous at bof", [](RecordSet &r) { return r.movePrevious(); }, Status::NoCurrentRecord, true, false, -1},
-        {"move(n) without a current record", [](RecordSet &r) { return r.move(2); }, Status::NoCurrentRecord, true, false, -1},
+        {"move(n) without a current record", [](RecordSet &r) { return r.move(2); }, Status::NoCurrentRecord, true,
+         false, -1},
         {"next from bof", [](RecordSet &r) { return r.moveNext(); }, Status::Ok, false, false, 0},
         {"forward by 4", [](RecordSet &r) { return r.move(4); }, Status::Ok, false, false, 4},
         {"back by 3", [](RecordSet &r) { return r.move(-3); }, Status::Ok, false, false, 1},
         {"last", [](RecordSet &r) { return r.moveLast(); }, Status::Ok, false, false, 5},
         {"next from the last passes the end", [](RecordSet &r) { return r.moveNext(); }, Status::Ok, false, true, -1},
         {"next at eof", [](RecordSet &r) { return r.moveNext(); }, Status::NoCurrentRecord, false, true, -1},
-        {"field at eof", [](RecordSet &r) { Status s; r.field("ID", &s); return s; }, Status::NoCurrentRecord, false, true, -1},
+        {"field at eof",
+         [](RecordSet &r) {
+             Status s;
+             r.field("ID", &s);
+             return s;
+         },
+         Status::NoCurrentRecord, false, true, -1},
         {"edit at eof", [](RecordSet &r) { return r.edit(); }, Status::NoCurrentRecord, false, true, -1},
         {"previous from eof", [](RecordSet &r) { return r.movePrevious(); }, Status::Ok, false, false, 5},
-        {"first, then past the end by a long move", [](RecordSet &r) { r.moveFirst(); return r.move(99); }, Status::Ok, false, true, -1},
-        {"first, then before the start", [](RecordSet &r) { r.moveFirst(); return r.move(-1); }, Status::Ok, true, false, -1},
-        {"update without add or edit", [](RecordSet &r) { r.moveFirst(); return r.update(); }, Status::UpdateWithoutAddOrEdit, false, false, 0},
-        {"setField without add or edit", [](RecordSet &r) { return r.setField("Title", "x"); }, Status::UpdateWithoutAddOrEdit, false, false, 0},
+        {"first, then past the end by a long move",
+         [](RecordSet &r) {
+             r.moveFirst();
+             return r.move(99);
+         },
+         Status::Ok, false, true, -1},
+        {"first, then before the start",
+         [](RecordSet &r) {
+             r.moveFirst();
+             return r.move(-1);
+         },
+         Status::Ok, true, false, -1},
+        {"update without add or edit",
+         [](RecordSet &r) {
+             r.moveFirst();
+             return r.update();
+         },
+         Status::UpdateWithoutAddOrEdit, false, false, 0},
+        {"setField without add or edit", [](RecordSet &r) { return r.setField("Title", "x"); },
+         Status::UpdateWithoutAddOrEdit, false, false, 0},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
@@ -66,12 +92,25 @@ TEST_F(StoreTest, AnEmptySetIsAtBothEndsAndHasNoCurrentRecord)
     EXPECT_TRUE(rs.eof());
     EXPECT_EQ(rs.recordCount(), 0);
     const std::pair<const char *, std::function<Status()>> ops[] = {
-        {"moveFirst", [&] { return rs.moveFirst(); }},   {"moveLast", [&] { return rs.moveLast(); }},
-        {"moveNext", [&] { return rs.moveNext(); }},     {"movePrevious", [&] { return rs.movePrevious(); }},
-        {"move", [&] { return rs.move(1); }},            {"edit", [&] { return rs.edit(); }},
+        {"moveFirst", [&] { return rs.moveFirst(); }},
+        {"moveLast", [&] { return rs.moveLast(); }},
+        {"moveNext", [&] { return rs.moveNext(); }},
+        {"movePrevious", [&] { return rs.movePrevious(); }},
+        {"move", [&] { return rs.move(1); }},
+        {"edit", [&] { return rs.edit(); }},
         {"deleteRecord", [&] { return rs.deleteRecord(); }},
-        {"field", [&] { Status s; rs.field("Title", &s); return s; }},
-        {"blob", [&] { Status s; rs.blob("Image", &s); return s; }},
+        {"field",
+         [&] {
+             Status s;
+             rs.field("Title", &s);
+             return s;
+         }},
+        {"blob",
+         [&] {
+             Status s;
+             rs.blob("Image", &s);
+             return s;
+         }},
     };
     for (const auto &[name, op] : ops)
         EXPECT_EQ(op(), Status::NoCurrentRecord) << name;
@@ -81,8 +120,7 @@ TEST_F(StoreTest, AnEmptySetIsAtBothEndsAndHasNoCurrentRecord)
 }
 
 class CriteriaTest : public StoreTest, public ::testing::WithParamInterface<const char *>
-{
-};
+{ };
 
 TEST_P(CriteriaTest, EachFormFindsTheRecordAndANonMatchLeavesTheCursor)
 {
@@ -112,7 +150,8 @@ TEST_F(StoreTest, CriteriaOtherThanFieldOperatorWholeNumberAreRefused)
     ASSERT_EQ(ds.refresh(), Status::Ok);
     RecordSet &rs = ds.recordset();
     rs.moveLast();
-    const struct {
+    const struct
+    {
         const char *criteria;
         Status status;
     } cases[] = {
@@ -274,8 +313,8 @@ TEST_F(StoreTest, SourcesAndDirectStatementsSeeEachOtherAfterRequery)
 
 TEST_F(StoreTest, UnknownOrUnsupportedSourcesGiveAStatus)
 {
-    for (const char *source : {"Pictures", "SELECT Title FROM Images", "SELECT * FROM Images, Songs",
-                               "SELECT * FROM Images WHERE"}) {
+    for (const char *source :
+         {"Pictures", "SELECT Title FROM Images", "SELECT * FROM Images, Songs", "SELECT * FROM Images WHERE"}) {
         store::DataSource ds(db, QString::fromLatin1(source));
         EXPECT_NE(ds.refresh(), Status::Ok) << source;
         EXPECT_EQ(ds.recordset().recordCount(), 0) << source;

@@ -37,7 +37,8 @@ QImage samplePicture(bool second)
         p.setPen(Qt::NoPen);
         p.drawEllipse(QPointF(220, 70), 50, 50);
         p.setBrush(QColor(90, 40, 30));
-        p.drawPolygon(QPolygonF({QPointF(0, 200), QPointF(90, 110), QPointF(170, 170), QPointF(250, 120), QPointF(320, 200)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(0, 200), QPointF(90, 110), QPointF(170, 170), QPointF(250, 120), QPointF(320, 200)}));
     } else {
         p.setPen(QPen(QColor(220, 230, 255), 3));
         for (int i = 0; i < 6; ++i)
@@ -73,8 +74,7 @@ bool effectSheets(const QString &dir)
     for (int n = 1; n < kEffectNameCount; ++n) {
         if (isInstantEffect(n))
             continue;
-        QImage sheet((kThumb.width() + gap) * 7 + gap, head + caption + kThumb.height() + gap,
-                     QImage::Format_RGB32);
+        QImage sheet((kThumb.width() + gap) * 7 + gap, head + caption + kThumb.height() + gap, QImage::Format_RGB32);
         sheet.fill(QColor(30, 30, 34));
         QPainter p(&sheet);
         label(p, QRect(gap, 0, sheet.width(), head), QStringLiteral("%1  %2").arg(n).arg(effectName(n)), 18);
@@ -103,8 +103,7 @@ bool frameSheet(const QString &dir)
     const QSize cell(200, 150);
     const int cols = 8, gap = 10, caption = 20;
     const int rows = (kFrameStyleCount + cols - 1) / cols;
-    QImage sheet(cols * (cell.width() + gap) + gap, rows * (cell.height() + caption + gap) + gap,
-                 QImage::Format_RGB32);
+    QImage sheet(cols * (cell.width() + gap) + gap, rows * (cell.height() + caption + gap) + gap, QImage::Format_RGB32);
     sheet.fill(QColor(200, 200, 205));
     QPainter p(&sheet);
     for (int n = 0; n < kFrameStyleCount; ++n) {

@@ -49,8 +49,9 @@ QByteArray chunk(const char *id, const QByteArray &body)
 
 QByteArray trackBody(QList<Event> events)
 {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event &a, const Event &b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    });
     QByteArray body;
     int last = 0;
     for (const Event &e : events) {

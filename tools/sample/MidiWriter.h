@@ -7,8 +7,8 @@
 
 struct MidiNote
 {
-    int start = 0;   // ticks
-    int length = 0;  // ticks
+    int start = 0;  // ticks
+    int length = 0; // ticks
     int key = 60;
     int velocity = 90;
 };
@@ -17,7 +17,7 @@ struct MidiTrack
 {
     QString name;
     int channel = 0;
-    int program = 0;  // General MIDI program, 0-based
+    int program = 0; // General MIDI program, 0-based
     int volume = 100;
     int pan = 64;
     QList<MidiNote> notes;

@@ -9,7 +9,9 @@
 class ValueNoise
 {
 public:
-    explicit ValueNoise(uint32_t seed) : m_seed(seed) {}
+    explicit ValueNoise(uint32_t seed)
+        : m_seed(seed)
+    { }
 
     // Smoothly interpolated noise in [0, 1).
     float at(float x, float y) const

@@ -20,10 +20,9 @@ constexpr double Pi = std::numbers::pi;
 QColor mix(const QColor &a, const QColor &b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
 QRgb mixRgb(QRgb a, QRgb b, float t)
@@ -100,7 +99,8 @@ void drawSky(QPainter &p, const LandscapeStyle &s, QSize size, double groundY, s
             const QColor col = band == 1 ? QColor(120, 255, 190) : QColor(80, 230, 140);
             for (int x = 0; x < w; x += 2) {
                 const double fx = double(x) / w;
-                const double y = base + std::sin(fx * 7 + band * 2) * groundY * 0.06 + (n.fbm(fx * 6, band * 3.0f, 3) - 0.5) * groundY * 0.15;
+                const double y = base + std::sin(fx * 7 + band * 2) * groundY * 0.06
+                    + (n.fbm(fx * 6, band * 3.0f, 3) - 0.5) * groundY * 0.15;
                 const double ht = groundY * (0.12 + 0.2 * n.fbm(fx * 14 + 3, band * 5.0f + 1, 3));
                 const int alpha = int(40 + 70 * n.fbm(fx * 20, band * 9.0f, 2));
                 QLinearGradient g(0, y, 0, y - ht);
@@ -352,8 +352,8 @@ QImage paintPlasma(QSize size, const QList<QColor> &stops, uint32_t seed)
         for (int x = 0; x < size.width(); ++x) {
             const double fx = x / w;
             const double warp = n.fbm(float(fx * 3), float(fy * 3), 4) * 4;
-            double v = std::sin(fx * 9 + warp) + std::sin((fy * 7 + warp * 0.5)) +
-                       std::sin((fx + fy) * 6 + warp * 0.7) + std::sin(std::hypot(fx - 0.6, fy - 0.4) * 16 - warp);
+            double v = std::sin(fx * 9 + warp) + std::sin((fy * 7 + warp * 0.5)) + std::sin((fx + fy) * 6 + warp * 0.7)
+                + std::sin(std::hypot(fx - 0.6, fy - 0.4) * 16 - warp);
             v = (v + 4) / 8 * 1.5;
             line[x] = lut[int((v - std::floor(v)) * lut.size()) % lut.size()];
         }
@@ -468,7 +468,8 @@ QImage paintStarfield(QSize size, uint32_t seed)
     for (int i = 0; i < 14; ++i) {
         const QPointF c(u(rng) * w, u(rng) * h);
         const double r = h * (0.01 + 0.025 * u(rng));
-        const QColor tint = i % 3 == 0 ? QColor(170, 200, 255) : (i % 3 == 1 ? QColor(255, 230, 190) : QColor(255, 255, 255));
+        const QColor tint
+            = i % 3 == 0 ? QColor(170, 200, 255) : (i % 3 == 1 ? QColor(255, 230, 190) : QColor(255, 255, 255));
         QRadialGradient g(c, r * 3);
         g.setColorAt(0, withAlpha(tint, 255));
         g.setColorAt(0.15, withAlpha(tint, 160));
@@ -481,7 +482,9 @@ QImage paintStarfield(QSize size, uint32_t seed)
             sg.setColorAt(0, withAlpha(tint, 0));
             sg.setColorAt(0.5, withAlpha(tint, 200));
             sg.setColorAt(1, withAlpha(tint, 0));
-            p.fillRect(k ? QRectF(c.x() - 0.8, c.y() - r * 6, 1.6, r * 12) : QRectF(c.x() - r * 6, c.y() - 0.8, r * 12, 1.6), sg);
+            p.fillRect(k ? QRectF(c.x() - 0.8, c.y() - r * 6, 1.6, r * 12)
+                         : QRectF(c.x() - r * 6, c.y() - 0.8, r * 12, 1.6),
+                       sg);
         }
     }
     return img;
@@ -490,8 +493,8 @@ QImage paintStarfield(QSize size, uint32_t seed)
 QImage paintRipples(QSize size)
 {
     QImage img(size, QImage::Format_RGB32);
-    const QList<QColor> stops = {QColor(5, 30, 70), QColor(10, 90, 140), QColor(60, 180, 200), QColor(220, 250, 255),
-                                 QColor(60, 180, 200), QColor(10, 90, 140)};
+    const QList<QColor> stops = {QColor(5, 30, 70),     QColor(10, 90, 140),  QColor(60, 180, 200),
+                                 QColor(220, 250, 255), QColor(60, 180, 200), QColor(10, 90, 140)};
     const QPointF src[] = {{0.3, 0.35}, {0.72, 0.4}, {0.5, 0.8}};
     const double w = size.width(), h = size.height();
     QList<QRgb> lut(1024);
@@ -524,7 +527,12 @@ QImage paintSpirograph(QSize size)
     bg.setColorAt(1, QColor(5, 5, 18));
     p.fillRect(img.rect(), bg);
     // Wheel radius p/q of the ring's: the curve closes after p turns.
-    struct Curve { int p, q; double d, size; QColor colour; };
+    struct Curve
+    {
+        int p, q;
+        double d, size;
+        QColor colour;
+    };
     const Curve curves[] = {{3, 8, 0.55, 0.46, QColor(255, 120, 200)},
                             {5, 13, 0.32, 0.34, QColor(120, 220, 255)},
                             {2, 7, 0.26, 0.22, QColor(255, 220, 110)},

@@ -17,8 +17,8 @@ struct LandscapeStyle
 {
     QColor skyTop, skyHorizon;
     QColor sunColour;
-    QPointF sun;             // relative to the picture
-    double sunRadius = 0;    // relative to the height; 0: no sun
+    QPointF sun;          // relative to the picture
+    double sunRadius = 0; // relative to the height; 0: no sun
     bool moon = false;
     bool stars = false;
     bool aurora = false;
@@ -27,8 +27,8 @@ struct LandscapeStyle
     QColor farColour, nearColour;
     bool snowCaps = false;
     QColor snowColour = QColor(245, 248, 255);
-    double horizon = 0.62;   // where the nearest hills meet the water or the ground
-    double water = 0;        // share of the height covered by water
+    double horizon = 0.62; // where the nearest hills meet the water or the ground
+    double water = 0;      // share of the height covered by water
     QColor waterTint;
     bool trees = false;
     double roughness = 1.0;
@@ -40,11 +40,11 @@ QImage paintLandscape(const LandscapeStyle &style, QSize size);
 struct FractalStyle
 {
     bool julia = false;
-    std::complex<double> c;  // the Julia constant
+    std::complex<double> c; // the Julia constant
     QPointF centre;
-    double width = 3.5;      // of the view in the complex plane
+    double width = 3.5; // of the view in the complex plane
     int maxIterations = 300;
-    QList<QColor> stops;     // a cyclic gradient; the last stop wraps to the first
+    QList<QColor> stops; // a cyclic gradient; the last stop wraps to the first
     double bandsPerEscape = 0.05;
     QColor inside = Qt::black;
 };

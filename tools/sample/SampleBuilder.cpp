@@ -28,7 +28,9 @@ const QString DatabaseFile = QStringLiteral("ORV.MDB");
 class Writer
 {
 public:
-    explicit Writer(const QString &root) : m_root(root) {}
+    explicit Writer(const QString &root)
+        : m_root(root)
+    { }
 
     void write(const QString &relative, const QByteArray &bytes)
     {

@@ -8,10 +8,10 @@ struct SampleOptions
 {
     QString dataDir;
     QString windowsDir;
-    QString root;         // the folder the database's paths name; empty: dataDir
+    QString root; // the folder the database's paths name; empty: dataDir
     bool ifMissing = false;
     bool force = false;
-    QStringList photos;   // the Nature collection's photo files
+    QStringList photos; // the Nature collection's photo files
 };
 
 enum class SampleResult { Built, AlreadyPresent, Refused, Failed };

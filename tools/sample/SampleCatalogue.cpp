@@ -67,7 +67,10 @@ QString extension(Keep keep)
     }
 }
 
-bool isStored(Keep keep) { return keep == Keep::StoredPng || keep == Keep::StoredJpeg; }
+bool isStored(Keep keep)
+{
+    return keep == Keep::StoredPng || keep == Keep::StoredJpeg;
+}
 
 // Spreads effects, frame styles and backgrounds over the pictures so the
 // show presents a varied mix; every ninth picture has no background.
@@ -89,8 +92,8 @@ struct Adder
     const QString &dataDir;
     Variety variety;
 
-    void picture(int id, int collection, const QString &title, const QString &model, Keep keep,
-                 const QString &baseName, std::function<QImage()> paint)
+    void picture(int id, int collection, const QString &title, const QString &model, Keep keep, const QString &baseName,
+                 std::function<QImage()> paint)
     {
         PictureSpec entry;
         entry.row = {id, collection, {}, {}, title, Studio, model};
@@ -192,8 +195,8 @@ void addLandscapes(Adder &add)
     mesa.layers = 3;
     mesa.roughness = 0.8;
     mesa.clouds = 2;
-    add.picture(106, LandscapesID, QStringLiteral("Desert Mesa"), QStringLiteral("Red rock at noon"),
-                Keep::StoredJpeg, {}, paint(mesa, wide));
+    add.picture(106, LandscapesID, QStringLiteral("Desert Mesa"), QStringLiteral("Red rock at noon"), Keep::StoredJpeg,
+                {}, paint(mesa, wide));
 
     LandscapeStyle glacier = landscape({70, 130, 200}, {205, 228, 242}, {140, 160, 190}, {60, 80, 100}, 71);
     glacier.water = 0.3;
@@ -217,8 +220,8 @@ void addLandscapes(Adder &add)
     coast.roughness = 0.6;
     coast.water = 0.42;
     coast.waterTint = QColor(50, 40, 80);
-    add.picture(109, LandscapesID, QStringLiteral("Evening Coast"), QStringLiteral("Low sun over the sea"),
-                Keep::Jpeg, QStringLiteral("EveningCoast"), paint(coast, QSize(1920, 1080)));
+    add.picture(109, LandscapesID, QStringLiteral("Evening Coast"), QStringLiteral("Low sun over the sea"), Keep::Jpeg,
+                QStringLiteral("EveningCoast"), paint(coast, QSize(1920, 1080)));
 
     LandscapeStyle highland = withSun(landscape({110, 160, 220}, {250, 236, 205}, {125, 150, 140}, {60, 100, 50}, 101),
                                       {0.85, 0.3}, 0.03, {255, 240, 200});
@@ -231,8 +234,8 @@ void addLandscapes(Adder &add)
     volcano.layers = 3;
     volcano.roughness = 1.3;
     volcano.stars = true;
-    add.picture(111, LandscapesID, QStringLiteral("Volcano at Dusk"), QStringLiteral("Fire-lit sky"),
-                Keep::StoredJpeg, {}, paint(volcano, QSize(1024, 768)));
+    add.picture(111, LandscapesID, QStringLiteral("Volcano at Dusk"), QStringLiteral("Fire-lit sky"), Keep::StoredJpeg,
+                {}, paint(volcano, QSize(1024, 768)));
 
     add.vector(112, LandscapesID, QStringLiteral("Harbour at Dusk"), QStringLiteral("Vector drawing, metafile"),
                QStringLiteral("HarbourAtDusk"), harbourAtDuskWmf);
@@ -272,8 +275,8 @@ void addPatterns(Adder &add)
                 fract(fractal({-0.7453, 0.1127}, 0.012, ember, 0.035, 600), {1280, 960}));
     FractalStyle dendrite = julia({0, 1}, jade, 0.08);
     dendrite.inside = QColor(5, 30, 30);
-    add.picture(203, PatternsID, QStringLiteral("Julia Dendrite"), QStringLiteral("Julia set, c = i"),
-                Keep::StoredPng, {}, fract(dendrite, {1280, 960}));
+    add.picture(203, PatternsID, QStringLiteral("Julia Dendrite"), QStringLiteral("Julia set, c = i"), Keep::StoredPng,
+                {}, fract(dendrite, {1280, 960}));
     add.picture(204, PatternsID, QStringLiteral("Julia Spiral"), QStringLiteral("Julia set, c = -0.8 + 0.156i"),
                 Keep::Bmp, QStringLiteral("JuliaSpiral"), fract(julia({-0.8, 0.156}, violet, 0.05), {1280, 800}));
     add.picture(205, PatternsID, QStringLiteral("Douady Rabbit"), QStringLiteral("Julia set, c = -0.123 + 0.745i"),
@@ -282,19 +285,33 @@ void addPatterns(Adder &add)
     const QList<QColor> sunrise{{40, 10, 60}, {200, 50, 80}, {255, 160, 60}, {255, 230, 150}, {120, 30, 90}};
     const QList<QColor> lagoon{{0, 40, 60}, {0, 130, 140}, {120, 220, 200}, {240, 250, 220}, {20, 80, 130}};
     add.picture(206, PatternsID, QStringLiteral("Plasma Sunrise"), QStringLiteral("Warped sine plasma"), Keep::Tif,
-                QStringLiteral("PlasmaSunrise"), [sunrise] { return paintPlasma({1600, 1000}, sunrise, 5); });
+                QStringLiteral("PlasmaSunrise"), [sunrise] {
+                    return paintPlasma({1600, 1000}, sunrise, 5);
+                });
     add.picture(207, PatternsID, QStringLiteral("Plasma Lagoon"), QStringLiteral("Warped sine plasma"),
-                Keep::StoredJpeg, {}, [lagoon] { return paintPlasma({1600, 1000}, lagoon, 9); });
+                Keep::StoredJpeg, {}, [lagoon] {
+                    return paintPlasma({1600, 1000}, lagoon, 9);
+                });
     add.picture(208, PatternsID, QStringLiteral("Star Tiles"), QStringLiteral("Eight-point star mosaic"), Keep::Png,
-                QStringLiteral("StarTiles"), [] { return paintStarTiles({1600, 1000}); });
-    add.picture(209, PatternsID, QStringLiteral("Honeycomb"), QStringLiteral("Hexagonal tiling"), Keep::StoredJpeg,
-                {}, [] { return paintHoneycomb({1600, 1000}, 3); });
+                QStringLiteral("StarTiles"), [] {
+                    return paintStarTiles({1600, 1000});
+                });
+    add.picture(209, PatternsID, QStringLiteral("Honeycomb"), QStringLiteral("Hexagonal tiling"), Keep::StoredJpeg, {},
+                [] {
+                    return paintHoneycomb({1600, 1000}, 3);
+                });
     add.picture(210, PatternsID, QStringLiteral("Starfield Nebula"), QStringLiteral("Stars over fractal gas"),
-                Keep::StoredJpeg, {}, [] { return paintStarfield({1920, 1080}, 21); });
+                Keep::StoredJpeg, {}, [] {
+                    return paintStarfield({1920, 1080}, 21);
+                });
     add.picture(211, PatternsID, QStringLiteral("Ripple Interference"), QStringLiteral("Three wave sources"),
-                Keep::StoredPng, {}, [] { return paintRipples({1280, 800}); });
+                Keep::StoredPng, {}, [] {
+                    return paintRipples({1280, 800});
+                });
     add.picture(212, PatternsID, QStringLiteral("Spirograph"), QStringLiteral("Hypotrochoids"), Keep::StoredPng, {},
-                [] { return paintSpirograph({1280, 960}); });
+                [] {
+                    return paintSpirograph({1280, 960});
+                });
     add.vector(213, PatternsID, QStringLiteral("Geometry in Colour"), QStringLiteral("Vector drawing, metafile"),
                QStringLiteral("GeometryInColour"), geometryPosterWmf);
 }
@@ -309,18 +326,24 @@ void addPrivate(Adder &add)
     lake.trees = true;
     lake.clouds = 5;
     add.picture(id, id, QStringLiteral("Lake Holiday"), QStringLiteral("Our summer trip"), Keep::Jpeg,
-                QStringLiteral("LakeHoliday"), [lake] { return paintLandscape(lake, {1024, 768}); });
-    add.picture(id + 1, id, QStringLiteral("Roses"), QStringLiteral("From the back garden"), Keep::StoredJpeg, {},
-                [] { return paintRoses({1024, 768}, 17); });
-    add.picture(id + 2, id, QStringLiteral("Snowflake"), QStringLiteral("Koch curve"), Keep::StoredPng, {},
-                [] { return paintSnowflake({1024, 768}); });
+                QStringLiteral("LakeHoliday"), [lake] {
+                    return paintLandscape(lake, {1024, 768});
+                });
+    add.picture(id + 1, id, QStringLiteral("Roses"), QStringLiteral("From the back garden"), Keep::StoredJpeg, {}, [] {
+        return paintRoses({1024, 768}, 17);
+    });
+    add.picture(id + 2, id, QStringLiteral("Snowflake"), QStringLiteral("Koch curve"), Keep::StoredPng, {}, [] {
+        return paintSnowflake({1024, 768});
+    });
     LandscapeStyle walk = withSun(landscape({70, 60, 130}, {250, 170, 120}, {140, 110, 140}, {40, 50, 40}, 139),
                                   {0.55, 0.6}, 0.04, {255, 190, 120});
     walk.layers = 4;
     walk.trees = true;
     walk.roughness = 0.55;
-    add.picture(id + 3, id, QStringLiteral("Evening Walk"), QStringLiteral("Hills behind the house"),
-                Keep::StoredJpeg, {}, [walk] { return paintLandscape(walk, {1024, 768}); });
+    add.picture(id + 3, id, QStringLiteral("Evening Walk"), QStringLiteral("Hills behind the house"), Keep::StoredJpeg,
+                {}, [walk] {
+                    return paintLandscape(walk, {1024, 768});
+                });
 }
 
 // "FreshFlower.jpg" becomes "Fresh Flower"; "Elephants_5640x3172.jpg" "Elephants".
@@ -358,16 +381,20 @@ Catalogue sampleCatalogue(const QString &dataDir, const QStringList &photos)
     int id = 301;
     for (const QString &photo : photos) {
         PictureSpec entry;
-        entry.row = {id++, NatureID, photo, {}, photoTitle(photo), QStringLiteral("MATE desktop artwork"),
-                    QStringLiteral("Photograph")};
+        entry.row = {id++,
+                     NatureID,
+                     photo,
+                     {},
+                     photoTitle(photo),
+                     QStringLiteral("MATE desktop artwork"),
+                     QStringLiteral("Photograph")};
         add.variety.apply(entry.row);
         cat.pictures.append(entry);
     }
     addPrivate(add);
 
-    const Texture textures[] = {Texture::Marble, Texture::Wood,  Texture::Paper,  Texture::Twilight,
-                                Texture::Linen,  Texture::Velvet, Texture::Clouds, Texture::Slate,
-                                Texture::Parchment, Texture::Dawn};
+    const Texture textures[] = {Texture::Marble, Texture::Wood,   Texture::Paper, Texture::Twilight,  Texture::Linen,
+                                Texture::Velvet, Texture::Clouds, Texture::Slate, Texture::Parchment, Texture::Dawn};
     int bg = 1;
     for (Texture t : textures) {
         const int seed = bg * 101;

@@ -22,7 +22,7 @@ struct PictureSpec
     ImageRow row;
     QString relativeFile;
     std::function<QByteArray()> encode;
-    std::function<QImage()> paint;   // raster pictures drawn by code; empty otherwise
+    std::function<QImage()> paint; // raster pictures drawn by code; empty otherwise
 };
 
 struct BackgroundSpec

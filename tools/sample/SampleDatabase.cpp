@@ -60,7 +60,8 @@ bool SampleDatabase::exec(const char *sql)
 
 bool SampleDatabase::create(const QString &path)
 {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK)
         return fail();
     for (const char *statement : store::SchemaStatements)
         if (!exec(statement))
@@ -74,7 +75,8 @@ bool SampleDatabase::addCollection(int id, const QString &name)
                [&](sqlite3_stmt *st) {
                    sqlite3_bind_int(st, 1, id);
                    bindText(st, 2, name);
-               }) || fail();
+               })
+        || fail();
 }
 
 bool SampleDatabase::addImage(const ImageRow &r)
@@ -94,7 +96,8 @@ bool SampleDatabase::addImage(const ImageRow &r)
                    sqlite3_bind_int(st, 8, r.frameNum);
                    sqlite3_bind_int(st, 9, r.background);
                    bindBlob(st, 10, r.image);
-               }) || fail();
+               })
+        || fail();
 }
 
 bool SampleDatabase::addBackground(int id, const QByteArray &picture)
@@ -103,7 +106,8 @@ bool SampleDatabase::addBackground(int id, const QByteArray &picture)
                [&](sqlite3_stmt *st) {
                    sqlite3_bind_int(st, 1, id);
                    bindBlob(st, 2, picture);
-               }) || fail();
+               })
+        || fail();
 }
 
 bool SampleDatabase::addPlaylist(int id, const QString &name)
@@ -112,7 +116,8 @@ bool SampleDatabase::addPlaylist(int id, const QString &name)
                [&](sqlite3_stmt *st) {
                    sqlite3_bind_int(st, 1, id);
                    bindText(st, 2, name);
-               }) || fail();
+               })
+        || fail();
 }
 
 bool SampleDatabase::addSong(int id, int playlistId, const QString &fileName)
@@ -122,7 +127,8 @@ bool SampleDatabase::addSong(int id, int playlistId, const QString &fileName)
                    sqlite3_bind_int(st, 1, id);
                    sqlite3_bind_int(st, 2, playlistId);
                    bindText(st, 3, fileName);
-               }) || fail();
+               })
+        || fail();
 }
 
 bool SampleDatabase::commit()

@@ -10,7 +10,7 @@ struct ImageRow
 {
     int id = 0;
     int collection = 0;
-    QString fileName;   // empty: the picture is held in `image`
+    QString fileName; // empty: the picture is held in `image`
     QByteArray image;
     QString title, artist, model;
     int effect = 0;

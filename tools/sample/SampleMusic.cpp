@@ -19,8 +19,8 @@ constexpr double TwoPi = 2 * std::numbers::pi;
 
 struct Chord
 {
-    int root;           // bass key
-    QList<int> tones;   // accompaniment keys
+    int root;         // bass key
+    QList<int> tones; // accompaniment keys
 };
 
 Chord chordNamed(const QString &name)
@@ -46,7 +46,8 @@ void appendChords(MidiTrack &bass, MidiTrack &accompaniment, const char *text, i
         const int units = token.section(QLatin1Char(':'), 1, 1).toInt();
         if (bassOnBeats) {
             for (int u = 0; u < units; u += 2)
-                bass.notes.append({tick + u * Eighth, 2 * Eighth - 30, u % 4 == 0 ? c.root : c.root + 7, u == 0 ? 92 : 78});
+                bass.notes.append(
+                    {tick + u * Eighth, 2 * Eighth - 30, u % 4 == 0 ? c.root : c.root + 7, u == 0 ? 92 : 78});
         } else {
             bass.notes.append({tick, units * Eighth - 40, c.root, 90});
         }
@@ -87,14 +88,14 @@ QByteArray greensleevesMidi()
     MidiTrack melody{QStringLiteral("Recorder"), 0, 74, 110, 60, {}};
     MidiTrack guitar{QStringLiteral("Guitar"), 1, 24, 95, 76, {}};
     MidiTrack bass{QStringLiteral("Bass"), 2, 32, 100, 64, {}};
-    const char *tune =
-        "A4:2 | C5:4 D5:2 | E5:3 F5:1 E5:2 | D5:4 B4:2 | G4:3 A4:1 B4:2 | C5:4 A4:2 | A4:3 G#4:1 A4:2 | B4:4 G#4:2 | E4:4 A4:2 |"
-        " C5:4 D5:2 | E5:3 F5:1 E5:2 | D5:4 B4:2 | G4:3 A4:1 B4:2 | C5:3 B4:1 A4:2 | G#4:3 F#4:1 G#4:2 | A4:12 |"
-        " G5:6 | G5:3 F#5:1 E5:2 | D5:4 B4:2 | G4:3 A4:1 B4:2 | C5:4 A4:2 | A4:3 G#4:1 A4:2 | B4:4 G#4:2 | E4:6 |"
-        " G5:6 | G5:3 F#5:1 E5:2 | D5:4 B4:2 | G4:3 A4:1 B4:2 | C5:3 B4:1 A4:2 | G#4:3 F#4:1 G#4:2 | A4:12";
-    const char *chords =
-        "Am:6 C:6 G:6 Em:6 Am:6 E:6 E:6 Am:6 Am:6 C:6 G:6 Em:6 Am:6 E:6 Am:6 Am:6"
-        " C:6 C:6 G:6 Em:6 Am:6 E:6 E:6 E:6 C:6 C:6 G:6 Em:6 Am:6 E:6 Am:6 Am:6";
+    const char *tune
+        = "A4:2 | C5:4 D5:2 | E5:3 F5:1 E5:2 | D5:4 B4:2 | G4:3 A4:1 B4:2 | C5:4 A4:2 | A4:3 G#4:1 A4:2 | B4:4 G#4:2 | "
+          "E4:4 A4:2 |"
+          " C5:4 D5:2 | E5:3 F5:1 E5:2 | D5:4 B4:2 | G4:3 A4:1 B4:2 | C5:3 B4:1 A4:2 | G#4:3 F#4:1 G#4:2 | A4:12 |"
+          " G5:6 | G5:3 F#5:1 E5:2 | D5:4 B4:2 | G4:3 A4:1 B4:2 | C5:4 A4:2 | A4:3 G#4:1 A4:2 | B4:4 G#4:2 | E4:6 |"
+          " G5:6 | G5:3 F#5:1 E5:2 | D5:4 B4:2 | G4:3 A4:1 B4:2 | C5:3 B4:1 A4:2 | G#4:3 F#4:1 G#4:2 | A4:12";
+    const char *chords = "Am:6 C:6 G:6 Em:6 Am:6 E:6 E:6 Am:6 Am:6 C:6 G:6 Em:6 Am:6 E:6 Am:6 Am:6"
+                         " C:6 C:6 G:6 Em:6 Am:6 E:6 E:6 E:6 C:6 C:6 G:6 Em:6 Am:6 E:6 Am:6 Am:6";
     // The tune starts with a one-beat lead-in before the first full bar.
     appendNotes(melody.notes, tune, Eighth, 92, 0);
     appendChords(bass, guitar, chords, 2 * Eighth, false);
@@ -140,7 +141,10 @@ QByteArray twinkleMidi()
 
 namespace {
 
-double keyHz(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
+double keyHz(int key)
+{
+    return 440.0 * std::pow(2.0, (key - 69) / 12.0);
+}
 
 // A struck bell: inharmonic partials, each dying away at its own rate.
 void addBell(std::vector<float> &out, double at, int key, float loud)
@@ -218,8 +222,8 @@ QByteArray harpWave()
 {
     std::vector<float> out(size_t(9.0 * SampleRate), 0.0f);
     std::mt19937 rng(11);
-    const QList<QList<int>> chords{{57, 60, 64, 69, 72, 76}, {53, 57, 60, 65, 69, 72},
-                                   {48, 55, 60, 64, 67, 72}, {55, 59, 62, 67, 71, 74}};
+    const QList<QList<int>> chords{
+        {57, 60, 64, 69, 72, 76}, {53, 57, 60, 65, 69, 72}, {48, 55, 60, 64, 67, 72}, {55, 59, 62, 67, 71, 74}};
     double at = 0.05;
     for (const QList<int> &c : chords) {
         for (int i = 0; i < c.size(); ++i)

@@ -32,8 +32,8 @@ QPolygon ridge(int width, int base, int height, double f1, double f2, double pha
     QPolygon p;
     p << QPoint(0, base + 400);
     for (int x = 0; x <= width; x += 20) {
-        const double v = 0.55 * std::sin(x * f1 + phase) + 0.3 * std::sin(x * f2 + phase * 2.3) +
-                         0.15 * std::sin(x * f2 * 2.7 + phase * 0.7);
+        const double v = 0.55 * std::sin(x * f1 + phase) + 0.3 * std::sin(x * f2 + phase * 2.3)
+            + 0.15 * std::sin(x * f2 * 2.7 + phase * 0.7);
         p << QPoint(x, base - int(height * (0.5 + 0.5 * v)));
     }
     p << QPoint(width, base + 400);
@@ -84,7 +84,8 @@ QByteArray harbourAtDuskWmf()
 
     // Sailing boat.
     w.setBrush(QColor(40, 28, 40));
-    w.polygon(QPolygon({QPoint(600, sea + 120), QPoint(840, sea + 120), QPoint(800, sea + 160), QPoint(630, sea + 160)}));
+    w.polygon(
+        QPolygon({QPoint(600, sea + 120), QPoint(840, sea + 120), QPoint(800, sea + 160), QPoint(630, sea + 160)}));
     w.setBrush(QColor(245, 235, 215));
     w.polygon(QPolygon({QPoint(715, sea - 150), QPoint(715, sea + 110), QPoint(610, sea + 110)}));
     w.setBrush(QColor(225, 200, 180));

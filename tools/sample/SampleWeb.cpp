@@ -35,8 +35,14 @@ QByteArray encode(const QImage &img, const char *format, int quality = -1)
     return writer.write(img) ? bytes : QByteArray();
 }
 
-QByteArray jpeg(const QImage &img) { return encode(img.convertToFormat(QImage::Format_RGB32), "jpg", 86); }
-QByteArray png(const QImage &img) { return encode(img, "png"); }
+QByteArray jpeg(const QImage &img)
+{
+    return encode(img.convertToFormat(QImage::Format_RGB32), "jpg", 86);
+}
+QByteArray png(const QImage &img)
+{
+    return encode(img, "png");
+}
 
 QByteArray resource(const QString &path)
 {
@@ -81,11 +87,26 @@ QImage fit(const QImage &img, QSize size)
 }
 
 // Frame styles in the show's terms: bevels and a band, colours as 0x00BBGGRR.
-BorderStyle goldFrame() { return {1, 3, 0x0090E8FF, 0x00204878, 10, 0x0038A0D8, 2, 2, 0x0090E8FF, 0x00204878}; }
-BorderStyle silverFrame() { return {1, 2, 0x00FFFFFF, 0x00606060, 7, 0x00C8C8C8, 2, 2, 0x00FFFFFF, 0x00606060}; }
-BorderStyle walnutFrame() { return {1, 4, 0x004A88B8, 0x00101C30, 14, 0x00203A60, 2, 3, 0x004A88B8, 0x00101C30}; }
-BorderStyle gallerySlim() { return {0, 1, 0, 0, 8, 0x00F4F4F4, 1, 1, 0x00202020, 0x00202020}; }
-BorderStyle screenFrame() { return {1, 4, 0x00C0C0C0, 0x00404040, 0, 0, 2, 2, 0x00C0C0C0, 0x00404040}; }
+BorderStyle goldFrame()
+{
+    return {1, 3, 0x0090E8FF, 0x00204878, 10, 0x0038A0D8, 2, 2, 0x0090E8FF, 0x00204878};
+}
+BorderStyle silverFrame()
+{
+    return {1, 2, 0x00FFFFFF, 0x00606060, 7, 0x00C8C8C8, 2, 2, 0x00FFFFFF, 0x00606060};
+}
+BorderStyle walnutFrame()
+{
+    return {1, 4, 0x004A88B8, 0x00101C30, 14, 0x00203A60, 2, 3, 0x004A88B8, 0x00101C30};
+}
+BorderStyle gallerySlim()
+{
+    return {0, 1, 0, 0, 8, 0x00F4F4F4, 1, 1, 0x00202020, 0x00202020};
+}
+BorderStyle screenFrame()
+{
+    return {1, 4, 0x00C0C0C0, 0x00404040, 0, 0, 2, 2, 0x00C0C0C0, 0x00404040};
+}
 
 // A picture framed the way the show frames it: the border inside `outer`,
 // the picture inside the border.
@@ -137,7 +158,8 @@ QImage effectsStrip(const Catalogue &cat)
     const QSize panel(392, 245);
     const int gap = 12;
     const QImage from = cover(picture(cat, SunsetLake), panel), to = cover(picture(cat, Mandelbrot), panel);
-    const TransitionFamily families[] = {TransitionFamily::Radial, TransitionFamily::Blinds, TransitionFamily::Checkerboard};
+    const TransitionFamily families[]
+        = {TransitionFamily::Radial, TransitionFamily::Blinds, TransitionFamily::Checkerboard};
     QImage img(3 * panel.width() + 2 * gap, panel.height(), QImage::Format_RGB32);
     img.fill(QColor(16, 22, 44));
     QPainter p(&img);
@@ -249,8 +271,8 @@ QImage musicBars()
     const int bars = 96, w = size.width() / bars;
     for (int i = 0; i < bars; ++i) {
         const double t = i / double(bars);
-        const double level = 0.25 + 0.45 * std::abs(std::sin(t * 9.1)) * (0.6 + 0.4 * std::sin(t * 3.3 + 1)) +
-                             0.2 * std::abs(std::sin(t * 31.0));
+        const double level = 0.25 + 0.45 * std::abs(std::sin(t * 9.1)) * (0.6 + 0.4 * std::sin(t * 3.3 + 1))
+            + 0.2 * std::abs(std::sin(t * 31.0));
         const int h = int(level * (size.height() - 30));
         QLinearGradient bar(0, size.height() - h, 0, size.height());
         bar.setColorAt(0, QColor::fromHsvF(0.12 - 0.1 * t, 0.7, 1.0));
@@ -352,16 +374,24 @@ QList<WebFile> webPageFiles(const Catalogue &cat)
         {QStringLiteral("WEB/ORVANE.HTM"), pageText},
         {QStringLiteral("WEB/orvane.css"), [] { return resource(QStringLiteral(":/web/orvane.css")); }},
         {QStringLiteral("WEB/images/hero.jpg"),
-         [c] { return jpeg(slide(background(*c, TwilightBackground), picture(*c, EveningCoast), {1200, 560}, goldFrame())); }},
+         [c] {
+             return jpeg(
+                 slide(background(*c, TwilightBackground), picture(*c, EveningCoast), {1200, 560}, goldFrame()));
+         }},
         {QStringLiteral("WEB/images/effects.jpg"), [c] { return jpeg(effectsStrip(*c)); }},
         {QStringLiteral("WEB/images/frames.jpg"), [c] { return jpeg(framesStrip(*c)); }},
         {QStringLiteral("WEB/images/collections.jpg"),
-         [c] { return jpeg(thumbnailGrid(*c, {MistyValley, DouadyRabbit, StarTiles, Roses}, QColor(22, 28, 56))); }},
+         [c] {
+             return jpeg(thumbnailGrid(*c, {MistyValley, DouadyRabbit, StarTiles, Roses}, QColor(22, 28, 56)));
+         }},
         {QStringLiteral("WEB/images/backgrounds.jpg"), [c] { return jpeg(backgroundsGrid(*c)); }},
         {QStringLiteral("WEB/images/timeline.jpg"), [c] { return jpeg(timelineStrip(*c)); }},
         {QStringLiteral("WEB/images/music.jpg"), [] { return jpeg(musicBars()); }},
         {QStringLiteral("WEB/images/screensaver.png"),
-         [c] { return png(monitor(slide(background(*c, SlateBackground), picture(*c, NorthernLights), {960, 540}, walnutFrame()))); }},
+         [c] {
+             return png(monitor(
+                 slide(background(*c, SlateBackground), picture(*c, NorthernLights), {960, 540}, walnutFrame())));
+         }},
         {QStringLiteral("WEB/images/emblem.png"), [c] { return png(emblem(*c)); }},
     };
     // A copy of the help pages, so the page's help index works offline.

@@ -34,13 +34,15 @@ quint32 colorRef(const QColor &c)
 } // namespace
 
 WmfWriter::WmfWriter(int width, int height, int unitsPerInch)
-    : m_width(width), m_height(height), m_inch(unitsPerInch)
+    : m_width(width)
+    , m_height(height)
+    , m_inch(unitsPerInch)
 {
     record(META_SETWINDOWORG, {0, 0});
     record(META_SETWINDOWEXT, {qint16(height), qint16(width)});
-    record(META_SETBKMODE, {1});        // transparent text background
-    record(META_SETPOLYFILLMODE, {2});  // winding
-    record(META_SETTEXTALIGN, {0});     // top left
+    record(META_SETBKMODE, {1});       // transparent text background
+    record(META_SETPOLYFILLMODE, {2}); // winding
+    record(META_SETTEXTALIGN, {0});    // top left
 }
 
 void WmfWriter::recordBytes(quint16 function, const QByteArray &params)
@@ -154,12 +156,12 @@ void WmfWriter::text(const QPoint &at, const QString &text, const QString &face,
     putU16(f, 0);
     putU16(f, quint16(weight));
     f.append(char(italic ? 1 : 0));
-    f.append(char(0));  // underline
-    f.append(char(0));  // strike-out
-    f.append(char(0));  // ANSI_CHARSET
-    f.append(char(0));  // OUT_DEFAULT_PRECIS
-    f.append(char(0));  // CLIP_DEFAULT_PRECIS
-    f.append(char(4));  // ANTIALIASED_QUALITY
+    f.append(char(0));    // underline
+    f.append(char(0));    // strike-out
+    f.append(char(0));    // ANSI_CHARSET
+    f.append(char(0));    // OUT_DEFAULT_PRECIS
+    f.append(char(0));    // CLIP_DEFAULT_PRECIS
+    f.append(char(4));    // ANTIALIASED_QUALITY
     f.append(char(0x22)); // VARIABLE_PITCH | FF_SWISS
     QByteArray name = face.toLatin1().left(31);
     name.append('\0');

@@ -20,9 +20,11 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes Orvane's sample content."));
     parser.addHelpOption();
-    const QCommandLineOption ifMissing(QStringLiteral("if-missing"), QStringLiteral("When ORV.MDB exists, only bring the web page up to date."));
+    const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
+                                       QStringLiteral("When ORV.MDB exists, only bring the web page up to date."));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Replace existing sample content."));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (default %1).").arg(Paths::dataDir()),
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("Data folder (default %1).").arg(Paths::dataDir()),
                                   QStringLiteral("DIR"));
     const QCommandLineOption windir(QStringLiteral("windir"),
                                     QStringLiteral("Folder for ORVANE.INI (default $ORVANE_WINDIR or DATA/Windows)."),

@@ -41,7 +41,8 @@ int main(int argc, char **argv)
     if (!screen)
         return 1;
 
-    struct Frame {
+    struct Frame
+    {
         qint64 ms;
         size_t hash;
         QString colours;

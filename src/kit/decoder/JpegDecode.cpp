@@ -26,7 +26,10 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("PictureDecode", text); }
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PictureDecode", text);
+}
 
 // Rows handed to the sink at once.
 constexpr int kChunkRows = 32;
@@ -34,7 +37,8 @@ constexpr int kChunkRows = 32;
 // libjpeg reports an error by calling error_exit, which must not return: it
 // jumps back to the function that set `jump`. Warnings (a file cut short,
 // damaged data read past) are shown to nobody.
-struct ErrorManager {
+struct ErrorManager
+{
     jpeg_error_mgr pub;
     std::jmp_buf jump;
 };
@@ -44,20 +48,21 @@ struct ErrorManager {
     std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
 }
 
-void noMessage(j_common_ptr) {}
+void noMessage(j_common_ptr) { }
 
 // Reads an open file from its start up to a limit, a buffer at a time. A file
 // that ends early gets an end marker, as with libjpeg's own file reader: the
 // rest of the picture comes out grey.
-struct FileSource {
+struct FileSource
+{
     jpeg_source_mgr pub;
     int fd = -1;
     qint64 offset = 0, limit = 0;
     JOCTET buffer[64 * 1024];
 };
 
-void initSource(j_decompress_ptr) {}
-void termSource(j_decompress_ptr) {}
+void initSource(j_decompress_ptr) { }
+void termSource(j_decompress_ptr) { }
 
 boolean fillFromFile(j_decompress_ptr info)
 {
@@ -100,7 +105,8 @@ void skipInFile(j_decompress_ptr info, long count)
 // source positions [i * from / to, (i + 1) * from / to), and each source
 // pixel counts with the part of it that lies there. The weights of a new
 // pixel add up to exactly `one`.
-struct Spans {
+struct Spans
+{
     std::vector<int> first, count;
     std::vector<int> weights; // count[i] of them for each new pixel, one after another
     std::vector<int> at;      // where new pixel i's weights start
@@ -139,8 +145,11 @@ class AreaShrink
 {
 public:
     AreaShrink(QSize from, QSize to)
-        : m_from(from), m_to(to), m_across(spans(from.width(), to.width(), 256)),
-          m_down(spans(from.height(), to.height(), 4096)), m_pairs((to.width() + 1) / 2)
+        : m_from(from)
+        , m_to(to)
+        , m_across(spans(from.width(), to.width(), 256))
+        , m_down(spans(from.height(), to.height(), 4096))
+        , m_pairs((to.width() + 1) / 2)
     {
         m_taps = m_across.widest;
         // Two new pixels at a time, each with `m_taps` source pixels (the
@@ -202,8 +211,8 @@ private:
         for (int p = 0; p < m_pairs; ++p, out += 8) {
             __m128i sum = zero;
             for (int t = 0; t < m_taps; ++t, index += 2, weight += 8) {
-                const __m128i two = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[index[0]])),
-                                                       _mm_cvtsi32_si128(int(row[index[1]])));
+                const __m128i two
+                    = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(row[index[0]])), _mm_cvtsi32_si128(int(row[index[1]])));
                 const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(weight));
                 sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_unpacklo_epi8(two, zero), w));
             }
@@ -279,7 +288,7 @@ private:
     Spans m_across, m_down;
     int m_pairs = 0, m_taps = 0;
     std::vector<qint32> m_index;
-    std::vector<quint16> m_weight; // per pair and source pixel: [a a a a b b b b]
+    std::vector<quint16> m_weight;   // per pair and source pixel: [a a a a b b b b]
     std::vector<quint16> m_across16; // the source row shrunk across: 4 channels per new pixel
     std::vector<quint32> m_sum[2];   // new rows m_row and m_row + 1 as far as they are added up
     std::vector<uchar> m_rows;       // finished new rows not yet handed on
@@ -289,7 +298,8 @@ private:
 // Everything one decode holds, kept out of the functions that set a jump
 // target: after a jump, only memory reached through a reference is sure to
 // hold what was last stored there.
-struct Job {
+struct Job
+{
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     std::unique_ptr<FileSource> file;
@@ -392,7 +402,8 @@ bool decodeRows(Job &job, QSize target, PictureSink &sink)
 
 // What the EXIF orientation asks for, as QImageIOHandler::Transformations
 // counts it: mirror across, flip down, then turn a quarter clockwise.
-struct Upright {
+struct Upright
+{
     bool mirror = false, flip = false, quarter = false;
 };
 
@@ -436,7 +447,9 @@ int exifOrientation(const uchar *data, size_t length)
     auto u16 = [&](size_t at) -> unsigned {
         return little ? tiff[at] | unsigned(tiff[at + 1]) << 8 : unsigned(tiff[at]) << 8 | tiff[at + 1];
     };
-    auto u32 = [&](size_t at) -> size_t { return little ? u16(at) | size_t(u16(at + 2)) << 16 : size_t(u16(at)) << 16 | u16(at + 2); };
+    auto u32 = [&](size_t at) -> size_t {
+        return little ? u16(at) | size_t(u16(at + 2)) << 16 : size_t(u16(at)) << 16 | u16(at + 2);
+    };
     if (u16(2) != 42)
         return 1;
     const size_t ifd = u32(4);

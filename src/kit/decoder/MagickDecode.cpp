@@ -20,7 +20,8 @@ namespace {
 // its own, which expect its own state: Qt's TIFF reader in the same process
 // would then abort inside them on the next damaged or unusual TIFF. Every
 // call into GraphicsMagick puts the handlers back as it found them.
-struct TiffHandlersKept {
+struct TiffHandlersKept
+{
     TIFFErrorHandler error = TIFFSetErrorHandler(nullptr);
     TIFFErrorHandler warning = TIFFSetWarningHandler(nullptr);
     TiffHandlersKept() { restore(); }
@@ -32,9 +33,15 @@ struct TiffHandlersKept {
     }
 };
 
-QString tr(const char *text) { return QCoreApplication::translate("PictureDecode", text); }
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PictureDecode", text);
+}
 
-DecodedPicture failure(const QString &error) { return {QImage(), error}; }
+DecodedPicture failure(const QString &error)
+{
+    return {QImage(), error};
+}
 
 // A metafile has no pixel size of its own: it is drawn at 72 dots per inch,
 // but never larger than it will be shown nor above kMaxVectorPixels, since

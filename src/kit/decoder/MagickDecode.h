@@ -6,7 +6,8 @@
 // The GraphicsMagick half of the decoder. It lives in a module of its own
 // (orvane-magick.so) that the helper loads only when a picture needs it, so a
 // JPEG never pays for GraphicsMagick and its forty libraries.
-struct MagickEntry {
+struct MagickEntry
+{
     // Once, before the first decode: the font map folder (may be empty) and
     // the same size limits as the Qt half.
     void (*init)(const char *argv0, const char *configDir);

@@ -17,11 +17,18 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("PictureDecode", text); }
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PictureDecode", text);
+}
 
-DecodedPicture failure(const QString &error) { return {QImage(), error}; }
+DecodedPicture failure(const QString &error)
+{
+    return {QImage(), error};
+}
 
-struct MagickState {
+struct MagickState
+{
     QByteArray argv0, module, configDir;
     const MagickEntry *entry = nullptr;
     bool tried = false;
@@ -168,8 +175,8 @@ QByteArray readFile(int fd, qint64 length)
 
 QString decodePicture(const PictureSource &source, QSize bounding, PictureSink &sink)
 {
-    const QByteArray head = source.fd >= 0 ? readFile(source.fd, std::min<qint64>(source.size, 4096))
-                                           : source.bytes.left(4096);
+    const QByteArray head
+        = source.fd >= 0 ? readFile(source.fd, std::min<qint64>(source.size, 4096)) : source.bytes.left(4096);
     const PictureProbe probe = probePicture(head);
     if (probe.kind == PictureKind::Unknown)
         return tr("This is not a picture file that can be shown.");

@@ -12,14 +12,16 @@
 // The decode functions of the decoder helper (and of the fuzz targets): a
 // picture's bytes in, the picture no larger than `bounding` out, or an error
 // text.
-struct DecodedPicture {
+struct DecodedPicture
+{
     QImage image; // ARGB32 or RGB32; null on failure
     QString error;
 };
 
 // A picture's bytes: in memory, or in an open plain file that is read from
 // its start, as the decoder goes, up to `size` bytes.
-struct PictureSource {
+struct PictureSource
+{
     QByteArray bytes; // when `fd` is -1
     int fd = -1;
     qint64 size = 0;

@@ -33,7 +33,7 @@ int g_out = -1; // the reply channel; fd 1 itself goes to stderr so no library c
 
 // Moves exactly len bytes through read() or write(), riding out short
 // transfers and interrupted calls; false when the pipe closes or fails.
-template <typename Buffer, typename Transfer>
+template<typename Buffer, typename Transfer>
 bool transferAll(Buffer *p, size_t len, Transfer transfer)
 {
     while (len > 0) {
@@ -50,8 +50,7 @@ bool transferAll(Buffer *p, size_t len, Transfer transfer)
 
 bool readAll(void *buf, size_t len)
 {
-    return transferAll(static_cast<char *>(buf), len,
-                       [](char *p, size_t n) { return ::read(STDIN_FILENO, p, n); });
+    return transferAll(static_cast<char *>(buf), len, [](char *p, size_t n) { return ::read(STDIN_FILENO, p, n); });
 }
 
 bool writeAll(const void *buf, size_t len)
@@ -60,7 +59,10 @@ bool writeAll(const void *buf, size_t len)
                        [](const char *p, size_t n) { return ::write(g_out, p, n); });
 }
 
-QString tr(const char *text) { return QCoreApplication::translate("orvane-decoder", text); }
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("orvane-decoder", text);
+}
 
 // The picture in a sealed anonymous memory file, ready to be passed over the
 // socket. Rows are written into the file as the decoder finishes them rather
@@ -193,9 +195,9 @@ QString magickModule()
 QString magickConfigDir()
 {
     const QDir app(QCoreApplication::applicationDirPath());
-    for (const QString &dir : {app.filePath(QStringLiteral("magick")),
-                               app.filePath(QStringLiteral("../share/orvane/magick")),
-                               QStringLiteral(ORVANE_MAGICK_DIR)}) {
+    for (const QString &dir :
+         {app.filePath(QStringLiteral("magick")), app.filePath(QStringLiteral("../share/orvane/magick")),
+          QStringLiteral(ORVANE_MAGICK_DIR)}) {
         if (QFileInfo::exists(dir + QStringLiteral("/type.mgk")))
             return QDir::cleanPath(dir);
     }

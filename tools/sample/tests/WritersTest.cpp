@@ -82,11 +82,13 @@ struct PcxCase
     int width, height;
 };
 
-void PrintTo(const PcxCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PcxCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PcxRoundTrip : public ::testing::TestWithParam<PcxCase>
-{
-};
+{ };
 
 TEST_P(PcxRoundTrip, DecodesToTheSamePixels)
 {
@@ -145,10 +147,10 @@ TEST(WmfWriter, ShapesLandWhereDrawnInTheirColours)
     ASSERT_EQ(img->rows(), 200u);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(pixel(*img, i * 20 + 10, 20), qRgb(10 * i, 0, 255 - 10 * i)) << "stripe " << i;
-    EXPECT_EQ(pixel(*img, 80, 120), qRgb(0, 200, 0));      // ellipse centre: filled
-    EXPECT_NE(pixel(*img, 25, 65), qRgb(0, 200, 0));       // box corner outside the ellipse
-    EXPECT_EQ(pixel(*img, 260, 150), qRgb(250, 200, 0));   // inside the triangle
-    EXPECT_NE(pixel(*img, 210, 70), qRgb(250, 200, 0));    // beside it
+    EXPECT_EQ(pixel(*img, 80, 120), qRgb(0, 200, 0));    // ellipse centre: filled
+    EXPECT_NE(pixel(*img, 25, 65), qRgb(0, 200, 0));     // box corner outside the ellipse
+    EXPECT_EQ(pixel(*img, 260, 150), qRgb(250, 200, 0)); // inside the triangle
+    EXPECT_NE(pixel(*img, 210, 70), qRgb(250, 200, 0));  // beside it
 }
 
 TEST(WmfWriter, TextIsDrawn)
@@ -223,7 +225,7 @@ TEST(WaveWriter, HeaderAndScaledSamples)
     EXPECT_EQ(wav.left(4), "RIFF");
     EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 4), 36u + 8u);
     EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
-    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 22), 1);      // mono
+    EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 22), 1); // mono
     EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 24), 22050u);
     EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 34), 16);
     EXPECT_EQ(wav.mid(36, 4), "data");
