@@ -43,5 +43,41 @@ for dir in "$src"/*/; do
     esac
   done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/' "$dir" || true)
 done
-[ "$bad" = 0 ] && echo "check-layers: every include points down"
+# Link lines: each folder links exactly the folders whose headers it reads,
+# itself or through the headers of those folders (the build gives a folder
+# only the headers of what it links, so the other direction cannot compile).
+declare -A headerUses=()
+for dir in "$src"/*/; do
+  folder="$(basename "$dir")"
+  headerUses[$folder]="$(grep -rhoE --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/' "$dir" \
+    | sed -E 's/.*"([a-z]+)\/.*/\1/' | sort -u | tr '\n' ' ' || true)"
+done
+for dir in "$src"/*/; do
+  folder="$(basename "$dir")"
+  [ -n "${may[$folder]+known}" ] && [ -f "$dir/CMakeLists.txt" ] || continue
+  declare -A reach=()
+  todo="$(grep -rhoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z]+/' "$dir" | sed -E 's/.*"([a-z]+)\/.*/\1/' | sort -u || true)"
+  while [ -n "$todo" ]; do
+    next=""
+    for used in $todo; do
+      [ "$used" = "$folder" ] || [ -z "${may[$used]+known}" ] || [ -n "${reach[$used]+seen}" ] && continue
+      reach[$used]=1
+      next="$next ${headerUses[$used]}"
+    done
+    todo="$next"
+  done
+  linked=" "
+  for name in $(grep -oE '\borvane_[a-z]+\b' "$dir/CMakeLists.txt" | sed 's/^orvane_//' | sort -u || true); do
+    [ "$name" != "$folder" ] && [ -n "${may[$name]+known}" ] && linked="$linked$name "
+  done
+  for used in "${!reach[@]}"; do
+    case "$linked" in *" $used "*) ;; *) echo "check-layers: src/$folder reads src/$used headers but does not link orvane_$used"; bad=1 ;; esac
+  done
+  for name in $linked; do
+    [ -n "${reach[$name]+seen}" ] || { echo "check-layers: src/$folder links orvane_$name but uses none of its headers"; bad=1; }
+  done
+  unset reach
+done
+
+[ "$bad" = 0 ] && echo "check-layers: every include points down and every link line matches its includes"
 exit "$bad"
