@@ -346,11 +346,11 @@ void FxImage::mouseMoveEvent(QMouseEvent *event)
         || (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
     m_pressed = false;
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
     out << objectName() << m_index;
     auto *mime = new QMimeData;
-    mime->setData(dragMimeType(), data);
+    mime->setData(dragMimeType(), payload);
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
     if (!m_shown.isNull())

@@ -175,10 +175,10 @@ HelpViewer::Pane &HelpViewer::open(Window which)
     back->setEnabled(false);
     forward->setEnabled(false);
     auto closeWindow = [this, which, w] {
-        const QPointer<QWidget> back = m_panes[int(which)].returnTo;
+        const QPointer<QWidget> opener = m_panes[int(which)].returnTo;
         w->close();
-        if (back && back->isVisible())
-            back->activateWindow();
+        if (opener && opener->isVisible())
+            opener->activateWindow();
     };
     connect(close, &QPushButton::clicked, w, closeWindow);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);

@@ -148,19 +148,19 @@ void Playlists::renamePlaylist()
         [this, id, name = *name](int wait) {
             store::BusyTimeoutScope quick(m_playlists.recordset(), wait);
             store::Status s = m_playlists.refresh();
-            store::RecordSet &rs = m_playlists.recordset();
+            store::RecordSet &stored = m_playlists.recordset();
             if (store::ok(s))
-                s = rs.findFirst(QStringLiteral("ID =") + id);
-            if (store::ok(s) && (rs.noMatch() || rs.eof() || rs.bof()))
+                s = stored.findFirst(QStringLiteral("ID =") + id);
+            if (store::ok(s) && (stored.noMatch() || stored.eof() || stored.bof()))
                 return store::Status::Ok; // deleted meanwhile: nothing to rename
             if (store::ok(s))
-                s = rs.edit();
+                s = stored.edit();
             if (store::ok(s))
-                s = rs.setField(kName, cutToField(rs, kName, name));
+                s = stored.setField(kName, cutToField(stored, kName, name));
             if (store::ok(s))
-                s = rs.update();
+                s = stored.update();
             if (!store::ok(s))
-                rs.cancelUpdate();
+                stored.cancelUpdate();
             return s;
         },
         [this, id, name = *name](store::Status s) {
@@ -276,13 +276,13 @@ void Playlists::removeSong()
         [this, bound](int wait) {
             store::BusyTimeoutScope quick(m_songs.recordset(), wait);
             store::Status s = m_songs.refresh();
-            store::RecordSet &rs = m_songs.recordset();
+            store::RecordSet &stored = m_songs.recordset();
             if (store::ok(s))
-                s = rs.findFirst(QStringLiteral("ID =") + bound);
-            if (store::ok(s) && (rs.noMatch() || rs.eof() || rs.bof()))
+                s = stored.findFirst(QStringLiteral("ID =") + bound);
+            if (store::ok(s) && (stored.noMatch() || stored.eof() || stored.bof()))
                 return store::Status::Ok; // gone already
             if (store::ok(s))
-                s = rs.deleteRecord();
+                s = stored.deleteRecord();
             return s;
         },
         [this](store::Status) {

@@ -120,7 +120,8 @@ void ShowController::setCollectionAvailable(int collection, bool available)
 // without one looks for background 0, later ones keep the one they have.
 void ShowController::positionShuffled(bool first)
 {
-    const std::optional<qint64> id = m_s.shuffle->next(*m_s.random, [this](qint64 id) { return unavailable(id); });
+    const std::optional<qint64> id
+        = m_s.shuffle->next(*m_s.random, [this](qint64 candidate) { return unavailable(candidate); });
     Q_EMIT shuffleMoved();
     if (!id || !m_s.pics->findFirst(QStringLiteral("ID=") + QString::number(*id)))
         return;

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest,
                                            LineCase{"Config", "/C", Mode::Config}, LineCase{"Empty", "", Mode::Config},
                                            LineCase{"Blank", "   ", Mode::Config}, LineCase{"Show", "/S", Mode::Show},
                                            LineCase{"ShowLowerCase", "/s 42", Mode::Show}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(StartupTest, ChangePasswordAndPreviewNeedNoDatabase)
 {

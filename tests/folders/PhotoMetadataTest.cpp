@@ -103,7 +103,7 @@ TEST_P(MetadataTest, CaptionPartsComeFromThePhoto)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MetadataTest, ::testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 // The date taken comes from EXIF, read as the camera's local time, and a
 // photo without a title shows it after the album's name.

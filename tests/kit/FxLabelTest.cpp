@@ -62,7 +62,7 @@ TEST_P(LabelCaptionOnScreen, FollowsTheScreenHeight)
 INSTANTIATE_TEST_SUITE_P(Screens, LabelCaptionOnScreen,
                          ::testing::Values(ScreenCase{480, 14}, ScreenCase{600, 14}, ScreenCase{1080, 24},
                                            ScreenCase{1440, 32}, ScreenCase{2160, 48}),
-                         [](const auto &info) { return std::to_string(info.param.height); });
+                         [](const auto &testCase) { return std::to_string(testCase.param.height); });
 
 TEST(LabelCaption, HeightGrowsWithTheScreen)
 {
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, LabelCaptionOverPicture,
                          ::testing::Values(Picture{"White", Qt::white}, Picture{"Black", Qt::black},
                                            Picture{"Grey", QColor(128, 128, 128)}, Picture{"Yellow", Qt::yellow},
                                            Picture{"Blue", QColor(40, 90, 200)}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(LabelCaption, ShortTextStandsStillInTheMiddle)
 {

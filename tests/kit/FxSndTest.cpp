@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SoundSongPlays,
                                            // The show calls everything under a "WAV" folder wave audio.
                                            Song{"MidiInWaveFolder", "Waves/tune.mid", SoundControl::Wave,
                                                 [] { return midiFile(2); }}),
-                         [](const auto &info) { return std::string(info.param.label); });
+                         [](const auto &testCase) { return std::string(testCase.param.label); });
 
 TEST_F(SoundDisk, PauseHoldsTheSongAndResumeFinishesIt)
 {
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, SoundEndedByHand,
                                                             s.setCommand(SoundControl::Close);
                                                         }},
                                            Interruption{"EmptyFileName", [](FxSnd &s) { s.setFileName(QString()); }}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SoundDisk, ANewFileReplacesTheOldOneAndOnlyItIsReported)
 {

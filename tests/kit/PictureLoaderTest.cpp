@@ -109,14 +109,14 @@ TEST_P(PictureFormats, DecodesInTheHelperUpright)
     expectQuadrants(img);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, PictureFormats,
-                         ::testing::Values("quad.bmp", "quad.jpg", "quad.png", "quad.gif", "quad.tif", "quad.webp",
-                                           "quad.pcx", "quad24.pcx",
-                                           "exif6.jpg",        // stored turned, EXIF orientation 6
-                                           "quad-cmyk16.tif"), // Qt's reader refuses it, GraphicsMagick reads it
-                         [](const auto &info) {
-                             return QString::fromLatin1(info.param).replace('.', '_').replace('-', '_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PictureFormats,
+    ::testing::Values("quad.bmp", "quad.jpg", "quad.png", "quad.gif", "quad.tif", "quad.webp", "quad.pcx", "quad24.pcx",
+                      "exif6.jpg",        // stored turned, EXIF orientation 6
+                      "quad-cmyk16.tif"), // Qt's reader refuses it, GraphicsMagick reads it
+    [](const auto &testCase) {
+        return QString::fromLatin1(testCase.param).replace('.', '_').replace('-', '_').toStdString();
+    });
 
 // Pictures of few bits per pixel (tests/data/pictures/README.md): 32 × 16,
 // in halves or quarters of the colours their palette holds.
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         LowDepth{"pal4.png", {{0.25, 0.25, kRed}, {0.75, 0.25, kGreen}, {0.25, 0.75, kBlue}, {0.75, 0.75, kOrange}}},
         LowDepth{"greyalpha.png", {{0.25, 0.5, QColor(90, 90, 90)}, {0.75, 0.5, QColor(200, 200, 200, 128)}}},
         LowDepth{"pal1.bmp", {{0.25, 0.5, kRed}, {0.75, 0.5, kBlue}}}),
-    [](const auto &info) { return QString::fromLatin1(info.param.file).replace('.', '_').toStdString(); });
+    [](const auto &testCase) { return QString::fromLatin1(testCase.param.file).replace('.', '_').toStdString(); });
 
 TEST(PictureLoader, RecognisesPicturesByContentNotName)
 {

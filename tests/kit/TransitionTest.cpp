@@ -91,7 +91,7 @@ std::vector<int> drawnEffects()
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryEffect, ::testing::ValuesIn(drawnEffects()),
-                         [](const auto &info) { return "Effect" + std::to_string(info.param); });
+                         [](const auto &testCase) { return "Effect" + std::to_string(testCase.param); });
 
 TEST(Transition, NoEffectAndNoPicture2DrawTheNewPictureAtOnce)
 {

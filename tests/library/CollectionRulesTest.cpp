@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FitPreview,
                              FitCase{"empty_picture", QSize(307, 223), QSize(), std::nullopt},
                              FitCase{"zero_width", QSize(307, 223), QSize(0, 50), std::nullopt},
                              FitCase{"empty_area", QSize(0, 0), QSize(10, 10), std::nullopt}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(CollectionRules, AddAndReplaceOnlyInPrivateCollections)
 {

@@ -557,7 +557,7 @@ TEST_P(BlockedDatabase, AddSaysNothingWasStoredAndKeepsTheTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Database, BlockedDatabase, ::testing::Values(Blocked::HeldLong, Blocked::MovedAway),
-                         [](const auto &info) { return info.param == Blocked::HeldLong ? "held" : "moved"; });
+                         [](const auto &testCase) { return testCase.param == Blocked::HeldLong ? "held" : "moved"; });
 
 TEST_F(EditorWindows, ChooserHandsBackOnlyExistingFiles)
 {
@@ -815,7 +815,7 @@ TEST_F(BrowserWindow, ThePointerIsBusyWhilePicturesLoad)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, BrowserWindow, ::testing::Values(5, 10),
-                         [](const auto &info) { return "backgrounds_" + std::to_string(info.param); });
+                         [](const auto &testCase) { return "backgrounds_" + std::to_string(testCase.param); });
 
 namespace {
 class RecordingHelp final : public config::HelpService

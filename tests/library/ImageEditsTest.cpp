@@ -243,4 +243,4 @@ TEST_P(ThumbMapping, ThumbnailsNameTheirRecords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, ThumbMapping, ::testing::Values(5, 10),
-                         [](const auto &info) { return "count_" + std::to_string(info.param); });
+                         [](const auto &testCase) { return "count_" + std::to_string(testCase.param); });

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"LineBreaks", QString("one\r\ntwo\nthree\r")},
                       ValueCase{"ControlChars", QString("tab\there") + QChar(0) + QChar(7) + "\\n"},
                       ValueCase{"Hash", QString("$argon2id$v=19$m=65536,t=2,p=1$abc$def")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(SettingsFile, SectionAndKeyNamesIgnoreCase)
 {
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptBytesCase{"NoFinalLineEnd", "[Settings]\nA=1", "Delay", "9", "[Settings]\nA=1\nDelay=9\n"},
                       KeptBytesCase{"CommentsAndBlanks", "; mine\n# also mine\n\n[Settings]\n  A = 1 \n", "Delay", "9",
                                     "; mine\n# also mine\n\n[Settings]\n  A = 1 \nDelay=9\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(SettingsFile, ReadsALatin1LineAsText)
 {

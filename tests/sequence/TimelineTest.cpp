@@ -233,7 +233,7 @@ TEST_P(MoveTest, WritesOnlyTheOrderAndShowsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfMove, MoveTest, ::testing::ValuesIn(kMoves),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(TimelineTest, ADropOntoTheMiddleOfASlotCountsAsTheLeftHalf)
 {

@@ -56,6 +56,6 @@ INSTANTIATE_TEST_SUITE_P(Values, ApplyFrameStyleTable,
                                            FrameCase{"HalfRoundsToEvenUp", QVariant(3.5), 4},
                                            FrameCase{"TooLarge", QVariant(1e12), 0},
                                            FrameCase{"LongLong", QVariant(qint64(4294967297LL)), 0}),
-                         [](const auto &info) { return std::string(info.param.label); });
+                         [](const auto &testCase) { return std::string(testCase.param.label); });
 
 } // namespace

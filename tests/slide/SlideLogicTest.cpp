@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EffectCase{"SameAsDrawnBackground", {true, 1, 36, 2}, {}, {0.5}, 57, 57},
                       EffectCase{"SameAsDrawn51GivesNone", {true, 1, 36, 2}, {}, {50.0 / 112}, 51, 0},
                       EffectCase{"SameAsSelectedBackground", {true, 0, 70, 9}, {}, {}, 70, 70}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(EffectChoice, DrawsNeverRepeatAcrossSlides)
 {
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Exactly fitting after the factor keeps the factor.
                       PlaceCase{"FitsExactly", {1600, 900}, {1920, 1080}, 0, {0, 0, 1920, 1080}},
                       PlaceCase{"NoPicture", {0, 0}, {1920, 1080}, 0, {960, 540, 0, 0}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 // Whatever its size, a picture that fits the room lands inside the screen
 // frame and above the caption.

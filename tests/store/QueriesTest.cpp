@@ -69,7 +69,7 @@ TEST_P(QueryTest, SelectsTheRowsItNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryQueryText, QueryTest, ::testing::ValuesIn(kQueries),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 namespace {
 
@@ -122,7 +122,7 @@ TEST_P(StatementTest, ChangesWhatItNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStatement, StatementTest, ::testing::ValuesIn(kStatements),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST_F(StoreTest, DeletingAPlaylistRemovesItsSongsThenTheList)
 {

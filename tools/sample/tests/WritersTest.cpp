@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Pcx, PcxRoundTrip,
                                            PcxCase{"Palette_EvenWidth", QImage::Format_Indexed8, 64, 3},
                                            PcxCase{"TrueColour_OddWidth", QImage::Format_RGB32, 141, 7},
                                            PcxCase{"TrueColour_Narrow", QImage::Format_RGB32, 1, 2}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
 
 // Renders the metafile at one pixel per logical unit.
 std::optional<Magick::Image> renderWmf(WmfWriter &w)
