@@ -23,7 +23,7 @@ struct PaceRow
 };
 
 constexpr PaceRow kPaceRows[] = {
-    {P::Instant, 1, {}},
+    {P::Instant, 1, {}}, // no frames: the new picture at once, the control's pace untouched
     {P::Wipe, 60, {{{10, 1}, {7, 2}, {5, 3}, {2, 5}, {0, 7}}}},
     {P::Blind, 200, {{{10, 10}, {7, 10}, {5, 10}, {2, 10}, {0, 10}}}},
     {P::Double, 60, {{{15, 3}, {10, 3}, {5, 3}, {0, 3}, {0, 10}}}},
