@@ -9,6 +9,7 @@
 // whatever a transition prepares for its frames is paid there.
 #include "BenchRegistry.h"
 
+#include "kit/EffectTable.h"
 #include "kit/Transition.h"
 
 #include <QLinearGradient>

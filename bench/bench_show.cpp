@@ -9,7 +9,7 @@
 #include "BenchRegistry.h"
 
 #include "kit/Transition.h"
-#include "slide/EffectTable.h"
+#include "kit/EffectTable.h"
 
 #include <QCoreApplication>
 #include <QDir>

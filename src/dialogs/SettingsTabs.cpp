@@ -2,7 +2,7 @@
 #include "SettingsTabs.h"
 
 #include "app/Resources.h"
-#include "slide/EffectTable.h"
+#include "kit/EffectTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

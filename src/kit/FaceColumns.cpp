@@ -357,7 +357,7 @@ struct Side
 
 // The columns a face covers, each put into `primary` or, where the other
 // face already has the column (their shared edge), into `extra`.
-void faceColumns(const Frame &f, int dir, int face, Side &side, const FaceView &v, double shade,
+void faceColumns(const Frame &f, Dir dir, int face, Side &side, const FaceView &v, double shade,
                  std::vector<FaceColumn> &primary, std::vector<std::pair<int, FaceColumn>> &extra)
 {
     const QImage &img = side.picture;
@@ -460,7 +460,7 @@ FrameBuffers &frameBuffers()
 
 } // namespace
 
-void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double oldShade, const FaceView &newFace,
+void drawFaceColumns(const Frame &f, Dir dir, const FaceView &oldFace, double oldShade, const FaceView &newFace,
                      double newShade)
 {
     Side from(f.from), to(f.to);

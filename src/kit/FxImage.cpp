@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FxImage.h"
 
+#include "EffectTable.h"
 #include "PictureLoader.h"
 #include "Transition.h"
 #include "platform/Clock.h"

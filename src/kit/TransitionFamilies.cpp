@@ -31,14 +31,14 @@ double clamp01(double v)
     return std::clamp(v, 0.0, 1.0);
 }
 
-bool vertical(int dir)
+bool vertical(Dir dir)
 {
     return dir == FromTop || dir == FromBottom;
 }
 
 // Maps a band along the direction of travel (a0..a1, measured from the edge
 // the effect starts at) and across it (b0..b1) to a rectangle of the frame.
-QRect band(const Frame &f, int dir, int a0, int a1, int b0, int b1)
+QRect band(const Frame &f, Dir dir, int a0, int a1, int b0, int b1)
 {
     const int len = vertical(dir) ? f.h : f.w;
     if (dir == FromRight || dir == FromBottom) {
@@ -49,7 +49,7 @@ QRect band(const Frame &f, int dir, int a0, int a1, int b0, int b1)
     return vertical(dir) ? QRect(b0, a0, b1 - b0, a1 - a0) : QRect(a0, b0, a1 - a0, b1 - b0);
 }
 
-QRectF bandF(const Frame &f, int dir, double a0, double a1, double b0, double b1)
+QRectF bandF(const Frame &f, Dir dir, double a0, double a1, double b0, double b1)
 {
     const double len = vertical(dir) ? f.h : f.w;
     if (dir == FromRight || dir == FromBottom) {
@@ -60,12 +60,12 @@ QRectF bandF(const Frame &f, int dir, double a0, double a1, double b0, double b1
     return vertical(dir) ? QRectF(b0, a0, b1 - b0, a1 - a0) : QRectF(a0, b0, a1 - a0, b1 - b0);
 }
 
-int alongLength(const Frame &f, int dir)
+int alongLength(const Frame &f, Dir dir)
 {
     return vertical(dir) ? f.h : f.w;
 }
 
-int acrossLength(const Frame &f, int dir)
+int acrossLength(const Frame &f, Dir dir)
 {
     return vertical(dir) ? f.w : f.h;
 }
@@ -351,7 +351,7 @@ double Frame::chance(quint32 i) const
     return z / 4294967296.0;
 }
 
-QVector<QRect> sweepRects(int kind, int dir, double s, const QRect &a)
+QVector<QRect> sweepRects(SweepKind kind, Dir dir, double s, const QRect &a)
 {
     s = clamp01(s);
     const int w = a.width(), h = a.height(), x = a.x(), y = a.y();
@@ -401,19 +401,25 @@ QVector<QRect> sweepRects(int kind, int dir, double s, const QRect &a)
     }
 }
 
-void drawSweep(const Frame &f, int kind, int dir)
+void draw(const Frame &f, const Instant &)
 {
-    f.reveal(sweepRects(kind, dir, f.t, f.bounds()));
+    f.neuAll();
 }
 
-void drawPolygon(const Frame &f, int kind, int dir)
+void draw(const Frame &f, const Sweep &look)
+{
+    f.reveal(sweepRects(look.kind, look.dir, f.t, f.bounds()));
+}
+
+void draw(const Frame &f, const Polygon &look)
 {
     const double t = f.t;
+    const Corner from = look.from;
     QVector<QPolygonF> polys;
-    switch (kind) {
+    switch (look.kind) {
     case Diagonal:
         // The edge travels from the start corner to the opposite one.
-        switch (dir) {
+        switch (from) {
         case TopLeft: polys << clipConvex(f, {{1, 1, -2 * t}}); break;
         case BottomLeft: polys << clipConvex(f, {{1, -1, 1 - 2 * t}}); break;
         case TopRight: polys << clipConvex(f, {{-1, 1, 1 - 2 * t}}); break;
@@ -421,36 +427,41 @@ void drawPolygon(const Frame &f, int kind, int dir)
         }
         break;
     case DoubleDiagonal:
-        if (dir == TopLeft)
+        if (from == TopLeft)
             polys << clipConvex(f, {{1, 1, -t}}) << clipConvex(f, {{-1, -1, 2 - t}});
         else
             polys << clipConvex(f, {{-1, 1, 1 - t}}) << clipConvex(f, {{1, -1, 1 - t}});
         break;
     case DiagonalOut:
-        if (dir == TopLeft)
+        if (from == TopLeft)
             polys << clipConvex(f, {{1, -1, -t}, {-1, 1, -t}});
         else
             polys << clipConvex(f, {{1, 1, -1 - t}, {-1, -1, 1 - t}});
         break;
     case Diamond: polys << clipConvex(f, {{1, 1, -1 - t}, {1, -1, -t}, {-1, 1, -t}, {-1, -1, 1 - t}}); break;
-    case Chevron: {
-        // along + |across - 0.5| < 1.5 t, with the middle leading.
-        const double k = 1.5 * t;
-        switch (dir) {
-        case FromBottom: polys << clipConvex(f, {{1, -1, 0.5 - k}, {-1, -1, 1.5 - k}}); break;
-        case FromTop: polys << clipConvex(f, {{1, 1, -0.5 - k}, {-1, 1, 0.5 - k}}); break;
-        case FromRight: polys << clipConvex(f, {{-1, 1, 0.5 - k}, {-1, -1, 1.5 - k}}); break;
-        default: polys << clipConvex(f, {{1, 1, -0.5 - k}, {1, -1, 0.5 - k}}); break;
-        }
-        break;
-    }
     }
     f.oldAll();
     fillPolygons(f, polys);
 }
 
-void drawRadial(const Frame &f, int kind)
+void draw(const Frame &f, const Chevron &look)
 {
+    // along + |across - 0.5| < 1.5 t, with the middle leading.
+    const double k = 1.5 * f.t;
+    QVector<QPolygonF> polys;
+    switch (look.dir) {
+    case FromBottom: polys << clipConvex(f, {{1, -1, 0.5 - k}, {-1, -1, 1.5 - k}}); break;
+    case FromTop: polys << clipConvex(f, {{1, 1, -0.5 - k}, {-1, 1, 0.5 - k}}); break;
+    case FromRight: polys << clipConvex(f, {{-1, 1, 0.5 - k}, {-1, -1, 1.5 - k}}); break;
+    default: polys << clipConvex(f, {{1, 1, -0.5 - k}, {1, -1, 0.5 - k}}); break;
+    }
+    f.oldAll();
+    fillPolygons(f, polys);
+}
+
+void draw(const Frame &f, const Radial &look)
+{
+    const RadialKind kind = look.kind;
     const double t = f.t;
     const QPointF c(f.w / 2.0, f.h / 2.0);
     const double r = std::hypot(f.w, f.h) / 2.0 + 2;
@@ -506,10 +517,11 @@ void drawRadial(const Frame &f, int kind)
     f.fillPath(f.to, path);
 }
 
-void drawBlinds(const Frame &f, int kind, int dir)
+void draw(const Frame &f, const Blinds &look)
 {
+    const Dir dir = look.dir;
     QVector<QRect> areas;
-    auto slats = [&](int d, int count, auto localProgress) {
+    auto slats = [&](Dir d, int count, auto localProgress) {
         const int len = alongLength(f, d), across = acrossLength(f, d);
         for (int k = 0; k < count; ++k) {
             const int a0 = edge(k, count, len), a1 = edge(k + 1, count, len);
@@ -519,7 +531,7 @@ void drawBlinds(const Frame &f, int kind, int dir)
         }
     };
     auto together = [&](int, int) { return f.t; };
-    switch (kind) {
+    switch (look.kind) {
     case PlainBlind: slats(dir, vertical(dir) ? 12 : 16, together); break;
     case DoubleBlind:
         slats(FromTop, 12, together);
@@ -558,7 +570,7 @@ struct RowSpan
 
 // The rows a band from the start edge of `dir` (FromTop or FromBottom) covers
 // when it is `open` long.
-RowSpan openRows(const Frame &f, int dir, int open)
+RowSpan openRows(const Frame &f, Dir dir, int open)
 {
     const QRect r = band(f, dir, 0, open, 0, 1);
     return {std::max(0, r.top()), std::min(f.h, r.bottom() + 1)};
@@ -629,8 +641,9 @@ bool drawColumnLines(const Frame &f, int th, RowSpan even, RowSpan odd)
 
 } // namespace
 
-void drawInterlace(const Frame &f, int dir)
+void draw(const Frame &f, const Interlace &look)
 {
+    const Dir dir = look.dir;
     // dir FromLeft: rows wiping sideways; FromTop: columns wiping up and down.
     const int lines = acrossLength(f, dir), len = alongLength(f, dir);
     const int th = lineThickness(lines);
@@ -639,20 +652,22 @@ void drawInterlace(const Frame &f, int dir)
         return;
     QVector<QRect> areas;
     for (int i = 0, b = 0; b < lines; ++i, b += th) {
-        const int d = i % 2 == 0 ? dir : (dir == FromLeft ? FromRight : FromBottom);
+        const Dir d = i % 2 == 0 ? dir : (dir == FromLeft ? FromRight : FromBottom);
         areas << band(f, d, 0, open, b, std::min(lines, b + th));
     }
     f.reveal(areas);
 }
 
-void drawLinePasses(const Frame &f, int reverse, int dir)
+void draw(const Frame &f, const LinePasses &look)
 {
+    const Dir dir = look.dir;
+    const bool reverse = look.second == BackAgain;
     const int lines = acrossLength(f, dir), len = alongLength(f, dir);
     const int th = lineThickness(lines);
     QVector<QRect> areas;
     const bool second = f.t > 0.5;
     const int open = lr((second ? 2 * f.t - 1 : 2 * f.t) * len);
-    const int back = dir == FromLeft ? FromRight : FromBottom;
+    const Dir back = dir == FromLeft ? FromRight : FromBottom;
     if (dir == FromTop
         && drawColumnLines(f, th, openRows(f, dir, second ? len : open),
                            second ? openRows(f, reverse ? back : dir, open) : RowSpan()))
@@ -667,12 +682,12 @@ void drawLinePasses(const Frame &f, int reverse, int dir)
     f.reveal(areas);
 }
 
-void drawBlockPasses(const Frame &f, int kind, int dir)
+void draw(const Frame &f, const BlockPasses &look)
 {
     QVector<QRect> areas;
     const Grid g = squareGrid(f, 12);
     const bool second = f.t > 0.5;
-    const QVector<QRect> sweep = sweepRects(kind, dir, second ? 2 * f.t - 1 : 2 * f.t, f.bounds());
+    const QVector<QRect> sweep = sweepRects(look.pass, look.dir, second ? 2 * f.t - 1 : 2 * f.t, f.bounds());
     for (int r = 0; r < g.rows; ++r) {
         for (int c = 0; c < g.cols; ++c) {
             const bool firstPass = (c + r) % 2 == 0;
@@ -691,7 +706,7 @@ void drawBlockPasses(const Frame &f, int kind, int dir)
     f.reveal(areas);
 }
 
-void drawCheckerboard(const Frame &f)
+void draw(const Frame &f, const Checkerboard &)
 {
     // Every other square wipes in from its left side, then the rest.
     QVector<QRect> areas;
@@ -713,8 +728,10 @@ void drawCheckerboard(const Frame &f)
     f.reveal(areas);
 }
 
-void drawBlocks(const Frame &f, int kind, int dir)
+void draw(const Frame &f, const Blocks &look)
 {
+    const BlockKind kind = look.kind;
+    const Dir dir = look.dir;
     const int cols = kind == Sparkle ? 96 : kind == RandomBlock ? 32 : kind == RowOrder ? 8 : 16;
     const Grid g = squareGrid(f, cols);
     const int n = g.cols * g.rows;
@@ -771,7 +788,7 @@ void drawBlocks(const Frame &f, int kind, int dir)
     f.reveal(shownCells(g, [&](int c, int r) { return at(c, r) < f.t; }));
 }
 
-void drawRandomLines(const Frame &f)
+void draw(const Frame &f, const RandomLines &)
 {
     const int th = lineThickness(f.h);
     const int n = (f.h + th - 1) / th;
@@ -790,11 +807,12 @@ void drawRandomLines(const Frame &f)
     f.reveal(areas);
 }
 
-void drawBars(const Frame &f, int kind, int dir)
+void draw(const Frame &f, const Bars &look)
 {
+    const Dir dir = look.dir;
     const int len = alongLength(f, dir), across = acrossLength(f, dir);
     QVector<QRect> areas;
-    if (kind == RandomBars) {
+    if (look.kind == RandomBars) {
         constexpr int bars = 24;
         for (int k = 0; k < bars; ++k) {
             const double start = 0.5 * f.chance(quint32(k));
@@ -822,21 +840,32 @@ void drawBars(const Frame &f, int kind, int dir)
     f.reveal(areas);
 }
 
-void drawSlide(const Frame &f, int kind, int dir)
+namespace {
+
+// Pieces of the new picture: where each lands and what of it shows there.
+using Pieces = QVector<QPair<QPoint, QRect>>;
+
+void placePieces(const Frame &f, const Pieces &pieces)
 {
-    // Pieces of the new picture: where each lands and what of it shows there.
-    QVector<QPair<QPoint, QRect>> pieces;
+    QVector<QRect> landed;
+    for (const auto &[at, src] : pieces)
+        landed << QRect(at, src.size()).intersected(f.bounds());
+    f.oldOutside(landed);
+    for (const auto &[at, src] : pieces)
+        f.moved(f.to, at, src);
+}
+
+} // namespace
+
+void draw(const Frame &f, const Slide &look)
+{
+    const Dir dir = look.dir;
+    Pieces pieces;
     const double u = 1.0 - f.t;
-    switch (kind) {
+    switch (look.kind) {
     case SingleSlide: {
         const int dx = dir == FromLeft ? -1 : dir == FromRight ? 1 : 0;
         const int dy = dir == FromTop ? -1 : dir == FromBottom ? 1 : 0;
-        pieces.append({QPoint(lr(u * dx * f.w), lr(u * dy * f.h)), f.bounds()});
-        break;
-    }
-    case DiagonalSlide: {
-        const int dx = (dir == TopLeft || dir == BottomLeft) ? -1 : 1;
-        const int dy = (dir == TopLeft || dir == TopRight) ? -1 : 1;
         pieces.append({QPoint(lr(u * dx * f.w), lr(u * dy * f.h)), f.bounds()});
         break;
     }
@@ -865,16 +894,20 @@ void drawSlide(const Frame &f, int kind, int dir)
         break;
     }
     }
-    QVector<QRect> landed;
-    for (const auto &[at, src] : pieces)
-        landed << QRect(at, src.size()).intersected(f.bounds());
-    f.oldOutside(landed);
-    for (const auto &[at, src] : pieces)
-        f.moved(f.to, at, src);
+    placePieces(f, pieces);
 }
 
-void drawPush(const Frame &f, int dir)
+void draw(const Frame &f, const DiagonalSlide &look)
 {
+    const double u = 1.0 - f.t;
+    const int dx = (look.from == TopLeft || look.from == BottomLeft) ? -1 : 1;
+    const int dy = (look.from == TopLeft || look.from == TopRight) ? -1 : 1;
+    placePieces(f, {{QPoint(lr(u * dx * f.w), lr(u * dy * f.h)), f.bounds()}});
+}
+
+void draw(const Frame &f, const Push &look)
+{
+    const Dir dir = look.dir;
     const int dx = dir == FromLeft ? -1 : dir == FromRight ? 1 : 0;
     const int dy = dir == FromTop ? -1 : dir == FromBottom ? 1 : 0;
     const QPoint oldAt(lr(-f.t * dx * f.w), lr(-f.t * dy * f.h));
@@ -883,24 +916,26 @@ void drawPush(const Frame &f, int dir)
     f.moved(f.to, newAt, f.bounds());
 }
 
-void drawSqueeze(const Frame &f, int kind, int dir)
+void draw(const Frame &f, const Squeeze &look)
 {
+    const Dir dir = look.dir;
     // The new picture grows from the start edge, squeezed into its share;
     // Squash squeezes the old picture into the rest, Pull leaves it lying still.
     const double len = alongLength(f, dir), across = acrossLength(f, dir);
     const double cut = f.t * len;
     const QRectF neuArea = bandF(f, dir, 0, cut, 0, across);
-    if (kind == Squash)
+    if (look.kind == Squash)
         f.scaled(f.from, bandF(f, dir, cut, len, 0, across), QRectF(f.bounds()));
     else
         f.oldOutside({inner(neuArea)});
     f.scaled(f.to, neuArea, QRectF(f.bounds()));
 }
 
-void drawStretch(const Frame &f, int kind, int dir)
+void draw(const Frame &f, const Stretch &look)
 {
+    const Dir dir = look.dir;
     const double len = alongLength(f, dir), across = acrossLength(f, dir);
-    if (kind == CenterStretch) {
+    if (look.kind == CenterStretch) {
         const double size = f.t * len;
         const QRectF area = bandF(f, dir, (len - size) / 2, (len + size) / 2, 0, across);
         f.oldOutside({inner(area)});
@@ -930,7 +965,7 @@ namespace {
 // scaled copy per pixel, so the face is drawn as rows, each a smoothly scaled
 // copy of the picture row that perspective puts there: long spans are what
 // the raster engine copies fastest.
-void drawFaceRows(const Frame &f, int dir, const QImage &img, const FaceView &v, double shade)
+void drawFaceRows(const Frame &f, Dir dir, const QImage &img, const FaceView &v, double shade)
 {
     if (!v.seen() || (img.isNull() && !f.fillFor(img).isValid()))
         return;
@@ -957,7 +992,7 @@ void drawFaceRows(const Frame &f, int dir, const QImage &img, const FaceView &v,
 // middle, seen in perspective from in front: the old face turns away and
 // darkens while the new one turns towards the viewer. Positions are measured
 // from the edge the new face comes in from (the start edge).
-void drawCube(const Frame &f, int dir)
+void drawCube(const Frame &f, Dir dir)
 {
     const double len = alongLength(f, dir), across = acrossLength(f, dir);
     const double a = f.t * kPi / 2, cs = std::cos(a), sn = std::sin(a);
@@ -1005,13 +1040,14 @@ void drawCube(const Frame &f, int dir)
 
 } // namespace
 
-void drawRotate(const Frame &f, int dir)
+void draw(const Frame &f, const Rotate &look)
 {
-    drawCube(f, dir);
+    drawCube(f, look.dir);
 }
 
-void drawRoll(const Frame &f, int dir)
+void draw(const Frame &f, const Roll &look)
 {
+    const Dir dir = look.dir;
     // The new picture unrolls from the start edge; the roll itself shows the
     // next stretch of the picture squeezed to half size, shaded as a cylinder.
     const int len = alongLength(f, dir), across = acrossLength(f, dir);
@@ -1039,11 +1075,11 @@ void drawRoll(const Frame &f, int dir)
     f.p.fillRect(dst.toAlignedRect(), g);
 }
 
-void drawZoom(const Frame &f, int kind)
+void draw(const Frame &f, const Zoom &look)
 {
     const QRectF all(f.bounds());
     auto centred = [&](double s) { return QRectF(f.w * (1 - s) / 2, f.h * (1 - s) / 2, f.w * s, f.h * s); };
-    if (kind == ZoomIn) {
+    if (look.kind == ZoomIn) {
         f.oldOutside({inner(centred(f.t))});
         f.scaled(f.to, centred(f.t), all);
         return;
@@ -1062,7 +1098,7 @@ void drawZoom(const Frame &f, int kind)
     }
 }
 
-void drawShatter(const Frame &f, int kind)
+void draw(const Frame &f, const Shatter &look)
 {
     // Tiles fly out from the middle (explode: the old picture breaking up over
     // the new one) or in towards it (implode: the new picture assembling).
@@ -1070,7 +1106,7 @@ void drawShatter(const Frame &f, int kind)
     // gathering speed, and is off the frame by the end; it shrinks a little.
     const Grid g = squareGrid(f, 8);
     const QPointF c(f.w / 2.0, f.h / 2.0);
-    const bool out = kind == Explode;
+    const bool out = look.kind == Explode;
     const double u = out ? f.t : 1 - f.t; // how far the tiles are from home
     const double reach = std::hypot(f.w, f.h) / 2.0 + std::hypot(f.w / double(g.cols), f.h / double(g.rows));
     const double travel = reach * u * (0.4 + 0.6 * u);

@@ -1,41 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Transition.h"
+#include "TransitionLook.h"
 
+#include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVector>
 
-// Internal to the transition catalogue: the drawing context and the family
-// functions that Transition.cpp dispatches to.
+// Internal to the transitions: the drawing context and one drawing function
+// per family of TransitionLook.h, which Transition.cpp dispatches to.
 
 namespace fxdraw {
-
-// Variants of the rectangular sweeps (Sweep family and the passes of BlockPasses).
-enum SweepKind { Wipe, HorizIn, HorizOut, VertIn, VertOut, BoxIn, BoxOut, SplitVert, SplitHoriz, Corners };
-enum PolygonKind { Diagonal, DoubleDiagonal, DiagonalOut, Diamond, Chevron };
-enum RadialKind {
-    Clockwise,
-    Counterclockwise,
-    DoubleClockwise,
-    CircularQuad,
-    FanRL,
-    FanLR,
-    IrisIn,
-    IrisOut,
-    Kaleidoscope
-};
-enum BlindKind { PlainBlind, DoubleBlind, GrowingBlind };
-enum BlockKind { SwirlIn, SwirlOut, RandomBlock, RowOrder, Sparkle };
-enum BarKind { RandomBars, Drip };
-enum SlideKind { SingleSlide, DiagonalSlide, DoubleSlide, InterlaceSlide };
-enum SqueezeKind { Squash, Pull };
-enum StretchKind { CenterStretch, StretchToCenter };
-enum ZoomKind { ZoomOut, ZoomIn };
-enum ShatterKind { Explode, Implode };
-// Corners a diagonal starts from (Polygon family, DiagonalSlide).
-enum Corner { TopLeft = 0, BottomLeft = 1, TopRight = 2, BottomRight = 3 };
 
 struct Frame
 {
@@ -101,30 +78,34 @@ bool drawScaledCopy(QPainter &p, const QImage &img, const QRectF &dst, const QRe
 
 // The two faces of a sideways turn (dir FromLeft or FromRight) over black, or
 // over nothing where the old picture is transparent.
-void drawFaceColumns(const Frame &f, int dir, const FaceView &oldFace, double oldShade, const FaceView &newFace,
+void drawFaceColumns(const Frame &f, Dir dir, const FaceView &oldFace, double oldShade, const FaceView &newFace,
                      double newShade);
 
 // The new picture's area of a rectangular sweep at progress s.
-QVector<QRect> sweepRects(int kind, int dir, double s, const QRect &area);
+QVector<QRect> sweepRects(SweepKind kind, Dir dir, double s, const QRect &area);
 
-void drawSweep(const Frame &f, int kind, int dir);
-void drawPolygon(const Frame &f, int kind, int dir);
-void drawRadial(const Frame &f, int kind);
-void drawBlinds(const Frame &f, int kind, int dir);
-void drawInterlace(const Frame &f, int dir);
-void drawLinePasses(const Frame &f, int reverse, int dir);
-void drawBlockPasses(const Frame &f, int kind, int dir);
-void drawCheckerboard(const Frame &f);
-void drawBlocks(const Frame &f, int kind, int dir);
-void drawRandomLines(const Frame &f);
-void drawBars(const Frame &f, int kind, int dir);
-void drawSlide(const Frame &f, int kind, int dir);
-void drawPush(const Frame &f, int dir);
-void drawSqueeze(const Frame &f, int kind, int dir);
-void drawStretch(const Frame &f, int kind, int dir);
-void drawRotate(const Frame &f, int dir);
-void drawRoll(const Frame &f, int dir);
-void drawZoom(const Frame &f, int kind);
-void drawShatter(const Frame &f, int kind);
+// One frame of each family, at progress 0 < f.t < 1.
+void draw(const Frame &f, const Instant &);
+void draw(const Frame &f, const Sweep &look);
+void draw(const Frame &f, const Polygon &look);
+void draw(const Frame &f, const Chevron &look);
+void draw(const Frame &f, const Radial &look);
+void draw(const Frame &f, const Blinds &look);
+void draw(const Frame &f, const Interlace &look);
+void draw(const Frame &f, const LinePasses &look);
+void draw(const Frame &f, const BlockPasses &look);
+void draw(const Frame &f, const Checkerboard &);
+void draw(const Frame &f, const Blocks &look);
+void draw(const Frame &f, const RandomLines &);
+void draw(const Frame &f, const Bars &look);
+void draw(const Frame &f, const Slide &look);
+void draw(const Frame &f, const DiagonalSlide &look);
+void draw(const Frame &f, const Push &look);
+void draw(const Frame &f, const Squeeze &look);
+void draw(const Frame &f, const Stretch &look);
+void draw(const Frame &f, const Rotate &look);
+void draw(const Frame &f, const Roll &look);
+void draw(const Frame &f, const Zoom &look);
+void draw(const Frame &f, const Shatter &look);
 
 } // namespace fxdraw

@@ -18,7 +18,7 @@
 #include "kit/PictureLoader.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-#include "slide/EffectTable.h"
+#include "kit/EffectTable.h"
 #include "slide/FrameStyles.h"
 #include "slide/SlideChange.h"
 #include "slide/SlideLogic.h"

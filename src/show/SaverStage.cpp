@@ -6,7 +6,7 @@
 #include "kit/FxImage.h"
 #include "kit/FxLabel.h"
 #include "kit/PictureLoader.h"
-#include "slide/EffectTable.h"
+#include "kit/EffectTable.h"
 #include "slide/FrameStyles.h"
 
 #include <QApplication>

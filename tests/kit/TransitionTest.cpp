@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "kit/EffectTable.h"
 #include "kit/Transition.h"
 #include "kit/TransitionFamilies.h"
 

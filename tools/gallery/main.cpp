@@ -4,7 +4,7 @@
 // so every effect can be looked at without running a show.
 #include "kit/Border.h"
 #include "kit/Transition.h"
-#include "slide/EffectTable.h"
+#include "kit/EffectTable.h"
 #include "slide/FrameStyles.h"
 
 #include <QApplication>
@@ -71,7 +71,7 @@ bool effectSheets(const QString &dir)
     const QImage from = samplePicture(false), to = samplePicture(true);
     const double stops[] = {0.1, 0.3, 0.5, 0.7, 0.9};
     const int gap = 8, head = 30, caption = 20;
-    for (int n = 1; n < kEffectNameCount; ++n) {
+    for (int n = 1; n < kEffectCount; ++n) {
         if (isInstantEffect(n))
             continue;
         QImage sheet((kThumb.width() + gap) * 7 + gap, head + caption + kThumb.height() + gap, QImage::Format_RGB32);

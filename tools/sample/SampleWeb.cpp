@@ -2,6 +2,7 @@
 #include "SampleWeb.h"
 
 #include "kit/Border.h"
+#include "kit/EffectTable.h"
 #include "kit/Transition.h"
 
 #include <QBuffer>
@@ -145,10 +146,11 @@ QImage slide(const QImage &back, const QImage &pic, QSize size, const BorderStyl
     return img;
 }
 
-int firstEffectOf(TransitionFamily family)
+template<typename Family>
+int firstEffectOf()
 {
     for (int n = 1; n < kEffectCount; ++n)
-        if (transitionSpec(n).family == family)
+        if (std::holds_alternative<Family>(effectRow(n).look))
             return n;
     return 1;
 }
@@ -158,13 +160,13 @@ QImage effectsStrip(const Catalogue &cat)
     const QSize panel(392, 245);
     const int gap = 12;
     const QImage from = cover(picture(cat, SunsetLake), panel), to = cover(picture(cat, Mandelbrot), panel);
-    const TransitionFamily families[]
-        = {TransitionFamily::Radial, TransitionFamily::Blinds, TransitionFamily::Checkerboard};
+    const int effects[]
+        = {firstEffectOf<fxdraw::Radial>(), firstEffectOf<fxdraw::Blinds>(), firstEffectOf<fxdraw::Checkerboard>()};
     QImage img(3 * panel.width() + 2 * gap, panel.height(), QImage::Format_RGB32);
     img.fill(QColor(16, 22, 44));
     QPainter p(&img);
     for (int i = 0; i < 3; ++i) {
-        QImage frame = renderTransitionFrame(firstEffectOf(families[i]), 0.45 + 0.05 * i, from, to, 7);
+        QImage frame = renderTransitionFrame(effects[i], 0.45 + 0.05 * i, from, to, 7);
         QImage onBlack(panel, QImage::Format_RGB32);
         onBlack.fill(Qt::black);
         QPainter(&onBlack).drawImage(0, 0, frame);

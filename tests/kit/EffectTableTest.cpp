@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "slide/EffectTable.h"
+#include "kit/EffectTable.h"
 
 #include "kit/FxImage.h"
 #include "kit/Transition.h"
@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PaceCase{500, 1, 500, 3, 10}, PaceCase{-7, 2, -7, 1, 10}, // outside 0..113: the last group
                       PaceCase{5, 5, 5, 99, 98}, PaceCase{5, -1, 5, 99, 98}));  // pace factor out of range
 
-TEST(EffectTable, EveryEffectTakesOneAndAHalfSecondsAtTheDefaultPace)
+TEST(EffectTable, EveryEffectTakesOnePointTwoSecondsAtTheDefaultPace)
 {
-    for (int n = 1; n < kEffectNameCount; ++n) {
+    for (int n = 1; n < kEffectCount; ++n) {
         if (n == 51)
             continue;
         const auto pace = effectPace(n, 2);
