@@ -202,15 +202,15 @@ int benchPreview(int, char **)
     const QSize bigShown = QSize(6000, 4000).scaled(edit.previewDeviceSize(), Qt::KeepAspectRatio);
     std::vector<double> steps;
     for (int i = 1; i <= kBig; ++i) {
-        edit.vsbEditor->setValue(0);
+        edit.findChild<QScrollBar *>(QStringLiteral("vsbEditor"))->setValue(0);
         waitUntil([&] { return !edit.previewRunning(); });
         QElapsedTimer t;
         t.start();
-        edit.vsbEditor->setValue(i);
+        edit.findChild<QScrollBar *>(QStringLiteral("vsbEditor"))->setValue(i);
         const bool placed = waitUntil([&] {
-            const QImage shown = edit.fxPic->picture();
+            const QImage shown = edit.findChild<FxImage *>(QStringLiteral("fxPic"))->picture();
             return !shown.isNull() && std::abs(shown.width() - bigShown.width()) <= 1
-                && !edit.fxPic->geometry().isEmpty();
+                && !edit.findChild<FxImage *>(QStringLiteral("fxPic"))->geometry().isEmpty();
         });
         steps.push_back(placed ? double(t.nsecsElapsed()) / 1e6 : -1);
         waitUntil([&] { return !edit.previewRunning(); });
@@ -234,7 +234,7 @@ int benchPreview(int, char **)
     edit.dbImages.requery();
     BlockMeter meter;
     for (int i = 0; i < 6; ++i) {
-        edit.vsbEditor->setValue(i % 2 ? 0 : kBig + 1 + i / 2);
+        edit.findChild<QScrollBar *>(QStringLiteral("vsbEditor"))->setValue(i % 2 ? 0 : kBig + 1 + i / 2);
         QApplication::processEvents();
         waitUntil([&] { return !edit.previewRunning(); });
     }
@@ -264,7 +264,7 @@ int benchSweep(int, char **)
     QElapsedTimer t;
     t.start();
     for (int v = 1; v <= 999; ++v) {
-        edit.vsbEditor->setValue(v);
+        edit.findChild<QScrollBar *>(QStringLiteral("vsbEditor"))->setValue(v);
         QApplication::processEvents();
     }
     const bool reached = waitUntil([&] { return lastStarted == 999; });
@@ -314,7 +314,7 @@ int benchBack(int, char **)
     std::vector<double> fills;
     for (int i = 0; i < 5; ++i) {
         back.hide();
-        back.hsbBack->setValue(i * 150);
+        back.findChild<QScrollBar *>(QStringLiteral("hsbBack"))->setValue(i * 150);
         QElapsedTimer t;
         t.start();
         back.show();
@@ -326,7 +326,8 @@ int benchBack(int, char **)
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer t;
         t.start();
-        back.hsbBack->setValue(back.hsbBack->value() + (i % 4 == 3 ? -1 : 1));
+        back.findChild<QScrollBar *>(QStringLiteral("hsbBack"))
+            ->setValue(back.findChild<QScrollBar *>(QStringLiteral("hsbBack"))->value() + (i % 4 == 3 ? -1 : 1));
         waitUntil([&] { return back.pendingThumbnails() == 0; });
         steps.push_back(double(t.nsecsElapsed()) / 1e6);
     }
@@ -376,14 +377,21 @@ int benchPreviewStart(int, char **)
         const int style = 1 + i % 5;
         QElapsedTimer t;
         t.start();
-        edit.cbFrameStyle->setCurrentIndex(style);
-        Q_EMIT edit.cbFrameStyle->activated(style);
+        edit.findChild<QComboBox *>(QStringLiteral("cbFrameStyle"))->setCurrentIndex(style);
+        Q_EMIT edit.findChild<QComboBox *>(QStringLiteral("cbFrameStyle"))->activated(style);
         // The picture leaves first; the preview starts when the picture
         // comes back in, framed anew.
-        const bool left = waitUntil([&] { return !edit.fxPic->isVisible(); }, 5000);
-        const QImage without = edit.fxBack->grab().toImage();
-        const bool shown = left
-            && waitUntil([&] { return edit.fxPic->isVisible() && edit.fxBack->grab().toImage() != without; }, 60000);
+        const bool left
+            = waitUntil([&] { return !edit.findChild<FxImage *>(QStringLiteral("fxPic"))->isVisible(); }, 5000);
+        const QImage without = edit.findChild<FxImage *>(QStringLiteral("fxBack"))->grab().toImage();
+        const bool shown
+            = left
+            && waitUntil(
+                  [&] {
+                      return edit.findChild<FxImage *>(QStringLiteral("fxPic"))->isVisible()
+                          && edit.findChild<FxImage *>(QStringLiteral("fxBack"))->grab().toImage() != without;
+                  },
+                  60000);
         starts.push_back(shown ? double(t.nsecsElapsed()) / 1e6 : -1);
         waitUntil([&] { return !edit.previewRunning(); }, 60000);
     }

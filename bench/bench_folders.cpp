@@ -350,7 +350,7 @@ Block dialogBlock(const QString &db, const QString &root)
     heart.start();
     QTimer::singleShot(0, &dialog, [&] {
         dialog.folderPanel->chooseFolder = [root](QWidget *) { return root; };
-        dialog.general->cmdAddFolder->click();
+        dialog.findChild<QPushButton *>(QStringLiteral("cmdAddFolder"))->click();
     });
     loop.exec();
     heart.stop();
@@ -386,11 +386,11 @@ void editorFigures(const QString &db, int collection)
         edit.chooseCollection(QString::number(collection));
         choose.push_back(double(t.nsecsElapsed()) / 1e6);
         settle();
-        const int last = edit.vsbEditor->maximum();
+        const int last = edit.findChild<QScrollBar *>(QStringLiteral("vsbEditor"))->maximum();
         int started = -1;
         const auto c = QObject::connect(&edit, &frmEdit::previewStarted, [&](int p) { started = p; });
         t.restart();
-        edit.vsbEditor->setValue(i % 2 ? last : last - 1);
+        edit.findChild<QScrollBar *>(QStringLiteral("vsbEditor"))->setValue(i % 2 ? last : last - 1);
         while (started < 0 && t.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         jump.push_back(started >= 0 ? double(t.nsecsElapsed()) / 1e6 : -1);

@@ -9,6 +9,11 @@ class QWidget;
 // in twips) and "PATH" (the current folder) in a section of the per-user
 // store named after the window.
 //
+// The section is the window's object name, which is also its class name
+// (frmORV95, frmEdit, frmSelect, frmMarquee, frmBack, frmTime, frmPlay):
+// placements users have stored are found by these names, so a window class
+// keeps its name when its code is reworked.
+//
 // Twips are 1/1440 inch. Qt's device-independent pixel is 1/96 inch, so one
 // pixel is 15 twips whatever the screen's density; positions therefore come
 // back at the same place on the same desktop.

@@ -3,6 +3,7 @@
 
 #include "AppContext.h"
 #include "Password.h"
+#include "kit/WindowLook.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,11 +18,15 @@ frmSecurity::frmSecurity(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSecurity"));
     setWindowTitle(tr(" Change Password"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(pal);
+    look::applyWindowLook(this);
 
+    buildControls();
+    layOut();
+    connectSignals();
+}
+
+void frmSecurity::buildControls()
+{
     static const char *const labelTexts[] = {QT_TR_NOOP("&New password:"), QT_TR_NOOP("Con&firm new password:"),
                                              QT_TR_NOOP("Change password for Windows Screen Saver")};
     for (int i = 0; i < 3; ++i) {
@@ -31,7 +36,7 @@ frmSecurity::frmSecurity(QWidget *parent)
     QFont boxFont(QStringLiteral("MS Sans Serif"));
     boxFont.setPointSizeF(8.25);
     boxFont.setBold(true);
-    QPalette boxPal = pal;
+    QPalette boxPal = palette();
     boxPal.setColor(QPalette::Base, Qt::white);
     for (int i = 0; i < 2; ++i) {
         QLineEdit *box = new QLineEdit(this);
@@ -50,7 +55,10 @@ frmSecurity::frmSecurity(QWidget *parent)
     Command2 = new QPushButton(tr("Cancel"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setAutoDefault(false);
+}
 
+void frmSecurity::layOut()
+{
     auto *fields = new QGridLayout;
     fields->addWidget(FXLabel2[0], 0, 0);
     fields->addWidget(txtPASSWORD[0], 0, 1);
@@ -65,7 +73,10 @@ frmSecurity::frmSecurity(QWidget *parent)
     layout->addLayout(fields);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+void frmSecurity::connectSignals()
+{
     connect(Command1, &QPushButton::clicked, this, &frmSecurity::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
 }

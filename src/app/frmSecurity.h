@@ -18,13 +18,16 @@ class frmSecurity : public QDialog
 public:
     explicit frmSecurity(QWidget *parent = nullptr);
 
+private:
+    void buildControls();
+    void layOut();
+    void connectSignals();
+    void Command1_Click();
+
     std::array<QLabel *, 3> FXLabel2{};
     std::array<QLineEdit *, 2> txtPASSWORD{};
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
-
-private:
-    void Command1_Click();
 };
 
 // Shows frmSecurity and returns true once it has been closed.

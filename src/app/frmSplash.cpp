@@ -2,6 +2,7 @@
 #include "frmSplash.h"
 
 #include "WindowPlacement.h"
+#include "kit/WindowLook.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -67,11 +68,7 @@ frmSplash::frmSplash(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
+    look::applyWindowLook(this, look::BlackText);
 
     Panel3D1 = new QFrame(this);
     Panel3D1->setObjectName(QStringLiteral("Panel3D1"));

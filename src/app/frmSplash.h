@@ -22,6 +22,7 @@ class frmSplash : public QWidget
 public:
     explicit frmSplash(QWidget *parent = nullptr);
 
+private:
     QFrame *Panel3D1 = nullptr;
     QLabel *FXImage1 = nullptr;
     std::array<QLabel *, 7> fxMisc{};

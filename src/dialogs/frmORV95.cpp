@@ -15,6 +15,7 @@
 #include "folders/Indexing.h"
 #include "platform/Prompter.h"
 #include "store/Schema.h"
+#include "kit/WindowLook.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -102,15 +103,17 @@ void frmORV95::build()
     setObjectName(kSection);
     setWindowTitle(QStringLiteral("  Orvane 2.0"));
     setWindowIcon(resources::icon(QStringLiteral("orvico")));
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9.75);
-    setFont(font);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    pal.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(pal);
+    look::applyWindowLook(this, look::EditorFont | look::GreyButtons);
 
+    buildControls();
+    layOut();
+    bindLists();
+    connectSignals();
+    setFixedSize(sizeHint().expandedTo(QSize(560, 0)));
+}
+
+void frmORV95::buildControls()
+{
     tabORV95 = new QTabWidget(this);
     tabORV95->setObjectName(QStringLiteral("tabORV95"));
     general = new GeneralTab;
@@ -134,6 +137,10 @@ void frmORV95::build()
     cmdReset = button(QStringLiteral("&Reset"), "cmdReset");
     cmdApply = button(QStringLiteral("&Apply"), "cmdApply");
     cmdExit = button(QStringLiteral("E&xit"), "cmdExit");
+}
+
+void frmORV95::layOut()
+{
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {cmdTest, cmdHelp, cmdReset, cmdApply, cmdExit})
         buttons->addWidget(b);
@@ -141,7 +148,10 @@ void frmORV95::build()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabORV95, 1);
     layout->addLayout(buttons);
+}
 
+void frmORV95::bindLists()
+{
     // The two bound lists.
     collections = new store::BoundListModel(&dbCOLLECTIONS, this);
     playlists = new store::BoundListModel(&dbPLAYLIST, this);
@@ -156,7 +166,10 @@ void frmORV95::build()
         if (!m_syncing)
             playlists->setCurrentRow(row);
     });
+}
 
+void frmORV95::connectSignals()
+{
     // Commands.
     connect(cmdTest, &QPushButton::clicked, this, &frmORV95::Test);
     connect(cmdHelp, &QPushButton::clicked, this, &frmORV95::HelpButton);
@@ -174,8 +187,6 @@ void frmORV95::build()
     connect(music->optPlayOrder[0], &QRadioButton::clicked, this, &frmORV95::setPlayOrderEnabling);
     connect(music->optPlayOrder[1], &QRadioButton::clicked, this, &frmORV95::setPlayOrderEnabling);
     display->txtDelay->installEventFilter(this);
-
-    setFixedSize(sizeHint().expandedTo(QSize(560, 0)));
 }
 
 void frmORV95::wireHelp()

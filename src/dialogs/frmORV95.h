@@ -78,19 +78,6 @@ public:
     // tests put a stand-in here.
     std::function<bool(const QUrl &)> openDocument;
 
-    QTabWidget *tabORV95 = nullptr;
-    GeneralTab *general = nullptr;
-    DisplayTab *display = nullptr;
-    EffectsTab *effects = nullptr;
-    MusicTab *music = nullptr;
-    AboutTab *about = nullptr;
-    QPushButton *cmdTest = nullptr;
-    QPushButton *cmdHelp = nullptr;
-    QPushButton *cmdReset = nullptr;
-    QPushButton *cmdApply = nullptr;
-    QPushButton *cmdExit = nullptr;
-    QMenu *MNU_MAIN = nullptr;
-
     store::DataSource dbCOLLECTIONS;
     store::DataSource dbPLAYLIST;
     store::BoundListModel *collections = nullptr;
@@ -111,6 +98,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildControls();
+    void layOut();
+    void bindLists();
+    void connectSignals();
     void build();
     void wireHelp();
     void setPlayOrderEnabling();
@@ -121,4 +112,17 @@ private:
     const config::ConfigFactories &m_factories;
     bool m_unloaded = false;
     bool m_syncing = false; // the lists are being set by code, not chosen
+
+    QTabWidget *tabORV95 = nullptr;
+    GeneralTab *general = nullptr;
+    DisplayTab *display = nullptr;
+    EffectsTab *effects = nullptr;
+    MusicTab *music = nullptr;
+    AboutTab *about = nullptr;
+    QPushButton *cmdTest = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdReset = nullptr;
+    QPushButton *cmdApply = nullptr;
+    QPushButton *cmdExit = nullptr;
+    QMenu *MNU_MAIN = nullptr;
 };

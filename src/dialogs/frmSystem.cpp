@@ -4,6 +4,7 @@
 #include "SystemInfo.h"
 
 #include "app/EditorKeys.h"
+#include "kit/WindowLook.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -19,10 +20,7 @@ frmSystem::frmSystem(const QString &workingPath, QWidget *parent)
     setObjectName(QStringLiteral("frmSystem"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString());
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(pal);
+    look::applyWindowLook(this);
 
     txtSystem = new QPlainTextEdit(this);
     txtSystem->setObjectName(QStringLiteral("txtSystem"));

@@ -22,9 +22,6 @@ public:
     // The text as composed, lines joined by CR LF.
     QString text() const { return m_text; }
 
-    QPlainTextEdit *txtSystem = nullptr;
-    QPushButton *cmdOk = nullptr;
-
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -32,4 +29,7 @@ private:
     QString m_workingPath;
     QString m_text;
     int m_mode = 0;
+
+    QPlainTextEdit *txtSystem = nullptr;
+    QPushButton *cmdOk = nullptr;
 };

@@ -3,7 +3,7 @@
 
 #include "CollectionRules.h"
 #include "ImageEdits.h"
-#include "WindowLook.h"
+#include "WindowHelp.h"
 #include "frmEdit.h"
 #include "frmSelect.h"
 
@@ -13,6 +13,7 @@
 #include "app/Profile.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
+#include "kit/WindowLook.h"
 #include "kit/PictureLoader.h"
 #include "platform/Display.h"
 #include "platform/Prompter.h"
@@ -52,11 +53,26 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
 {
     setObjectName(QStringLiteral("frmBack"));
     setWindowTitle(tr("Backgrounds"));
-    library::applyEditorLook(this);
+    look::applyWindowLook(this, look::EditorFont);
     dbBACKGROUNDS.setDatabaseName(context.databaseName);
     dbBACKGROUNDS.setRecordSource(QStringLiteral("Backgrounds"));
 
-    auto *thumbs = new QGridLayout;
+    buildControls();
+    layOut();
+    connectSignals();
+    installHelp();
+    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
+    config::installEditorKeys(this, [this] { closeBrowser(); });
+}
+
+void frmBack::closeBrowser()
+{
+    hide();
+    library::editorClosed(m_help);
+}
+
+void frmBack::buildControls()
+{
     for (int i = 0; i < ThumbStrip::Count; ++i) {
         FxImage *fx = new FxImage(this);
         fx->setObjectName(kThumbName);
@@ -68,11 +84,6 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
         fx->installEventFilter(this);
         fx->setPicture(QImage());
         fxBack[i] = fx;
-        thumbs->addWidget(fx, i / 2, i % 2);
-        connect(fx, &FxImage::dropped, this, [this, i](const QString &source, int, QPoint) {
-            if (source == kThumbName)
-                thumbDropped(i);
-        });
     }
     hsbBack = new config::FocusScrollBar(Qt::Horizontal, this);
     hsbBack->setObjectName(QStringLiteral("hsbBack"));
@@ -90,7 +101,13 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
     cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
     cmdExit = new QPushButton(tr("&Close"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
+}
 
+void frmBack::layOut()
+{
+    auto *thumbs = new QGridLayout;
+    for (int i = 0; i < ThumbStrip::Count; ++i)
+        thumbs->addWidget(fxBack[i], i / 2, i % 2);
     auto *left = new QVBoxLayout;
     left->addLayout(thumbs);
     left->addWidget(hsbBack);
@@ -102,21 +119,30 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
     all->addLayout(left);
     all->addLayout(buttons);
     all->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+void frmBack::connectSignals()
+{
+    for (int i = 0; i < ThumbStrip::Count; ++i) {
+        connect(fxBack[i], &FxImage::dropped, this, [this, i](const QString &source, int, QPoint) {
+            if (source == kThumbName)
+                thumbDropped(i);
+        });
+    }
     connect(hsbBack, &QScrollBar::valueChanged, this, &frmBack::sliderMoved);
     connect(cmdApply, &QPushButton::clicked, this, &frmBack::Apply);
     connect(cmdReset, &QPushButton::clicked, this, &frmBack::Reset);
     connect(cmdAddBack, &QPushButton::clicked, this, [this] { AddBackground(); });
     connect(cmdReplaceBack, &QPushButton::clicked, this, [this] { ReplaceBackground(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { library::showWindowTopic(m_help, WindowTopic); });
-    auto close = [this] {
-        hide();
-        library::editorClosed(m_help);
-    };
-    connect(cmdExit, &QPushButton::clicked, this, close);
+    connect(cmdExit, &QPushButton::clicked, this, &frmBack::closeBrowser);
     connect(&PictureLoader::shared(), &PictureLoader::finished, this,
             [this](quint64 id, const QImage &image, const QString &) { thumbLoaded(id, image); });
+}
 
+// Popup menu, right-click topics and F1.
+void frmBack::installHelp()
+{
     QHash<QWidget *, qint32> topics{{cmdAddBack, 1043}, {cmdReplaceBack, 1044}, {cmdReset, 1045},
                                     {cmdApply, 1046},   {cmdHelp, 1047},        {cmdExit, 1048}};
     for (FxImage *fx : fxBack)
@@ -132,7 +158,8 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
                                 config::MenuEntry::command(
                                     tr("Test"), [this] { library::runDialogTest(m_help); }, QStringLiteral("mnuTest")),
                                 config::MenuEntry::helpSlot(),
-                                config::MenuEntry::command(tr("Close"), close, QStringLiteral("mnuExit"))},
+                                config::MenuEntry::command(
+                                    tr("Close"), [this] { closeBrowser(); }, QStringLiteral("mnuExit"))},
                                [this] {
                                    if (!m_help.help)
                                        return;
@@ -144,8 +171,6 @@ frmBack::frmBack(AppContext &context, config::HelpContext &help, frmEdit *editor
                                        m_help.help->help(config::HelpWindow::Proc, config::ShowTopic, topic);
                                });
     config::installF1(this, [this] { cmdHelp->click(); });
-    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
-    config::installEditorKeys(this, close);
 }
 
 // The thumbnails from the keyboard: the arrow keys go from one to the next

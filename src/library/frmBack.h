@@ -35,14 +35,6 @@ public:
     ~frmBack() override;
 
     store::DataSource dbBACKGROUNDS;
-    std::array<FxImage *, library::ThumbStrip::Count> fxBack{};
-    QScrollBar *hsbBack = nullptr;
-    QPushButton *cmdAddBack = nullptr;
-    QPushButton *cmdReplaceBack = nullptr;
-    QPushButton *cmdReset = nullptr;
-    QPushButton *cmdApply = nullptr;
-    QPushButton *cmdHelp = nullptr;
-    QPushButton *cmdExit = nullptr;
 
     static constexpr int WindowTopic = 1040;
 
@@ -74,6 +66,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void closeBrowser();
+    void buildControls();
+    void layOut();
+    void connectSignals();
+    void installHelp();
     void sliderMoved(int value);
     void fetch(const QList<int> &thumbs);
     void thumbLoaded(quint64 id, const QImage &image);
@@ -101,4 +98,13 @@ private:
     bool m_pointerBusy = false;
     bool m_placed = false;
     library::ActivationRefresh m_refresh{[this] { activate(); }};
+
+    std::array<FxImage *, library::ThumbStrip::Count> fxBack{};
+    QScrollBar *hsbBack = nullptr;
+    QPushButton *cmdAddBack = nullptr;
+    QPushButton *cmdReplaceBack = nullptr;
+    QPushButton *cmdReset = nullptr;
+    QPushButton *cmdApply = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdExit = nullptr;
 };

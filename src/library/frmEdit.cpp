@@ -4,7 +4,7 @@
 #include "CollectionRules.h"
 #include "ImageEdits.h"
 #include "PreviewStage.h"
-#include "WindowLook.h"
+#include "WindowHelp.h"
 #include "frmBack.h"
 #include "frmMarquee.h"
 #include "frmSelect.h"
@@ -15,6 +15,7 @@
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
 #include "kit/FxLabel.h"
+#include "kit/WindowLook.h"
 #include "kit/PictureLoader.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -90,14 +91,36 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
 {
     setObjectName(QStringLiteral("frmEdit"));
     setWindowTitle(tr("Collection Editor"));
-    library::applyEditorLook(this);
+    look::applyWindowLook(this, look::EditorFont);
 
+    openData();
+    buildControls();
+    layOut();
+    buildPreview();
+    connectSignals();
+    installHelp();
+    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
+    // Tab goes through the window as it reads: the collection, the slider
+    // and caption of the preview, the two lists, the buttons.
+    QWidget *order[] = {dbcCollections, vsbEditor,       fxMarquee,      cbEffects, cbFrameStyle,
+                        cmdAddImage,    cmdReplaceImage, cmdBackgrounds, cmdHelp,   cmdExit};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    config::installEditorKeys(this, [this] { closeEditor(); });
+    updateButtons();
+}
+
+void frmEdit::openData()
+{
     for (store::DataSource *db : {&dbImages, &dbBackgrounds, &dbCollections})
-        db->setDatabaseName(context.databaseName);
+        db->setDatabaseName(m_ctx.databaseName);
     dbImages.setRecordSource(QStringLiteral("Images"));
     dbBackgrounds.setRecordSource(QStringLiteral("Backgrounds"));
     dbCollections.setRecordSource(QStringLiteral("Collections"));
+}
 
+void frmEdit::buildControls()
+{
     dbcCollections = new QComboBox(this);
     dbcCollections->setObjectName(QStringLiteral("dbcCollections"));
     m_collections = new store::BoundListModel(&dbCollections, this);
@@ -121,9 +144,9 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     lblPicture->setObjectName(QStringLiteral("lblPicture"));
     lblPicture->setAlignment(Qt::AlignCenter);
     for (FxImage *fx : {fxBack, fxPic}) {
-        fx->setRandomSource(context.random);
-        if (context.clock)
-            fx->setClock(context.clock);
+        fx->setRandomSource(m_ctx.random);
+        if (m_ctx.clock)
+            fx->setClock(m_ctx.clock);
     }
     cbEffects = new QComboBox(this);
     cbEffects->setObjectName(QStringLiteral("cbEffects"));
@@ -147,7 +170,10 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
     cmdExit = new QPushButton(tr("&Close"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
+}
 
+void frmEdit::layOut()
+{
     auto *preview = new QGridLayout;
     preview->addWidget(dbcCollections, 0, 0, 1, 2);
     preview->addWidget(fxBack, 1, 0);
@@ -167,9 +193,13 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     all->addLayout(preview);
     all->addLayout(side);
     all->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+// The preview runs the show's own slide steps on this window's controls.
+void frmEdit::buildPreview()
+{
     m_pictures = new library::LoaderPictures(this);
-    m_stage = new library::PreviewStage(*fxBack, *fxPic, *fxMarquee, *this, context.settings.EffectFactor, this);
+    m_stage = new library::PreviewStage(*fxBack, *fxPic, *fxMarquee, *this, m_ctx.settings.EffectFactor, this);
     m_change = new slide::SlideChange(*m_stage, *m_pictures, this);
     connect(m_change, &slide::SlideChange::finished, this, &frmEdit::previewFinished);
     // Slider moves that arrive in one burst start one preview, for the last.
@@ -177,7 +207,10 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     m_startTimer->setSingleShot(true);
     m_startTimer->setInterval(0);
     connect(m_startTimer, &QTimer::timeout, this, &frmEdit::flushWaitingPreview);
+}
 
+void frmEdit::connectSignals()
+{
     connect(dbcCollections, &QComboBox::activated, this, [this] { collectionChosen(true); });
     connect(m_collections, &store::BoundListModel::boundValueChanged, this, [this] {
         if (dbcCollections->currentIndex() != m_collections->currentRow())
@@ -199,7 +232,11 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
     connect(cmdHelp, &QPushButton::clicked, this, [this] { library::showWindowTopic(m_help, WindowTopic); });
     connect(cmdExit, &QPushButton::clicked, this, &frmEdit::closeEditor);
     fxMarquee->installEventFilter(new DoubleClickFilter(this, [this] { EditMarquee(); }));
+}
 
+// Popup menu, right-click topics and F1.
+void frmEdit::installHelp()
+{
     const QHash<QWidget *, qint32> topics{
         {fxBack, 1027},         {fxPic, 1027},    {fxMarquee, 1028}, {lblPicture, 1028},  {FXLabel1, 1030},
         {cbFrameStyle, 1030},   {FXLabel3, 1031}, {cbEffects, 1031}, {cmdAddImage, 1032}, {cmdReplaceImage, 1033},
@@ -215,15 +252,6 @@ frmEdit::frmEdit(AppContext &context, config::HelpContext &help, QWidget *parent
                                     tr("Close"), [this] { closeEditor(); }, QStringLiteral("mnuExit"))},
                                [this] { library::whatsThisByContext(m_help); });
     config::installF1(this, [this] { cmdHelp->click(); });
-    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
-    // Tab goes through the window as it reads: the collection, the slider
-    // and caption of the preview, the two lists, the buttons.
-    QWidget *order[] = {dbcCollections, vsbEditor,       fxMarquee,      cbEffects, cbFrameStyle,
-                        cmdAddImage,    cmdReplaceImage, cmdBackgrounds, cmdHelp,   cmdExit};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
-    config::installEditorKeys(this, [this] { closeEditor(); });
-    updateButtons();
 }
 
 frmEdit::~frmEdit()
@@ -594,16 +622,12 @@ void frmEdit::backFromModal()
 
 library::Captions frmEdit::askCaptions(const library::Captions &initial, bool *accepted)
 {
-    frmMarquee *marquee = marqueeEditor();
-    marquee->txtMarquee[0]->setText(initial.artist);
-    marquee->txtMarquee[1]->setText(initial.model);
-    marquee->txtMarquee[2]->setText(initial.title);
     SkipNextActivate = true;
-    marquee->exec();
+    const frmMarquee::Answer answer = marqueeEditor()->ask(initial);
     backFromModal();
     if (accepted)
-        *accepted = marquee->MarqueeAccepted;
-    return {marquee->txtMarquee[0]->text(), marquee->txtMarquee[1]->text(), marquee->txtMarquee[2]->text()};
+        *accepted = answer.accepted;
+    return answer.texts;
 }
 
 void frmEdit::closeEditor()

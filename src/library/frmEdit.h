@@ -56,24 +56,6 @@ public:
     store::DataSource dbBackgrounds;
     store::DataSource dbCollections;
 
-    QComboBox *dbcCollections = nullptr;
-    QScrollBar *vsbEditor = nullptr;
-    FxImage *fxBack = nullptr;
-    FxImage *fxPic = nullptr;
-    FxLabel *fxMarquee = nullptr;
-    // Which picture the preview presents: "7 of 15" and its file's name (or
-    // "stored picture"), set as each preview starts.
-    FxLabel *lblPicture = nullptr;
-    QComboBox *cbEffects = nullptr;
-    QComboBox *cbFrameStyle = nullptr;
-    FxLabel *FXLabel3 = nullptr;
-    FxLabel *FXLabel1 = nullptr;
-    QPushButton *cmdAddImage = nullptr;
-    QPushButton *cmdReplaceImage = nullptr;
-    QPushButton *cmdBackgrounds = nullptr;
-    QPushButton *cmdHelp = nullptr;
-    QPushButton *cmdExit = nullptr;
-
     bool SkipNextActivate = false;
     bool TookMainSelection = false;
 
@@ -136,6 +118,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void openData();
+    void buildControls();
+    void layOut();
+    void buildPreview();
+    void connectSignals();
+    void installHelp();
     void activate();
     void collectionChosen(bool byClick);
     void sliderChanged(int value);
@@ -192,6 +180,24 @@ private:
     };
     std::optional<Unsaved> m_unsaved;
     library::ActivationRefresh m_refresh{[this] { activate(); }};
+
+    QComboBox *dbcCollections = nullptr;
+    QScrollBar *vsbEditor = nullptr;
+    FxImage *fxBack = nullptr;
+    FxImage *fxPic = nullptr;
+    FxLabel *fxMarquee = nullptr;
+    // Which picture the preview presents: "7 of 15" and its file's name (or
+    // "stored picture"), set as each preview starts.
+    FxLabel *lblPicture = nullptr;
+    QComboBox *cbEffects = nullptr;
+    QComboBox *cbFrameStyle = nullptr;
+    FxLabel *FXLabel3 = nullptr;
+    FxLabel *FXLabel1 = nullptr;
+    QPushButton *cmdAddImage = nullptr;
+    QPushButton *cmdReplaceImage = nullptr;
+    QPushButton *cmdBackgrounds = nullptr;
+    QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdExit = nullptr;
 };
 
 // Loads the Collection Editor (and its Background Browser) hidden and

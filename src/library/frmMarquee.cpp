@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmMarquee.h"
 
-#include "WindowLook.h"
+#include "WindowHelp.h"
 
 #include "app/AppContext.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxLabel.h"
+#include "kit/WindowLook.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,12 +23,18 @@ frmMarquee::frmMarquee(AppContext &context, config::HelpContext &help, QWidget *
 {
     setObjectName(QStringLiteral("frmMarquee"));
     setWindowTitle(tr("Edit Marquee"));
-    library::setFixedDialogFrame(this);
-    library::applyEditorLook(this);
+    look::setFixedDialogFrame(this);
+    look::applyWindowLook(this, look::EditorFont);
+    buildControls();
+    layOut();
+    connectSignals();
+    installHelp();
+}
 
+void frmMarquee::buildControls()
+{
     const QString headings[]
         = {tr("Enter the Artist's Name"), tr("Enter the Model's Name"), tr("Enter the Title of the Image")};
-    auto *column = new QVBoxLayout;
     for (int i = 0; i < 3; ++i) {
         lblMisc[i] = new FxLabel(headings[i], this);
         lblMisc[i]->setObjectName(QStringLiteral("lblMisc(%1)").arg(i));
@@ -35,31 +42,44 @@ frmMarquee::frmMarquee(AppContext &context, config::HelpContext &help, QWidget *
         txtMarquee[i]->setObjectName(QStringLiteral("txtMarquee(%1)").arg(i));
         txtMarquee[i]->setMinimumWidth(320);
         lblMisc[i]->setBuddy(txtMarquee[i]);
-        column->addWidget(lblMisc[i]);
-        column->addWidget(txtMarquee[i]);
-        column->addSpacing(4);
     }
     cmdOK = new QPushButton(tr("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
     cmdCancel = new QPushButton(tr("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdHelp = new QPushButton(tr("Help"), this);
     cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
+        b->setAutoDefault(false);
+    cmdOK->setDefault(true);
+}
+
+void frmMarquee::layOut()
+{
+    auto *column = new QVBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        column->addWidget(lblMisc[i]);
+        column->addWidget(txtMarquee[i]);
+        column->addSpacing(4);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp}) {
-        b->setAutoDefault(false);
+    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
         buttons->addWidget(b);
-    }
     column->addLayout(buttons);
     setLayout(column);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
 
+void frmMarquee::connectSignals()
+{
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [this] { library::showWindowTopic(m_help, WindowTopic); });
+}
 
+void frmMarquee::installHelp()
+{
     QHash<QWidget *, qint32> topics;
     for (int i = 0; i < 3; ++i) {
         topics.insert(txtMarquee[i], 1038);
@@ -77,6 +97,15 @@ frmMarquee::frmMarquee(AppContext &context, config::HelpContext &help, QWidget *
             m_help.help->help(config::HelpWindow::Proc, config::ShowTopic,
                               config::helpTopicOf(QApplication::focusWidget()));
     });
+}
+
+frmMarquee::Answer frmMarquee::ask(const library::Captions &initial)
+{
+    txtMarquee[0]->setText(initial.artist);
+    txtMarquee[1]->setText(initial.model);
+    txtMarquee[2]->setText(initial.title);
+    exec();
+    return {{txtMarquee[0]->text(), txtMarquee[1]->text(), txtMarquee[2]->text()}, MarqueeAccepted};
 }
 
 frmMarquee::~frmMarquee()

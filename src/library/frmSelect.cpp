@@ -3,13 +3,14 @@
 
 #include "CollectionRules.h"
 #include "FileListModel.h"
-#include "WindowLook.h"
+#include "WindowHelp.h"
 
 #include "app/AppContext.h"
 #include "app/Profile.h"
 #include "app/WindowPlacement.h"
 #include "kit/FxImage.h"
 #include "kit/FxLabel.h"
+#include "kit/WindowLook.h"
 #include "kit/PictureLoader.h"
 #include "platform/Prompter.h"
 
@@ -50,9 +51,26 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
 {
     setObjectName(QStringLiteral("frmSelect"));
     setWindowTitle(tr("Select Image File"));
-    library::setFixedDialogFrame(this);
-    library::applyEditorLook(this);
+    look::setFixedDialogFrame(this);
+    look::applyWindowLook(this, look::EditorFont);
 
+    buildControls();
+    buildModels();
+    layOut();
+    connectSignals();
+    installHelp();
+    // Load: the stored folder (else the working folder), without making it
+    // the process's current folder.
+    fillDrives();
+    QString start = ReadINI(objectName(), QStringLiteral("PATH"), QString()).toString();
+    if (start.isEmpty() || !isEnterable(start))
+        start = isEnterable(m_ctx.workingPath) ? m_ctx.workingPath : QDir::homePath();
+    setFolder(start);
+    setTypeIndex(0);
+}
+
+void frmSelect::buildControls()
+{
     const QString headings[] = {tr("File Name:"), tr("Folders:"), tr("List Files of Type:"), tr("Drives:")};
     for (int i = 0; i < 4; ++i) {
         lblMisc[i] = new FxLabel(headings[i], this);
@@ -96,7 +114,11 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
     for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
         b->setAutoDefault(false);
     cmdOK->setDefault(true);
+}
 
+// The file list and the folder tree over the file system.
+void frmSelect::buildModels()
+{
     m_files = new library::FileListModel(this);
     fbxImage->setModel(m_files);
     m_dirs = new QFileSystemModel(this);
@@ -105,7 +127,10 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
     dirFolder->setModel(m_dirs);
     for (int c = 1; c < m_dirs->columnCount(); ++c)
         dirFolder->hideColumn(c);
+}
 
+void frmSelect::layOut()
+{
     auto *grid = new QGridLayout;
     grid->addWidget(lblMisc[0], 0, 0);
     grid->addWidget(txtName, 1, 0);
@@ -126,7 +151,10 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
     side->addWidget(chkPreview);
     grid->addLayout(side, 0, 2, 5, 1);
     setLayout(grid);
+}
 
+void frmSelect::connectSignals()
+{
     connect(drvDrive, &QComboBox::activated, this, &frmSelect::driveChosen);
     connect(dirFolder->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
         if (!m_settingFolder && index.isValid())
@@ -181,7 +209,11 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
                                                                "It may not be a valid image\r\nfile."));
                 }
             });
+}
 
+// Popup menu, right-click topics and F1.
+void frmSelect::installHelp()
+{
     QHash<QWidget *, qint32> topics{{lblMisc[0], 1049}, {txtName, 1049},   {lblMisc[2], 1051}, {cboType, 1051},
                                     {lblMisc[3], 1053}, {drvDrive, 1053},  {lblMisc[1], -1},   {fbxImage, 1050},
                                     {dirFolder, 1052},  {lblPath, 1052},   {cmdOK, 1054},      {cmdCancel, 1055},
@@ -194,15 +226,6 @@ frmSelect::frmSelect(AppContext &context, config::HelpContext &help, QWidget *pa
             m_help.help->help(config::HelpWindow::Proc, config::ShowTopic,
                               config::helpTopicOf(QApplication::focusWidget()));
     });
-
-    // Load: the stored folder (else the working folder), without making it
-    // the process's current folder.
-    fillDrives();
-    QString start = ReadINI(objectName(), QStringLiteral("PATH"), QString()).toString();
-    if (start.isEmpty() || !isEnterable(start))
-        start = isEnterable(m_ctx.workingPath) ? m_ctx.workingPath : QDir::homePath();
-    setFolder(start);
-    setTypeIndex(0);
 }
 
 frmSelect::~frmSelect()

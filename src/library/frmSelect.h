@@ -51,19 +51,6 @@ public:
     // True once the file list has read the folder it shows.
     bool folderLoaded() const { return m_loaded; }
 
-    std::array<FxLabel *, 4> lblMisc{};
-    QLineEdit *txtName = nullptr;
-    QListView *fbxImage = nullptr;
-    QComboBox *cboType = nullptr;
-    FxLabel *lblPath = nullptr;
-    QTreeView *dirFolder = nullptr;
-    QComboBox *drvDrive = nullptr;
-    FxImage *fxPreview = nullptr;
-    QCheckBox *chkPreview = nullptr;
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
-    QPushButton *cmdHelp = nullptr;
-
     static constexpr int WindowTopic = 1059;
 
 Q_SIGNALS:
@@ -80,6 +67,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildControls();
+    void buildModels();
+    void layOut();
+    void connectSignals();
+    void installHelp();
     void fillDrives();
     void driveChosen(int index);
     void folderChosen(const QString &path);
@@ -102,4 +94,17 @@ private:
     bool m_placed = false;
     bool m_loaded = false;
     bool m_settingFolder = false;
+
+    std::array<FxLabel *, 4> lblMisc{};
+    QLineEdit *txtName = nullptr;
+    QListView *fbxImage = nullptr;
+    QComboBox *cboType = nullptr;
+    FxLabel *lblPath = nullptr;
+    QTreeView *dirFolder = nullptr;
+    QComboBox *drvDrive = nullptr;
+    FxImage *fxPreview = nullptr;
+    QCheckBox *chkPreview = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
 };

@@ -30,6 +30,10 @@ public:
     virtual bool questionBox(const QString &title, const QString &text) { return yesNoBox(title, text); }
     // Critical icon with OK and Help; true when Help was pressed.
     virtual bool errorHelpBox(const QString &title, const QString &text) = 0;
+    // True when the boxes are windows on the screen, which a show that holds
+    // the keyboard and mouse must let through; false when they are answered
+    // elsewhere (a script, the terminal).
+    virtual bool showsOnScreen() const { return false; }
 };
 
 class QtPrompter final : public Prompter
@@ -42,6 +46,7 @@ public:
     bool yesNoBox(const QString &title, const QString &text) override;
     bool questionBox(const QString &title, const QString &text) override;
     bool errorHelpBox(const QString &title, const QString &text) override;
+    bool showsOnScreen() const override { return true; }
 
     // CR LF and lone CR become '\n', which Qt's labels break on.
     static QString displayText(const QString &text);

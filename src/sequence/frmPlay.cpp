@@ -11,6 +11,7 @@
 #include "kit/FxSnd.h"
 #include "platform/Prompter.h"
 #include "store/BoundListModel.h"
+#include "kit/WindowLook.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -172,6 +173,25 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
         sound = m_ownSound.get();
     }
     m_sound = sound;
+    buildPlaylists();
+
+    setObjectName(QStringLiteral("frmPlay"));
+    // A tool window (kept out of the taskbar) does not count as open for
+    // Qt's quit-on-last-window rule: with the dialog minimised, closing a
+    // message box over this editor would end the program.
+    setAttribute(Qt::WA_QuitOnClose, true);
+    setWindowTitle(tr("Playlist Editor"));
+    look::applyWindowLook(this, look::EditorFont | look::BlackText);
+
+    buildControls();
+    layOut();
+    connectSignals();
+    connectFileLists();
+}
+
+// The playlists and their songs, asking through the program's boxes.
+void frmPlay::buildPlaylists()
+{
     sequence::PlaylistPrompts prompts;
     prompts.input = [this](const QString &title, const QString &prompt, const QString &proposed) {
         return m_context.prompter ? m_context.prompter->inputBox(title, prompt, proposed) : std::nullopt;
@@ -185,23 +205,11 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
             m_context.prompter->infoBox(title, text);
     };
     m_playlists = std::make_unique<sequence::Playlists>(*m_sound, prompts);
-    m_playlists->setWriter(new config::PatientWriter(*this, context.prompter, context.databaseName));
+    m_playlists->setWriter(new config::PatientWriter(*this, m_context.prompter, m_context.databaseName));
+}
 
-    setObjectName(QStringLiteral("frmPlay"));
-    // A tool window (kept out of the taskbar) does not count as open for
-    // Qt's quit-on-last-window rule: with the dialog minimised, closing a
-    // message box over this editor would end the program.
-    setAttribute(Qt::WA_QuitOnClose, true);
-    setWindowTitle(tr("Playlist Editor"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9.75);
-    setFont(f);
-
+void frmPlay::buildControls()
+{
     m_fxLabel1 = new FxLabel(tr("Playlists"), this);
     m_fxLabel1->setObjectName(QStringLiteral("FXLabel1"));
     m_fxLabel2 = new FxLabel(tr("Sound Files"), this);
@@ -237,10 +245,7 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
 
     const char *names[] = {"btnPlay", "btnPause", "btnStop"};
     const char *pictures[] = {"playbtn", "pausebtn", "stopbtn"};
-    QHBoxLayout *transportRows[2];
     for (int set = 0; set < 2; ++set) {
-        transportRows[set] = new QHBoxLayout;
-        transportRows[set]->setSpacing(2);
         for (int b = 0; b < 3; ++b) {
             auto *button = new QToolButton(this);
             button->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(names[b])).arg(set));
@@ -255,18 +260,21 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
                                "QToolButton:checked { background: #a8a8a8; border: 2px inset #808080; }"
                                "QToolButton:disabled { border: 2px outset #d0d0d0; }"));
             m_transport[size_t(set)][size_t(b)] = button;
-            transportRows[set]->addWidget(button);
-            // The buttons only mirror the transport: a press goes to it, and
-            // it tells which buttons are down.
-            connect(button, &QToolButton::clicked, this, [this, set, b] {
-                m_playlists->press(set, sequence::Playlists::Button(b));
-                syncTransport(set);
-            });
         }
-        transportRows[set]->addStretch(1);
         syncTransport(set);
     }
+}
 
+void frmPlay::layOut()
+{
+    QHBoxLayout *transportRows[2];
+    for (int set = 0; set < 2; ++set) {
+        transportRows[set] = new QHBoxLayout;
+        transportRows[set]->setSpacing(2);
+        for (QToolButton *button : m_transport[size_t(set)])
+            transportRows[set]->addWidget(button);
+        transportRows[set]->addStretch(1);
+    }
     m_dblSongs->setFixedSize(260, 200);
     m_filMidi->setFixedSize(220, 120);
     m_dirMidi->setFixedSize(220, 110);
@@ -306,7 +314,20 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
     outer->addLayout(middle);
     outer->addLayout(right);
     setFixedSize(sizeHint());
+}
 
+void frmPlay::connectSignals()
+{
+    // The transport buttons only mirror the transport: a press goes to it,
+    // and it tells which buttons are down.
+    for (int set = 0; set < 2; ++set) {
+        for (int b = 0; b < 3; ++b) {
+            connect(m_transport[size_t(set)][size_t(b)], &QToolButton::clicked, this, [this, set, b] {
+                m_playlists->press(set, sequence::Playlists::Button(b));
+                syncTransport(set);
+            });
+        }
+    }
     store::BoundListModel &lists = m_playlists->playlistList();
     store::BoundListModel &songs = m_playlists->songList();
     connect(m_dbcPlaylists, &QComboBox::activated, this, [&lists](int row) { lists.setCurrentRow(row); });
@@ -347,7 +368,11 @@ frmPlay::frmPlay(AppContext &context, SoundControl *sound, QWidget *parent)
     });
     connect(m_playlists.get(), &sequence::Playlists::transportChanged, this, &frmPlay::syncTransport);
     connect(m_sound, &SoundControl::playbackFinished, m_playlists.get(), &sequence::Playlists::playbackFinished);
+}
 
+// The drive, folder and file lists: a chosen sound file can be added.
+void frmPlay::connectFileLists()
+{
     connect(m_drvMidi, &QComboBox::activated, this, &frmPlay::driveChanged);
     connect(m_dirMidi, &sequence::FolderList::pathChanged, this, [this](const QString &path) {
         m_filMidi->setPath(path);

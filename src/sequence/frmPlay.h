@@ -105,6 +105,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildPlaylists();
+    void buildControls();
+    void layOut();
+    void connectSignals();
+    void connectFileLists();
     void syncPlaylistChoice();
     void syncSongChoice();
     void syncTransport(int set);

@@ -10,6 +10,7 @@
 #include "kit/FxLabel.h"
 #include "kit/PictureLoader.h"
 #include "store/BoundListModel.h"
+#include "kit/WindowLook.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,15 +97,18 @@ frmTime::frmTime(AppContext &context, QWidget *parent)
     // message box over this editor would end the program.
     setAttribute(Qt::WA_QuitOnClose, true);
     setWindowTitle(tr("Timeline Editor"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(9.75);
-    setFont(f);
+    look::applyWindowLook(this, look::EditorFont | look::BlackText);
 
+    buildControls();
+    layOut();
+    connectSignals();
+    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
+    m_timeline.setWriter(m_writer);
+    setUpKeyboard();
+}
+
+void frmTime::buildControls()
+{
     const QString headings[] = {tr("Timeline"), tr("Collections"), tr("Available Images")};
     for (int i = 0; i < 3; ++i) {
         m_lblMisc[i] = new FxLabel(headings[i], this);
@@ -132,7 +136,10 @@ frmTime::frmTime(AppContext &context, QWidget *parent)
     m_collections->setModel(m_collectionModel);
     m_collections->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_collections->setFixedHeight(112);
+}
 
+void frmTime::layOut()
+{
     // Layout: the timeline across the top, the collections below left, the
     // available pictures below right.
     auto *top = new QHBoxLayout;
@@ -171,7 +178,10 @@ frmTime::frmTime(AppContext &context, QWidget *parent)
     outer->addSpacing(8);
     outer->addLayout(bottom);
     setFixedSize(sizeHint());
+}
 
+void frmTime::connectSignals()
+{
     for (int r = 0; r < 2; ++r)
         connect(m_hsb[size_t(r)], &QScrollBar::valueChanged, this, [this, r] { m_timeline.sliderChanged(r); });
     for (int n = 0; n < 6; ++n) {
@@ -202,9 +212,11 @@ frmTime::frmTime(AppContext &context, QWidget *parent)
     });
     connect(&PictureLoader::shared(), &PictureLoader::finished, this,
             [this](quint64 id, const QImage &image, const QString &) { pictureLoaded(id, image); });
-    m_writer = new config::PatientWriter(*this, context.prompter, context.databaseName);
-    m_timeline.setWriter(m_writer);
+}
 
+// Arrow keys on the pictures, the order of Tab, Escape.
+void frmTime::setUpKeyboard()
+{
     for (FxImage *s : m_fxPic)
         s->installEventFilter(this);
     for (FxImage *s : m_fxAvail)

@@ -93,6 +93,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildControls();
+    void layOut();
+    void connectSignals();
+    void setUpKeyboard();
     // TimelineView
     void showSlotFile(int row, int slot, const QString &path) override;
     void showSlotBytes(int row, int slot, const QByteArray &bytes) override;

@@ -50,23 +50,26 @@ QImage blackPicture()
 
 } // namespace
 
-SaverStage::SaverStage(frmSAVER &window, const SaverSettings &settings)
+SaverStage::SaverStage(frmSAVER &window, const Controls &controls, const SaverSettings &settings)
     : SlideStage(&window)
     , m_w(window)
+    , m_back(controls.back)
+    , m_pic(controls.picture)
+    , m_caption(controls.caption)
     , m_settings(settings)
 {
-    for (FxImage *fx : {m_w.fxBACK, m_w.fxPIC}) {
+    for (FxImage *fx : {m_back, m_pic}) {
         connect(fx, &FxImage::transitionFinished, this, [this, fx] {
             fx->setEffectSwitch(false);
             fx->setPlaySwitch(false);
-            Q_EMIT transitionFinished(fx == m_w.fxBACK ? Layer::Back : Layer::Picture);
+            Q_EMIT transitionFinished(fx == m_back ? Layer::Back : Layer::Picture);
         });
     }
 }
 
 FxImage *SaverStage::control(Layer layer) const
 {
-    return layer == Layer::Back ? m_w.fxBACK : m_w.fxPIC;
+    return layer == Layer::Back ? m_back : m_pic;
 }
 
 qreal SaverStage::dpr() const
@@ -76,32 +79,31 @@ qreal SaverStage::dpr() const
 
 void SaverStage::layOut(const QRect &primary)
 {
-    m_w.fxBACK->setGeometry(primary);
-    m_w.fxMarquee->setReferenceHeight(int(std::lround(primary.height() * dpr())));
+    m_back->setGeometry(primary);
+    m_caption->setReferenceHeight(int(std::lround(primary.height() * dpr())));
     if (m_settings.Marquee) {
-        m_w.fxMarquee->setGeometry(0, primary.height() - m_w.fxMarquee->height(), primary.width(),
-                                   m_w.fxMarquee->height());
-        m_w.fxMarquee->show();
+        m_caption->setGeometry(0, primary.height() - m_caption->height(), primary.width(), m_caption->height());
+        m_caption->show();
     } else {
-        m_w.fxMarquee->hide();
+        m_caption->hide();
     }
-    m_w.fxMarquee->update();
-    ApplyFrameStyle(*m_w.fxBACK, m_settings.ScreenFrame ? 1 : 0);
+    m_caption->update();
+    ApplyFrameStyle(*m_back, m_settings.ScreenFrame ? 1 : 0);
 }
 
 QSize SaverStage::screenSize() const
 {
-    return (QSizeF(m_w.fxBACK->size()) * dpr()).toSize();
+    return (QSizeF(m_back->size()) * dpr()).toSize();
 }
 
 int SaverStage::marqueeHeight() const
 {
-    return m_settings.Marquee ? int(std::lround(m_w.fxMarquee->height() * dpr())) : 0;
+    return m_settings.Marquee ? int(std::lround(m_caption->height() * dpr())) : 0;
 }
 
 int SaverStage::screenFrame() const
 {
-    return borderThickness(m_w.fxBACK->borderStyle());
+    return borderThickness(m_back->borderStyle());
 }
 
 int SaverStage::pictureFrame(const QVariant &frameNum) const
@@ -122,9 +124,9 @@ void SaverStage::raiseShow()
 void SaverStage::stackBackground(bool toBack)
 {
     if (toBack)
-        m_w.fxBACK->lower();
+        m_back->lower();
     else
-        m_w.fxBACK->raise();
+        m_back->raise();
 }
 
 void SaverStage::setEffect(Layer layer, int effect)
@@ -134,13 +136,13 @@ void SaverStage::setEffect(Layer layer, int effect)
 
 void SaverStage::clear()
 {
-    for (FxImage *fx : {m_w.fxBACK, m_w.fxPIC}) {
+    for (FxImage *fx : {m_back, m_pic}) {
         fx->setEffectSwitch(false);
         fx->setPlaySwitch(false);
     }
-    m_w.fxPIC->hide();
-    m_w.fxPIC->setPicture(QImage());
-    m_w.fxBACK->setPicture(blackPicture());
+    m_pic->hide();
+    m_pic->setPicture(QImage());
+    m_back->setPicture(blackPicture());
 }
 
 void SaverStage::hidePicture()
@@ -148,12 +150,12 @@ void SaverStage::hidePicture()
     // The background's next transition starts from the screen as it is, so
     // its effect wipes the old picture off instead of it vanishing at once.
     // (Without an effect the background simply redraws: nothing to hold.)
-    if (m_w.fxPIC->isVisible() && m_w.fxBACK->mEffect() != 0)
-        m_w.fxBACK->holdCurrentFrame();
-    m_w.fxPIC->setPlaySwitch(false);
-    m_w.fxPIC->hide();
+    if (m_pic->isVisible() && m_back->mEffect() != 0)
+        m_back->holdCurrentFrame();
+    m_pic->setPlaySwitch(false);
+    m_pic->hide();
     // Off screen, the old picture is not kept while the next one decodes.
-    m_w.fxPIC->setPicture(QImage());
+    m_pic->setPicture(QImage());
 }
 
 void SaverStage::play(Layer layer)
@@ -169,34 +171,34 @@ void SaverStage::play(Layer layer)
 
 void SaverStage::applyPictureFrame(const QVariant &frameNum)
 {
-    ApplyFrameStyle(*m_w.fxPIC, frameNum);
+    ApplyFrameStyle(*m_pic, frameNum);
 }
 
 void SaverStage::setBackground(const QImage &image)
 {
     // With the switches on the control keeps showing its present picture
     // until play() runs the transition to the new one.
-    m_w.fxBACK->setEffectSwitch(true);
-    m_w.fxBACK->setPlaySwitch(true);
-    m_w.fxBACK->setPicture(m_settings.Backgrounds ? image : blackPicture());
+    m_back->setEffectSwitch(true);
+    m_back->setPlaySwitch(true);
+    m_back->setPicture(m_settings.Backgrounds ? image : blackPicture());
 }
 
 void SaverStage::setPicture(const QImage &image, const QRect &place)
 {
-    m_w.fxPIC->setPicture(image);
+    m_pic->setPicture(image);
     // The place is in device pixels; the widget is placed in logical ones.
     const qreal r = dpr();
-    m_w.fxPIC->setGeometry(QRectF(place.x() / r, place.y() / r, place.width() / r, place.height() / r).toRect());
+    m_pic->setGeometry(QRectF(place.x() / r, place.y() / r, place.width() / r, place.height() / r).toRect());
 }
 
 void SaverStage::setCaption(const QString &text)
 {
-    m_w.fxMarquee->setText(text);
+    m_caption->setText(text);
 }
 
 void SaverStage::pictureSwitchOff()
 {
-    m_w.fxPIC->setPlaySwitch(false);
+    m_pic->setPlaySwitch(false);
     // The last step of a change: the complete slide reaches the screen now,
     // before the report of it (and the music it may start) can hold up the
     // posted repaint.

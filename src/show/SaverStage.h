@@ -6,6 +6,7 @@
 
 class frmSAVER;
 class FxImage;
+class FxLabel;
 
 namespace show {
 
@@ -23,7 +24,16 @@ public:
 class SaverStage final : public slide::SlideStage
 {
 public:
-    SaverStage(frmSAVER &window, const SaverSettings &settings);
+    // The window's background, its picture (inside the background) and the
+    // caption line.
+    struct Controls
+    {
+        FxImage *back = nullptr;
+        FxImage *picture = nullptr;
+        FxLabel *caption = nullptr;
+    };
+
+    SaverStage(frmSAVER &window, const Controls &controls, const SaverSettings &settings);
 
     // Places the background over `primary` (the primary screen in the
     // window's logical coordinates), the caption along its bottom, and frames
@@ -52,6 +62,9 @@ private:
     qreal dpr() const;
 
     frmSAVER &m_w;
+    FxImage *m_back;
+    FxImage *m_pic;
+    FxLabel *m_caption;
     const SaverSettings &m_settings;
 };
 

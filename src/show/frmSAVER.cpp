@@ -139,6 +139,19 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     , m_wayland(!context.hosted() && onWayland())
     , m_throttle(context.clock ? *context.clock : static_cast<const Clock &>(m_ownClock))
 {
+    setUpWindow();
+    buildControls(parts);
+    openData();
+    prepareLock();
+    m_stage = new SaverStage(*this, {fxBACK, fxPIC, fxMarquee}, m_settings);
+    buildController(parts, memory);
+    connectSignals();
+}
+
+// Black, borderless, above everything; the same look with and without the
+// focus.
+void frmSAVER::setUpWindow()
+{
     setObjectName(QStringLiteral("frmSAVER"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(true);
@@ -162,7 +175,10 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
         setGeometry(primary->geometry());
         setWindowState(Qt::WindowFullScreen);
     }
+}
 
+void frmSAVER::buildControls(const Parts &parts)
+{
     fxBACK = new FxImage(this);
     fxBACK->setObjectName(QStringLiteral("fxBACK"));
     fxPIC = new FxImage(fxBACK);
@@ -180,9 +196,9 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     fxBACK->setPicture(QImage());
     fxPIC->setPicture(QImage());
     for (FxImage *fx : {fxBACK, fxPIC}) {
-        fx->setRandomSource(context.random);
-        if (context.clock)
-            fx->setClock(context.clock);
+        fx->setRandomSource(m_ctx.random);
+        if (m_ctx.clock)
+            fx->setClock(m_ctx.clock);
     }
 
     if (!parts.ticker)
@@ -193,19 +209,25 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
         m_ownSound = std::make_unique<FxSnd>();
     fxPlay = parts.sound ? parts.sound : m_ownSound.get();
     fxPlay->setObjectName(QStringLiteral("fxPlay"));
+}
 
+void frmSAVER::openData()
+{
     for (store::DataSource *db : {&dbPIC, &dbBACK, &dbSongs}) {
-        db->setDatabaseName(context.databaseName);
+        db->setDatabaseName(m_ctx.databaseName);
         db->setReadOnly(true);
     }
     dbPIC.setRecordSource(imageQuery(m_settings.DisplaySequence));
     dbBACK.setRecordSource(QStringLiteral("Backgrounds"));
     dbSongs.setRecordSource(songQuery(m_settings.Playlist));
+}
 
+void frmSAVER::prepareLock()
+{
     m_stored = std::make_unique<StoredPassword>([this] { tellPasswordNotSaved(); });
     m_keeper = std::make_unique<ThrottledKeeper>(*m_stored, m_throttle);
     // A host (XScreenSaver) locks the screen itself.
-    if (!context.hosted()) {
+    if (!m_ctx.hosted()) {
         if (GetUsePassword())
             startLock();
         // The flag turned on while the show runs locks it from then on.
@@ -213,8 +235,10 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
         connect(&m_lockWatch, &QTimer::timeout, this, &frmSAVER::lockWanted);
         m_lockWatch.start();
     }
-    m_stage = new SaverStage(*this, m_settings);
+}
 
+void frmSAVER::buildController(const Parts &parts, ShowMemory &memory)
+{
     ShowServices s;
     s.stage = m_stage;
     s.pics = &m_pics;
@@ -223,11 +247,11 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
     s.sound = fxPlay;
     m_ticker = parts.ticker ? parts.ticker : m_ownTicker.get();
     s.ticker = m_ticker;
-    s.random = context.random;
+    s.random = m_ctx.random;
     s.pictures = parts.pictures ? parts.pictures : m_ownPictures.get();
     s.memory = &memory;
     s.cursorPos = [this] { return m_ctx.cursor ? m_ctx.cursor->pos() : QCursor::pos(); };
-    s.lastAccepted = &context.lastCursorPos;
+    s.lastAccepted = &m_ctx.lastCursorPos;
     // Read on each end request; once on, the lock stays on for the whole
     // show. A hosted show (the host locks) never asks.
     s.usePassword = [this] { return lockWanted(); };
@@ -238,9 +262,9 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
             while (m_ctx.cursor->showCursor(true) < 0) { }
         }
     };
-    s.colourCount = context.colourCount > 0 ? context.colourCount : (1 << 24);
-    if (m_settings.DisplaySequence == 1 && !context.databaseName.isEmpty()) {
-        m_deckFile = folders::FairShuffle::fileFor(context.databaseName);
+    s.colourCount = m_ctx.colourCount > 0 ? m_ctx.colourCount : (1 << 24);
+    if (m_settings.DisplaySequence == 1 && !m_ctx.databaseName.isEmpty()) {
+        m_deckFile = folders::FairShuffle::fileFor(m_ctx.databaseName);
         m_deck.load(m_deckFile);
         s.shuffle = &m_deck;
         // Written a moment after it moves (and when the show ends), not on
@@ -255,7 +279,10 @@ frmSAVER::frmSAVER(AppContext &context, ShowMemory &memory, const Parts &parts, 
             m_deckSave.start();
     });
     m_controller->slideChange().setPrepareInBackground(true);
+}
 
+void frmSAVER::connectSignals()
+{
     connect(fxBACK, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
     connect(fxPIC, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
     connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::slideShown);
@@ -308,7 +335,7 @@ void frmSAVER::startLock()
 {
     m_usePassword = true;
     m_lockWatch.stop();
-    if (!m_lock && dynamic_cast<QtPrompter *>(m_ctx.prompter)) {
+    if (!m_lock && m_ctx.prompter && m_ctx.prompter->showsOnScreen()) {
         m_lock = InputLock::create(this);
         if (m_lock) {
             connect(m_lock.get(), &InputLock::keyEvent, this, &frmSAVER::lockKey);
@@ -689,7 +716,7 @@ std::optional<QString> frmSAVER::askPasswordLocked()
 
 std::optional<QString> frmSAVER::askPassword()
 {
-    if (!dynamic_cast<QtPrompter *>(m_ctx.prompter) && m_ctx.prompter)
+    if (m_ctx.prompter && !m_ctx.prompter->showsOnScreen())
         return m_ctx.prompter->inputBox(passwordTitle(), passwordPrompt(), QString(), true);
     if (m_lock)
         return askPasswordLocked();

@@ -63,10 +63,6 @@ public:
     // Drawing into a window another program handed over (XScreenSaver).
     bool isHosted() const;
 
-    FxImage *fxBACK = nullptr;
-    FxImage *fxPIC = nullptr;
-    FxLabel *fxMarquee = nullptr;
-    SoundControl *fxPlay = nullptr;
     store::DataSource dbPIC;
     store::DataSource dbBACK;
     store::DataSource dbSongs;
@@ -92,6 +88,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void setUpWindow();
+    void buildControls(const Parts &parts);
+    void openData();
+    void prepareLock();
+    void buildController(const Parts &parts, show::ShowMemory &memory);
+    void connectSignals();
     void activate();
     bool lockWanted();
     void startLock();
@@ -148,4 +150,9 @@ private:
     QTimer m_deckSave;
     // Folder collections are brought up to date while the show runs.
     QPointer<folders::Indexing> m_indexing;
+
+    FxImage *fxBACK = nullptr;
+    FxImage *fxPIC = nullptr;
+    FxLabel *fxMarquee = nullptr;
+    SoundControl *fxPlay = nullptr;
 };

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Controls.h"
 #include "TestEnv.h"
 
 #include "app/Password.h"
@@ -72,11 +73,11 @@ TEST(frmSecurity, LaidOutWithTheProgramsTexts)
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(box->font().bold());
-        EXPECT_EQ(dialog.FXLabel2[i]->buddy(), box);
+        EXPECT_EQ(control<QLabel>(dialog, QString("FXLabel2(%1)").arg(i))->buddy(), box);
     }
-    EXPECT_EQ(dialog.Command1->text(), QString("OK"));
-    EXPECT_TRUE(dialog.Command1->isDefault());
-    EXPECT_EQ(dialog.Command2->text(), QString("Cancel"));
+    EXPECT_EQ(control<QPushButton>(dialog, "Command1")->text(), QString("OK"));
+    EXPECT_TRUE(control<QPushButton>(dialog, "Command1")->isDefault());
+    EXPECT_EQ(control<QPushButton>(dialog, "Command2")->text(), QString("Cancel"));
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint);
 }
@@ -99,9 +100,9 @@ TEST(frmSecurity, OkStoresOnlyIdenticalEntriesAndAlwaysCloses)
         TestEnv env;
         frmSecurity dialog;
         dialog.show();
-        dialog.txtPASSWORD[0]->setText(c.first);
-        dialog.txtPASSWORD[1]->setText(c.second);
-        (c.clickOk ? dialog.Command1 : dialog.Command2)->click();
+        control<QLineEdit>(dialog, "txtPASSWORD(0)")->setText(c.first);
+        control<QLineEdit>(dialog, "txtPASSWORD(1)")->setText(c.second);
+        (c.clickOk ? control<QPushButton>(dialog, "Command1") : control<QPushButton>(dialog, "Command2"))->click();
         EXPECT_FALSE(dialog.isVisible()) << c.first << "/" << c.second;
         EXPECT_EQ(LoadPassword().isEmpty(), QString(c.stored).isEmpty()) << c.first << "/" << c.second;
         if (*c.stored) {
@@ -116,7 +117,7 @@ TEST(frmSecurity, TwoEmptyEntriesRemoveThePassword)
     SavePassword(*ScramblePassword("old"));
     frmSecurity dialog;
     dialog.show();
-    dialog.Command1->click();
+    control<QPushButton>(dialog, "Command1")->click();
     EXPECT_EQ(ReadINI("Settings", "Password", QString("unset")), QVariant(QString("")));
     EXPECT_FALSE(PasswordMatches("old"));
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Controls.h"
 #include "TestEnv.h"
 
 #include "app/AppContext.h"
@@ -67,7 +68,7 @@ protected:
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (auto *dialog = qobject_cast<frmSecurity *>(w); dialog && dialog->isVisible()) {
                     m_mode = Mode::Password;
-                    dialog->Command2->click();
+                    control<QPushButton>(dialog, "Command2")->click();
                 }
             }
         });

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Controls.h"
 #include "TestEnv.h"
 
 #include "app/Profile.h"
@@ -152,7 +153,7 @@ TEST(frmSplash, ShowsVersionAndTextsCentred)
         else
             EXPECT_FALSE(label->text().isEmpty());
     }
-    EXPECT_FALSE(splash.FXImage1->pixmap().isNull());
+    EXPECT_FALSE(control<QLabel>(splash, "FXImage1")->pixmap().isNull());
     const QRect s = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(splash.pos(), QPoint((s.width() - splash.width()) / 2, (s.height() - splash.height()) / 2));
 }

@@ -105,7 +105,7 @@ protected:
         open();
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
-        dialog->tabORV95->setCurrentIndex(GetParam().tab);
+        control<QTabWidget>("tabORV95")->setCurrentIndex(GetParam().tab);
     }
     QWidget *target()
     {
@@ -115,7 +115,7 @@ protected:
     }
     void runWhatsThis()
     {
-        for (QAction *a : dialog->MNU_MAIN->findChildren<QAction *>()) {
+        for (QAction *a : control<QMenu>("MNU_MAIN")->findChildren<QAction *>()) {
             if (a->objectName() == QLatin1String("mnuHow(2)")) {
                 a->trigger();
                 return;
@@ -139,8 +139,8 @@ TEST_P(HelpTopicTest, RightClickThenWhatsThisShowsTheControlsTopic)
                       Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     EXPECT_EQ(helpCtx.whatsThisContext, c.rightClick);
-    EXPECT_TRUE(dialog->MNU_MAIN->isVisible());
-    dialog->MNU_MAIN->hide();
+    EXPECT_TRUE(control<QMenu>("MNU_MAIN")->isVisible());
+    control<QMenu>("MNU_MAIN")->hide();
 
     runWhatsThis();
     ASSERT_FALSE(help.calls.isEmpty());
@@ -195,15 +195,15 @@ TEST_F(DialogTest, TabBarFocusAndTheHelpButtonShowTheTabInFrontInTheMainWindow)
     open();
     dialog->show();
     QApplication::setActiveWindow(dialog.get());
-    dialog->tabORV95->setCurrentIndex(3);
-    dialog->tabORV95->tabBar()->setFocus();
+    control<QTabWidget>("tabORV95")->setCurrentIndex(3);
+    control<QTabWidget>("tabORV95")->tabBar()->setFocus();
     dialog->HelpKey();
     ASSERT_FALSE(help.calls.isEmpty());
     EXPECT_EQ(help.calls.last().window, HelpWindow::Main);
     EXPECT_EQ(help.calls.last().data.toInt(), 2007);
 
-    dialog->tabORV95->setCurrentIndex(4);
-    dialog->cmdHelp->click();
+    control<QTabWidget>("tabORV95")->setCurrentIndex(4);
+    control<QPushButton>("cmdHelp")->click();
     EXPECT_EQ(help.calls.last().window, HelpWindow::Main);
     EXPECT_EQ(help.calls.last().data.toInt(), 2008);
 }

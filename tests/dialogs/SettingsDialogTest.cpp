@@ -116,7 +116,9 @@ TEST_F(DialogTest, CornerButtonsFollowTheStoredCornerAndApplyStoresTheFirstOneDo
         WriteINI(QStringLiteral("Settings"), QStringLiteral("CornerDisable"), c.stored);
         open();
         for (int i = 1; i <= 4; ++i)
-            EXPECT_EQ(dialog->general->btnCorner[i]->isChecked(), i == c.down) << i;
+            EXPECT_EQ(dialog->findChild<QAbstractButton *>(QStringLiteral("btnCorner(%1)").arg(i))->isChecked(),
+                      i == c.down)
+                << i;
         dialog->Apply();
         EXPECT_EQ(stored("CornerDisable"), c.applied);
     }

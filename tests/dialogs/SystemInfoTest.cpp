@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "Controls.h"
 #include "TestEnv.h"
 
 #include "dialogs/SystemInfo.h"
@@ -156,7 +157,7 @@ TEST(SystemReport, SecretsShowTheirNameOnly)
     qputenv("GITHUB_TOKEN", "ghp_TopSecretValue42");
     frmSystem window(QDir::tempPath());
     window.FillSystemInfo(0);
-    const QString shown = window.txtSystem->toPlainText();
+    const QString shown = control<QPlainTextEdit>(window, "txtSystem")->toPlainText();
     qunsetenv("GITHUB_TOKEN");
     EXPECT_FALSE(shown.contains(QStringLiteral("ghp_TopSecretValue42")));
     EXPECT_TRUE(shown.split(QLatin1Char('\n')).contains(QStringLiteral("\tGITHUB_TOKEN=(hidden)")));
@@ -206,13 +207,13 @@ TEST(SystemWindow, ModesFillTheTextAndOkCloses)
     auto *w = new frmSystem(env.path("work"));
     w->FillSystemInfo(1);
     EXPECT_EQ(w->text(), "\r\nSeasons");
-    EXPECT_EQ(w->txtSystem->toPlainText(), "\nSeasons");
+    EXPECT_EQ(control<QPlainTextEdit>(w, "txtSystem")->toPlainText(), "\nSeasons");
     w->FillSystemInfo(0);
     EXPECT_TRUE(w->text().startsWith("Platform\r\n\t"));
     EXPECT_TRUE(w->text().contains("\r\nWorking Directory\r\n\t" + env.path("work") + "\r\n"));
     EXPECT_EQ(w->mode(), 0);
     QPointer<frmSystem> guard(w);
     w->show();
-    w->cmdOk->click();
+    control<QPushButton>(w, "cmdOk")->click();
     EXPECT_FALSE(w->isVisible());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Collection Editor, its modal helpers and the Background Browser on real
 // (offscreen) windows: what they write to the database and what they show.
+#include "Controls.h"
 #include "LibraryFixture.h"
 
 #include "library/frmBack.h"
@@ -34,6 +35,17 @@
 
 namespace {
 
+// Thumbnail i of the Background Browser (the six share one name).
+FxImage *thumbnail(const frmBack &back, int i)
+{
+    for (FxImage *fx : back.findChildren<FxImage *>(QStringLiteral("fxBack"))) {
+        if (fx->index() == i)
+            return fx;
+    }
+    ADD_FAILURE() << "no thumbnail " << i;
+    return nullptr;
+}
+
 // Runs `step` on the modal window that opens next.
 void whenModalOpens(std::function<void(QWidget *)> step)
 {
@@ -54,12 +66,12 @@ void chooseFile(const QString &path)
         auto *select = qobject_cast<frmSelect *>(w);
         ASSERT_NE(select, nullptr);
         if (path.isEmpty()) {
-            select->cmdCancel->click();
+            control<QPushButton>(select, "cmdCancel")->click();
             return;
         }
         select->setFolder(QFileInfo(path).absolutePath());
-        select->txtName->setText(QFileInfo(path).fileName());
-        select->cmdOK->click();
+        control<QLineEdit>(select, "txtName")->setText(QFileInfo(path).fileName());
+        control<QPushButton>(select, "cmdOK")->click();
     });
 }
 
@@ -70,8 +82,8 @@ void answerMarquee(const QStringList &texts, bool ok, std::function<void()> then
         auto *marquee = qobject_cast<frmMarquee *>(w);
         ASSERT_NE(marquee, nullptr);
         for (int i = 0; i < 3 && i < texts.size(); ++i)
-            marquee->txtMarquee[i]->setText(texts[i]);
-        (ok ? marquee->cmdOK : marquee->cmdCancel)->click();
+            control<QLineEdit>(marquee, QStringLiteral("txtMarquee(%1)").arg(i))->setText(texts[i]);
+        (ok ? control<QPushButton>(marquee, "cmdOK") : control<QPushButton>(marquee, "cmdCancel"))->click();
         if (then)
             then();
     });
@@ -99,8 +111,8 @@ void acceptMarquee(QStringList *offered)
     whenModalOpens([offered](QWidget *w) {
         auto *marquee = qobject_cast<frmMarquee *>(w);
         ASSERT_NE(marquee, nullptr);
-        for (auto *box : marquee->txtMarquee)
-            *offered << box->text();
+        for (int i = 0; i < 3; ++i)
+            *offered << control<QLineEdit>(marquee, QStringLiteral("txtMarquee(%1)").arg(i))->text();
         QTest::keyClick(marquee->focusWidget(), Qt::Key_Return);
     });
 }
@@ -197,14 +209,14 @@ protected:
 TEST_F(EditorWindows, EmptyPrivateCollection)
 {
     frmEdit &w = open(QStringLiteral("65000"));
-    EXPECT_EQ(w.vsbEditor->maximum(), 1);
-    EXPECT_EQ(w.cbEffects->currentIndex(), 0);
-    EXPECT_EQ(w.cbFrameStyle->currentIndex(), 0);
-    EXPECT_TRUE(w.cmdAddImage->isEnabled());
+    EXPECT_EQ(control<QScrollBar>(w, "vsbEditor")->maximum(), 1);
+    EXPECT_EQ(control<QComboBox>(w, "cbEffects")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(w, "cbFrameStyle")->currentIndex(), 0);
+    EXPECT_TRUE(control<QPushButton>(w, "cmdAddImage")->isEnabled());
     EXPECT_FALSE(w.hasCurrentPicture());
-    EXPECT_EQ(w.fxMarquee->text(), QString());
+    EXPECT_EQ(control<FxLabel>(w, "fxMarquee")->text(), QString());
     // Black where the picture would be: no background, no picture.
-    EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::black));
+    EXPECT_EQ(centreColour(control<FxImage>(w, "fxBack")), QColor(Qt::black));
 }
 
 TEST_F(EditorWindows, OnePictureIsPreviewedWithItsLook)
@@ -214,18 +226,18 @@ TEST_F(EditorWindows, OnePictureIsPreviewedWithItsLook)
                        " VALUES (65000, 65000, 65000, 1, '%1', 'Dawn', 'Ann', 0, 7)")
             .arg(red));
     frmEdit &w = open(QStringLiteral("65000"));
-    EXPECT_EQ(w.vsbEditor->maximum(), 1);
-    EXPECT_EQ(w.cbFrameStyle->currentIndex(), 7);
-    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("Dawn  ***  Artist - Ann"));
-    EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::red));
+    EXPECT_EQ(control<QScrollBar>(w, "vsbEditor")->maximum(), 1);
+    EXPECT_EQ(control<QComboBox>(w, "cbFrameStyle")->currentIndex(), 7);
+    EXPECT_EQ(control<FxLabel>(w, "fxMarquee")->text(), QStringLiteral("Dawn  ***  Artist - Ann"));
+    EXPECT_EQ(centreColour(control<FxImage>(w, "fxBack")), QColor(Qt::red));
     // The small picture is enlarged to 95 % of the preview's tighter side.
-    const QRect place = w.fxPic->geometry();
-    EXPECT_NEAR(place.height(), std::lround(w.fxBack->height() * 0.95), 1);
-    EXPECT_NEAR(place.center().x(), w.fxBack->width() / 2, 1);
+    const QRect place = control<FxImage>(w, "fxPic")->geometry();
+    EXPECT_NEAR(place.height(), std::lround(control<FxImage>(w, "fxBack")->height() * 0.95), 1);
+    EXPECT_NEAR(place.center().x(), control<FxImage>(w, "fxBack")->width() / 2, 1);
     // Position 1 is past the last picture: the preview stays.
-    w.vsbEditor->setValue(1);
+    control<QScrollBar>(w, "vsbEditor")->setValue(1);
     waitIdle();
-    EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::red));
+    EXPECT_EQ(centreColour(control<FxImage>(w, "fxBack")), QColor(Qt::red));
     EXPECT_TRUE(w.hasCurrentPicture());
 }
 
@@ -233,8 +245,8 @@ TEST_F(EditorWindows, OtherCollectionsOnlySetEffectAndFrame)
 {
     addPictures(1, 1, 3, picture(QStringLiteral("g.png"), Qt::green));
     frmEdit &w = open(QStringLiteral("1"));
-    EXPECT_FALSE(w.cmdAddImage->isEnabled());
-    EXPECT_FALSE(w.cmdReplaceImage->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(w, "cmdAddImage")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(w, "cmdReplaceImage")->isEnabled());
     w.AddImage(); // the handlers check for themselves
     w.ReplaceImage();
     w.EditMarquee();
@@ -255,19 +267,19 @@ TEST_F(EditorWindows, SliderMovesDuringAPreviewEndOnTheLastAndTheListsWriteIt)
     sql(QStringLiteral("UPDATE Images SET Effect=36"));
     frmEdit &w = open(QStringLiteral("1"));
     QSignalSpy started(&w, &frmEdit::previewStarted);
-    w.vsbEditor->setValue(1);
-    w.vsbEditor->setValue(2);
+    control<QScrollBar>(w, "vsbEditor")->setValue(1);
+    control<QScrollBar>(w, "vsbEditor")->setValue(2);
     QTest::qWait(5);
-    w.vsbEditor->setValue(3);
+    control<QScrollBar>(w, "vsbEditor")->setValue(3);
     waitIdle();
     ASSERT_FALSE(started.isEmpty());
     EXPECT_EQ(started.last().at(0).toInt(), 3); // the last move is never dropped
     EXPECT_EQ(w.dbImages.recordset().field(QStringLiteral("ID")).toInt(), 4);
-    EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::yellow));
+    EXPECT_EQ(centreColour(control<FxImage>(w, "fxBack")), QColor(Qt::yellow));
 
     // The frame list writes the record on screen, and only a real change.
-    w.cbFrameStyle->setCurrentIndex(5);
-    Q_EMIT w.cbFrameStyle->activated(5);
+    control<QComboBox>(w, "cbFrameStyle")->setCurrentIndex(5);
+    Q_EMIT control<QComboBox>(w, "cbFrameStyle")->activated(5);
     waitIdle();
     EXPECT_EQ(query(QStringLiteral("SELECT group_concat(FrameNum) FROM Images")), QStringLiteral("0,0,0,5"));
 }
@@ -304,18 +316,18 @@ TEST_F(PicturesInView, NumberAndCaptionFollowThePreview)
     fill(1, 1);
     frmEdit &w = open(QStringLiteral("1"));
     EXPECT_EQ(shownLabel(), QStringLiteral("1 of 4   p1.png"));
-    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("T1"));
+    EXPECT_EQ(control<FxLabel>(w, "fxMarquee")->text(), QStringLiteral("T1"));
 
-    w.vsbEditor->setValue(2);
+    control<QScrollBar>(w, "vsbEditor")->setValue(2);
     EXPECT_EQ(shownLabel(), QStringLiteral("3 of 4   p3.png"));
-    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("T3"));
+    EXPECT_EQ(control<FxLabel>(w, "fxMarquee")->text(), QStringLiteral("T3"));
     // Frame by frame on the way: the first picture never shows under the
     // third one's caption, nor the third under the first's.
     int blueFrames = 0;
     while (w.previewRunning()) {
         QTest::qWait(15);
-        const QColor c = centreColour(w.fxBack);
-        const QString caption = w.fxMarquee->text();
+        const QColor c = centreColour(control<FxImage>(w, "fxBack"));
+        const QString caption = control<FxLabel>(w, "fxMarquee")->text();
         if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
             EXPECT_EQ(caption, QStringLiteral("T1"));
         }
@@ -326,7 +338,7 @@ TEST_F(PicturesInView, NumberAndCaptionFollowThePreview)
     }
     EXPECT_GT(blueFrames, 0);
     EXPECT_EQ(shownLabel(), QStringLiteral("3 of 4   p3.png"));
-    EXPECT_EQ(w.fxMarquee->text(), QStringLiteral("T3"));
+    EXPECT_EQ(control<FxLabel>(w, "fxMarquee")->text(), QStringLiteral("T3"));
 }
 
 TEST_F(PicturesInView, ReplaceActsOnThePictureNamed)
@@ -334,18 +346,18 @@ TEST_F(PicturesInView, ReplaceActsOnThePictureNamed)
     fill(65000, 65000);
     const QString other = picture(QStringLiteral("other.png"), Qt::magenta);
     frmEdit &w = open(QStringLiteral("65000"));
-    QTest::keyClick(w.vsbEditor, Qt::Key_Down);
-    QTest::keyClick(w.vsbEditor, Qt::Key_Down); // waits while the step before is previewed
+    QTest::keyClick(control<QScrollBar>(w, "vsbEditor"), Qt::Key_Down);
+    QTest::keyClick(control<QScrollBar>(w, "vsbEditor"), Qt::Key_Down); // waits while the step before is previewed
     QString named;
     whenModalOpens([&](QWidget *modal) {
         named = shownLabel();
         auto *select = qobject_cast<frmSelect *>(modal);
         ASSERT_NE(select, nullptr);
         select->setFolder(QFileInfo(other).absolutePath());
-        select->txtName->setText(QFileInfo(other).fileName());
+        control<QLineEdit>(select, "txtName")->setText(QFileInfo(other).fileName());
         // A slow chooser: the preview queue gets every chance to move on.
         QTimer::singleShot(300, select, [select] {
-            select->cmdOK->click();
+            control<QPushButton>(select, "cmdOK")->click();
             answerMarquee({QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("T3 again")}, true);
         });
     });
@@ -366,7 +378,7 @@ TEST_F(PicturesInView, TheKeyboardReachesEveryControl)
     frmEdit &w = open(QStringLiteral("65000"));
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.dbcCollections->setFocus();
+    control<QComboBox>(w, "dbcCollections")->setFocus();
     QStringList reached;
     for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -376,14 +388,14 @@ TEST_F(PicturesInView, TheKeyboardReachesEveryControl)
               (QStringList{"vsbEditor", "fxMarquee", "cbEffects", "cbFrameStyle", "cmdAddImage", "cmdReplaceImage",
                            "cmdBackgrounds", "cmdHelp", "cmdExit", "dbcCollections"}));
 
-    w.vsbEditor->setFocus();
-    QTest::keyClick(w.vsbEditor, Qt::Key_Down);
+    control<QScrollBar>(w, "vsbEditor")->setFocus();
+    QTest::keyClick(control<QScrollBar>(w, "vsbEditor"), Qt::Key_Down);
     waitIdle();
     EXPECT_EQ(shownLabel(), QStringLiteral("2 of 4   p2.png"));
 
-    w.fxMarquee->setFocus();
+    control<FxLabel>(w, "fxMarquee")->setFocus();
     answerMarquee({QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("Renamed")}, true);
-    QTest::keyClick(w.fxMarquee, Qt::Key_Return);
+    QTest::keyClick(control<FxLabel>(w, "fxMarquee"), Qt::Key_Return);
     waitIdle();
     EXPECT_EQ(query(QStringLiteral("SELECT Title FROM Images WHERE ID=65001")), QStringLiteral("Renamed"));
 
@@ -396,15 +408,15 @@ TEST_F(EditorWindows, AddUpToFifteenThenAddIsOff)
     const QString file = picture(QStringLiteral("mine.png"), Qt::magenta);
     addPictures(65000, 65000, 13, file);
     frmEdit &w = open(QStringLiteral("65000"));
-    ASSERT_EQ(w.vsbEditor->maximum(), 12);
-    ASSERT_TRUE(w.cmdAddImage->isEnabled());
+    ASSERT_EQ(control<QScrollBar>(w, "vsbEditor")->maximum(), 12);
+    ASSERT_TRUE(control<QPushButton>(w, "cmdAddImage")->isEnabled());
 
     chooseFile(file);
     answerMarquee({QStringLiteral(" Ann "), QStringLiteral("Bo"), QStringLiteral("Sun")}, false);
     w.AddImage(); // Cancel in the marquee editor still adds, with the boxes' texts
     waitIdle();
-    EXPECT_EQ(w.vsbEditor->maximum(), 13);
-    EXPECT_TRUE(w.cmdAddImage->isEnabled());
+    EXPECT_EQ(control<QScrollBar>(w, "vsbEditor")->maximum(), 13);
+    EXPECT_TRUE(control<QPushButton>(w, "cmdAddImage")->isEnabled());
     EXPECT_EQ(query(QStringLiteral("SELECT Artist||'/'||Model||'/'||Title||'/'||FrameNum||'/'||Background FROM Images"
                                    " WHERE ID=65013")),
               QStringLiteral("Ann/Bo/Sun/0/0"));
@@ -413,8 +425,8 @@ TEST_F(EditorWindows, AddUpToFifteenThenAddIsOff)
     answerMarquee({}, true);
     w.AddImage();
     waitIdle();
-    EXPECT_EQ(w.vsbEditor->maximum(), 14);
-    EXPECT_FALSE(w.cmdAddImage->isEnabled());
+    EXPECT_EQ(control<QScrollBar>(w, "vsbEditor")->maximum(), 14);
+    EXPECT_FALSE(control<QPushButton>(w, "cmdAddImage")->isEnabled());
     EXPECT_EQ(w.dbImages.recordset().field(QStringLiteral("ID")).toInt(), 65014); // the new one is previewed
     EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM Images")), QStringLiteral("15"));
 }
@@ -453,7 +465,7 @@ TEST_F(EditorWindows, ReplaceKeepsTheLook)
     waitIdle();
     EXPECT_EQ(query(QStringLiteral("SELECT FileName||'|'||Title||'|'||Effect||'|'||FrameNum FROM Images")),
               second + QStringLiteral("|New title|5|3"));
-    EXPECT_EQ(centreColour(w.fxBack), QColor(Qt::blue));
+    EXPECT_EQ(centreColour(control<FxImage>(w, "fxBack")), QColor(Qt::blue));
 }
 
 // Each new picture gets the captions typed for it: the marquee editor opens
@@ -491,7 +503,7 @@ TEST_F(EditorWindows, AddWaitsForABusyDatabase)
     auto *banner = w.findChild<QWidget *>(QStringLiteral("lblWaiting"));
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_FALSE(w.cmdAddImage->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(w, "cmdAddImage")->isEnabled());
 
     // The event loop keeps turning while it waits.
     QElapsedTimer clock;
@@ -505,7 +517,7 @@ TEST_F(EditorWindows, AddWaitsForABusyDatabase)
     EXPECT_LT(longest, 600); // each try waits a moment, never the store's whole second
     EXPECT_FALSE(w.writeWaiting());
     EXPECT_FALSE(banner->isVisible());
-    EXPECT_TRUE(w.cmdAddImage->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(w, "cmdAddImage")->isEnabled());
     EXPECT_TRUE(prompter.boxes().isEmpty());
     EXPECT_EQ(query(QStringLiteral("SELECT FileName||'|'||Artist||'/'||Model||'/'||Title FROM Images")),
               file + QStringLiteral("|Ann/Mo/Dawn"));
@@ -569,30 +581,30 @@ TEST_F(EditorWindows, ChooserHandsBackOnlyExistingFiles)
     frmSelect select(ctx, help);
     ASSERT_TRUE(select.setFolder(env.root()));
     QSignalSpy loaded(&select, &frmSelect::folderShown);
-    EXPECT_EQ(select.txtName->text(), QStringLiteral("*.bmp"));
-    EXPECT_FALSE(select.cmdOK->isEnabled()); // the pattern is no file
+    EXPECT_EQ(control<QLineEdit>(select, "txtName")->text(), QStringLiteral("*.bmp"));
+    EXPECT_FALSE(control<QPushButton>(select, "cmdOK")->isEnabled()); // the pattern is no file
     ASSERT_TRUE(loaded.wait(5000) || select.folderLoaded());
     QTest::qWait(50);
     EXPECT_EQ(select.fileCount(), 2); // *.bmp matches upper.BMP too
 
-    select.txtName->setText(QStringLiteral("*.txt"));
-    Q_EMIT select.txtName->textEdited(QStringLiteral("*.txt"));
+    control<QLineEdit>(select, "txtName")->setText(QStringLiteral("*.txt"));
+    Q_EMIT control<QLineEdit>(select, "txtName")->textEdited(QStringLiteral("*.txt"));
     QTest::qWait(50);
     EXPECT_EQ(select.fileCount(), 1);
 
-    select.txtName->setText(QStringLiteral("missing.bmp"));
-    EXPECT_FALSE(select.cmdOK->isEnabled());
-    select.txtName->setText(QStringLiteral("lower.bmp"));
-    EXPECT_TRUE(select.cmdOK->isEnabled());
+    control<QLineEdit>(select, "txtName")->setText(QStringLiteral("missing.bmp"));
+    EXPECT_FALSE(control<QPushButton>(select, "cmdOK")->isEnabled());
+    control<QLineEdit>(select, "txtName")->setText(QStringLiteral("lower.bmp"));
+    EXPECT_TRUE(control<QPushButton>(select, "cmdOK")->isEnabled());
     select.show();
-    select.cmdOK->click();
+    control<QPushButton>(select, "cmdOK")->click();
     EXPECT_EQ(select.chosenPath(), QDir(env.root()).absoluteFilePath(QStringLiteral("lower.bmp")));
     EXPECT_EQ(QDir::currentPath(), cwd);
 
     select.show();
-    select.cmdCancel->click();
+    control<QPushButton>(select, "cmdCancel")->click();
     EXPECT_EQ(select.chosenPath(), QString());
-    EXPECT_EQ(select.txtName->text(), QString());
+    EXPECT_EQ(control<QLineEdit>(select, "txtName")->text(), QString());
 }
 
 // A folder's path typed into the name box opens that folder on Enter.
@@ -603,11 +615,11 @@ TEST_F(EditorWindows, ChooserOpensAFolderTypedIntoTheNameBox)
     frmSelect select(ctx, help);
     ASSERT_TRUE(select.setFolder(env.root()));
     select.show();
-    select.txtName->setText(env.path(QStringLiteral("pictures/deep")));
-    QTest::keyClick(select.txtName, Qt::Key_Return);
+    control<QLineEdit>(select, "txtName")->setText(env.path(QStringLiteral("pictures/deep")));
+    QTest::keyClick(control<QLineEdit>(select, "txtName"), Qt::Key_Return);
     EXPECT_TRUE(select.isVisible()) << "a folder is no file to hand back";
     EXPECT_EQ(select.folder(), QDir(env.path(QStringLiteral("pictures/deep"))).absolutePath());
-    EXPECT_EQ(select.txtName->text(), QStringLiteral("*.bmp"));
+    EXPECT_EQ(control<QLineEdit>(select, "txtName")->text(), QStringLiteral("*.bmp"));
     QSignalSpy loaded(&select, &frmSelect::folderShown);
     ASSERT_TRUE(select.folderLoaded() || loaded.wait(5000));
     EXPECT_EQ(select.fileCount(), 1);
@@ -618,40 +630,42 @@ TEST_F(EditorWindows, ChooserTakesTheFileChosenWithTheKeys)
     writeFile(env.path(QStringLiteral("a.bmp")), "x");
     writeFile(env.path(QStringLiteral("b.bmp")), "x");
     frmSelect select(ctx, help);
-    select.chkPreview->setChecked(false);
+    control<QCheckBox>(select, "chkPreview")->setChecked(false);
     ASSERT_TRUE(select.setFolder(env.root()));
     QSignalSpy loaded(&select, &frmSelect::folderShown);
     ASSERT_TRUE(loaded.wait(5000) || select.folderLoaded());
     QTest::qWait(50);
     ASSERT_EQ(select.fileCount(), 2);
     select.show();
-    select.fbxImage->setFocus();
+    control<QListView>(select, "fbxImage")->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(select.txtName->text(), QStringLiteral("*.bmp")) << "coming into the list picks nothing";
+    EXPECT_EQ(control<QLineEdit>(select, "txtName")->text(), QStringLiteral("*.bmp"))
+        << "coming into the list picks nothing";
 
     // The name box follows the file the arrow keys highlight, so OK takes
     // the file the user sees chosen.
-    QTest::keyClick(select.fbxImage, Qt::Key_End);
-    EXPECT_EQ(select.txtName->text(), QStringLiteral("b.bmp"));
-    QTest::keyClick(select.fbxImage, Qt::Key_Up);
-    EXPECT_EQ(select.txtName->text(), QStringLiteral("a.bmp"));
-    select.cmdOK->click();
+    QTest::keyClick(control<QListView>(select, "fbxImage"), Qt::Key_End);
+    EXPECT_EQ(control<QLineEdit>(select, "txtName")->text(), QStringLiteral("b.bmp"));
+    QTest::keyClick(control<QListView>(select, "fbxImage"), Qt::Key_Up);
+    EXPECT_EQ(control<QLineEdit>(select, "txtName")->text(), QStringLiteral("a.bmp"));
+    control<QPushButton>(select, "cmdOK")->click();
     EXPECT_EQ(select.chosenPath(), QDir(env.root()).absoluteFilePath(QStringLiteral("a.bmp")));
 }
 
-TEST_F(EditorWindows, MarqueeKeepsItsTextsAndAnswer)
+// The marquee editor hands back what its boxes hold, with OK and with
+// Cancel alike, and which of the two closed it.
+TEST_F(EditorWindows, MarqueeAnswersWithItsTextsAndButton)
 {
     frmMarquee marquee(ctx, help);
-    for (auto *box : marquee.txtMarquee)
-        EXPECT_TRUE(box->text().isEmpty());
+    const library::Captions offered{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
     answerMarquee({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, true);
-    marquee.exec();
-    EXPECT_TRUE(marquee.MarqueeAccepted);
+    frmMarquee::Answer answer = marquee.ask(offered);
+    EXPECT_TRUE(answer.accepted);
+    EXPECT_EQ(answer.texts, (library::Captions{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     answerMarquee({QStringLiteral("d")}, false);
-    marquee.exec();
-    EXPECT_FALSE(marquee.MarqueeAccepted);
-    EXPECT_EQ(marquee.txtMarquee[0]->text(), QStringLiteral("d"));
-    EXPECT_EQ(marquee.txtMarquee[2]->text(), QStringLiteral("c"));
+    answer = marquee.ask(offered);
+    EXPECT_FALSE(answer.accepted);
+    EXPECT_EQ(answer.texts, (library::Captions{QStringLiteral("d"), QStringLiteral("y"), QStringLiteral("z")}));
 }
 
 // The Background Browser with 5 and 10 stored backgrounds: the thumbnails
@@ -685,14 +699,14 @@ TEST_P(BrowserWindow, ThumbnailsApplyTheirOwnRecord)
     frmBack back(ctx, help, &w);
     QSignalSpy ready(&back, &frmBack::thumbnailsReady);
     back.show();
-    back.hsbBack->setValue(back.hsbBack->maximum());
+    control<QScrollBar>(back, "hsbBack")->setValue(control<QScrollBar>(back, "hsbBack")->maximum());
     QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
-    EXPECT_EQ(back.hsbBack->maximum(), count > 5 ? count - 6 : 1);
+    EXPECT_EQ(control<QScrollBar>(back, "hsbBack")->maximum(), count > 5 ? count - 6 : 1);
 
     // Each thumbnail shows the colour of the record it names.
     for (int i = 0; i < 6; ++i) {
         const qint64 id = back.strip().idAt(i);
-        const QColor c = centreColour(back.fxBack[i]);
+        const QColor c = centreColour(thumbnail(back, i));
         if (id == 0)
             continue;
         EXPECT_EQ(c.hue() / 10, QColor::fromHsv(id * 30 % 360, 255, 200).hue() / 10) << "thumb " << i;
@@ -716,7 +730,7 @@ TEST_P(BrowserWindow, ThumbnailsApplyTheirOwnRecord)
             thumb = i;
     }
     ASSERT_GE(thumb, 0);
-    const QColor addedColour = centreColour(back.fxBack[thumb]); // stored as JPEG: close, not exact
+    const QColor addedColour = centreColour(thumbnail(back, thumb)); // stored as JPEG: close, not exact
     EXPECT_NEAR(addedColour.red(), 128, 6);
     EXPECT_NEAR(addedColour.green(), 0, 6);
     EXPECT_NEAR(addedColour.blue(), 128, 6);
@@ -766,7 +780,7 @@ TEST_F(BrowserWindow, TryingABackgroundShowsTheStoredPicture)
     QTRY_COMPARE_WITH_TIMEOUT(back.pendingThumbnails(), 0, 5000);
     back.thumbDropped(0);
     QTest::qWait(3000); // the try-out comes in with the preview's background effect
-    const QImage shot = w.fxBack->grab().toImage();
+    const QImage shot = control<FxImage>(w, "fxBack")->grab().toImage();
     int dark = 0, light = 0;
     for (int x = 4; x < 40; ++x) {
         const int g = qGray(shot.pixel(x * shot.width() / size.width(), 4 * shot.height() / size.height()));
@@ -802,7 +816,7 @@ TEST_F(BrowserWindow, ThePointerIsBusyWhilePicturesLoad)
     storeBackgrounds(8);
     frmEdit &w = open(QStringLiteral("1"));
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
-    w.vsbEditor->setValue(1);
+    control<QScrollBar>(w, "vsbEditor")->setValue(1);
     EXPECT_EQ(w.cursor().shape(), Qt::BusyCursor);
     waitIdle();
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
@@ -869,8 +883,8 @@ TEST_F(EditorWindows, MenusAndHelp)
     edit->show();
     edit->activateWindow();
     QTest::qWait(20);
-    edit->cbEffects->setFocus();
-    QTest::keyClick(edit->cbEffects, Qt::Key_F1);
+    control<QComboBox>(edit, "cbEffects")->setFocus();
+    QTest::keyClick(control<QComboBox>(edit, "cbEffects"), Qt::Key_F1);
     EXPECT_TRUE(recorder.calls.contains(QStringLiteral("Main 1 1026"))) << recorder.calls.join(", ").toStdString();
 }
 
@@ -887,10 +901,10 @@ TEST_F(EditorWindows, ClosingTheEditorClosesItsBrowserAndBringsTheDialogBack)
     ASSERT_NE(edit, nullptr);
     registry.showOrFront(config::WindowId::Edit);
     registry.minimiseDialog();
-    edit->cmdBackgrounds->click();
+    control<QPushButton>(edit, "cmdBackgrounds")->click();
     QWidget *back = registry.window(config::WindowId::Back);
     ASSERT_TRUE(back && back->isVisible());
-    edit->cmdExit->click();
+    control<QPushButton>(edit, "cmdExit")->click();
     EXPECT_FALSE(back->isVisible());
     EXPECT_FALSE(edit->isVisible());
     EXPECT_FALSE(registry.dialogMinimised());
@@ -905,15 +919,15 @@ TEST_F(EditorWindows, ThePreviewTakesTheEffectSpeedOfTheLastApply)
     ctx.settings.EffectFactor = 3;
     frmEdit &w = open(QStringLiteral("1"));
     ctx.settings.EffectFactor = 5; // what Apply writes into the shared settings
-    w.vsbEditor->setValue(1);
+    control<QScrollBar>(w, "vsbEditor")->setValue(1);
     waitIdle();
     frmEdit fresh(ctx, help); // loaded with the new speed
     fresh.show();
     fresh.chooseCollection(QStringLiteral("1"));
-    fresh.vsbEditor->setValue(1);
+    control<QScrollBar>(fresh, "vsbEditor")->setValue(1);
     QTRY_VERIFY_WITH_TIMEOUT(!fresh.previewRunning(), 10000);
-    EXPECT_EQ(w.fxPic->mDelay(), fresh.fxPic->mDelay());
-    EXPECT_EQ(w.fxBack->mDelay(), fresh.fxBack->mDelay());
+    EXPECT_EQ(control<FxImage>(w, "fxPic")->mDelay(), control<FxImage>(fresh, "fxPic")->mDelay());
+    EXPECT_EQ(control<FxImage>(w, "fxBack")->mDelay(), control<FxImage>(fresh, "fxBack")->mDelay());
 }
 
 // Unload (the dialog closes every window) keeps each window's place.

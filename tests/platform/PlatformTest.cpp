@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Prompter.h"
 #include "platform/SingleInstance.h"
+#include "platform/Unattended.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,17 @@ TEST(QtCursorControl, HideAndShowStayBalanced)
     }
     // Destroyed while hidden: the override goes with it.
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Only boxes that open as windows need the show to let input through.
+TEST(Prompters, OnlyTheWindowedOneShowsOnScreen)
+{
+    QtPrompter windows;
+    ScriptedPrompter scripted;
+    StderrPrompter terminal;
+    EXPECT_TRUE(windows.showsOnScreen());
+    EXPECT_FALSE(scripted.showsOnScreen());
+    EXPECT_FALSE(terminal.showsOnScreen());
 }
 
 TEST(QtPrompter, PasswordBoxEchoesStarsAndGivesTheEntry)

@@ -12,14 +12,9 @@
 class QWidget;
 class QAbstractButton;
 
+// Help, popup menus and the window registry as the editors of this folder use
+// them.
 namespace library {
-
-// The editors' common look: light grey, Arial 9.75 point.
-void applyEditorLook(QWidget *window);
-
-// A modal helper's frame: a fixed dialog border without a close box or
-// minimise and maximise buttons, kept out of the task bar.
-void setFixedDialogFrame(QWidget *window);
 
 // Help for a window: "Help" buttons and F1 open the window's topic in the
 // help file's Main window.

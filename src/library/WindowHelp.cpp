@@ -1,30 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowLook.h"
+#include "WindowHelp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFont>
 #include <QMenu>
-#include <QPalette>
 #include <QWidget>
 
 namespace library {
-
-void applyEditorLook(QWidget *window)
-{
-    QPalette pal = window->palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    window->setPalette(pal);
-    window->setAutoFillBackground(true);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9.75);
-    window->setFont(font);
-}
-
-void setFixedDialogFrame(QWidget *window)
-{
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-}
 
 void showWindowTopic(config::HelpContext &help, int topic)
 {
