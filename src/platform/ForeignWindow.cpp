@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -17,6 +18,14 @@ xcb_connection_t *connection()
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
+
+// An xcb reply, given back with free() however the function is left.
+struct FreeReply
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
+template<typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
 
 struct Geometry
 {
@@ -30,17 +39,14 @@ std::optional<Geometry> geometryOf(quint64 id)
     if (!c || id == 0 || id > 0xffffffffull)
         return std::nullopt;
     const auto window = static_cast<xcb_window_t>(id);
-    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    const Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     if (!g)
         return std::nullopt;
     Geometry result{QSize(g->width, g->height), QPoint()};
-    xcb_translate_coordinates_reply_t *t
-        = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, g->root, 0, 0), nullptr);
-    if (t) {
+    const Reply<xcb_translate_coordinates_reply_t> t(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, g->root, 0, 0), nullptr));
+    if (t)
         result.onScreen = QPoint(t->dst_x, t->dst_y);
-        std::free(t);
-    }
-    std::free(g);
     return result;
 }
 
