@@ -168,6 +168,8 @@ public:
             rows->columns = 0;
             rows->values.clear();
         }
+        if (!linked())
+            return Status::CannotOpen;
         const QByteArray *name = statement(sql, translate);
         if (!name)
             return m_prepareStatus;
@@ -293,11 +295,39 @@ public:
     {
         // A row another connection holds is waited for this long; then the
         // statement gives Locked, as a busy file does.
+        m_busyTimeout = ms;
         const QByteArray sql = "SET lock_timeout = " + QByteArray::number(qMax(1, ms));
         PgResult res(PQexec(m_conn.get(), sql.constData()));
     }
 
+    // A link lost mid-transaction is never picked up again by the connection:
+    // what the transaction wrote is gone with it, and the caller hears so.
     bool stillCurrent() const override { return PQstatus(m_conn.get()) == CONNECTION_OK; }
+
+    // A link the server dropped (stopped, restarted) is made again before a
+    // statement runs; tries are spaced out, longer after each failure, so a
+    // show on a lost server keeps its window quick to answer.
+    bool linked()
+    {
+        if (PQstatus(m_conn.get()) == CONNECTION_OK)
+            return true;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now < m_nextRelink) {
+            m_lastError = QStringLiteral("the link to the database server is lost; trying again shortly");
+            return false;
+        }
+        PQreset(m_conn.get());
+        m_statements.clear();
+        if (PQstatus(m_conn.get()) != CONNECTION_OK) {
+            m_relinkWait = qBound(qint64(500), m_relinkWait * 2, qint64(30000));
+            m_nextRelink = now + m_relinkWait;
+            m_lastError = QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed();
+            return false;
+        }
+        m_relinkWait = 0;
+        setBusyTimeout(m_busyTimeout);
+        return true;
+    }
 
     // Reads the layout mark and gives a new database the tables.
     Status prepareDatabase()
@@ -445,6 +475,9 @@ private:
     int m_nextName = 0;
     Status m_prepareStatus = Status::Ok;
     qint64 m_lastInsert = 0;
+    int m_busyTimeout = BusyTimeoutMs;
+    qint64 m_nextRelink = 0;
+    qint64 m_relinkWait = 0;
 };
 
 // Text of a connection failure without the password libpq may repeat.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace store {
@@ -19,6 +20,12 @@ namespace {
 // reads only its own block, and a window reading two fields of each record
 // does not pay for the other twelve.
 constexpr int Block = 64;
+
+// Field values read longer ago than this are read again: a caption or effect
+// that an editor (on this computer or another) changes reaches a running
+// show by its next slide, while a walk over the records reads each block
+// once.
+constexpr qint64 FreshMs = 2000;
 
 std::atomic<qint64> g_blobBytes{0};
 
@@ -95,6 +102,7 @@ struct RecordSet::Impl
     struct ColumnCache
     {
         bool loaded = false;
+        qint64 loadedAt = 0;
         std::vector<QVariant> values;
         std::vector<char> present; // the record is still in the file
     };
@@ -177,14 +185,15 @@ struct RecordSet::Impl
             cacheStart = start;
         }
         ColumnCache &cc = cache[size_t(col)];
-        if (cc.loaded)
+        const qint64 now
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
+        if (cc.loaded && now - cc.loadedAt < FreshMs)
             return Status::Ok;
         const int n = std::min(Block, count() - start);
         const qint64 *k = keys.data() + start;
         // Sorted keys close together are read by one range scan; others by list.
         const bool range = keysSorted && k[n - 1] - k[0] < 4 * Block;
-        cc.values.assign(size_t(n), QVariant());
-        cc.present.assign(size_t(n), 0);
         std::vector<QVariant> params;
         if (range) {
             params = {QVariant(qlonglong(k[0])), QVariant(qlonglong(k[n - 1]))};
@@ -194,8 +203,15 @@ struct RecordSet::Impl
                 params[size_t(i)] = QVariant(qlonglong(k[i]));
         }
         detail::Rows rows;
-        if (const Status s = db->run(columnSql(col, range), params, &rows); !ok(s))
+        if (const Status s = db->run(columnSql(col, range), params, &rows); !ok(s)) {
+            // A store out of reach for a while leaves the values read last:
+            // a show goes on with what it has.
+            if (cc.loaded)
+                return Status::Ok;
             return fail(s);
+        }
+        cc.values.assign(size_t(n), QVariant());
+        cc.present.assign(size_t(n), 0);
         for (int r = 0; r < rows.count(); ++r) {
             const qint64 rowid = rows.at(r, 0).toLongLong();
             int i;
@@ -212,6 +228,7 @@ struct RecordSet::Impl
             cc.values[size_t(i)] = rows.at(r, 1);
         }
         cc.loaded = true;
+        cc.loadedAt = now;
         return Status::Ok;
     }
 
