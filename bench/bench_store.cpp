@@ -11,7 +11,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -127,6 +130,93 @@ double plainIdsMs(const QString &path, size_t *count)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The same figures on a PostgreSQL server over a local socket: the server
+// named by ORVANE_BENCH_PG, or one started for the run in a folder of its own.
+// Its rows are the file's without stored pictures (the walk never reads them).
+int runServer()
+{
+    QString db = qEnvironmentVariable("ORVANE_BENCH_PG");
+    QString dir;
+    const QString script = QStringLiteral(ORVANE_SOURCE_DIR "/tests/common/pg-server.sh");
+    if (db.isEmpty()) {
+        QTemporaryDir tmp(QStringLiteral("/tmp/orvbench-XXXXXX"));
+        tmp.setAutoRemove(false);
+        dir = tmp.path();
+        if (QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("start"), dir}) != 0
+            || !QFile::exists(dir + QStringLiteral("/.s.PGSQL.5432"))) {
+            std::fprintf(stderr, "store.pg: no PostgreSQL server (set ORVANE_BENCH_PG or install postgresql)\n");
+            return 0;
+        }
+        db = QStringLiteral("host=%1 user=orvane dbname=orvane").arg(dir);
+    }
+    const auto stop = qScopeGuard([&] {
+        if (!dir.isEmpty())
+            QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("stop"), dir});
+    });
+    if (store::ensureSchema(db) != store::Status::Ok) {
+        std::fprintf(stderr, "store.pg: %s\n", qPrintable(store::openError(db)));
+        return 1;
+    }
+    store::DataSource probe(db, QStringLiteral("Images"));
+    if (probe.refresh() != store::Status::Ok)
+        return 1;
+    if (probe.recordset().recordCount() != Pictures) {
+        std::fprintf(stderr, "filling the server ...\n");
+        store::executeDirectAll(
+            db,
+            {QStringLiteral("DELETE FROM Images"),
+             QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Artist, Model,"
+                            " Effect, FrameNum, Background, Frame, Shadow)"
+                            " SELECT i, 1 + i / 1000, CASE WHEN i % 7 = 0 THEN 0 ELSE i END,"
+                            " CASE WHEN i % 7 = 0 THEN 0 ELSE 1 END,"
+                            " CASE WHEN i % 10 = 0 THEN NULL ELSE '/pictures/' || (i / 1000) || '/picture' || i"
+                            " || '.jpg' END, 'Picture number ' || i, 'Artist', 'Model', i % 114, i % 65, i % 9,"
+                            " 0, 0 FROM generate_series(1, 100000) AS g(i)"),
+             QStringLiteral("ANALYZE Images")});
+    }
+    std::vector<double> opens;
+    int count = 0;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer t;
+        t.start();
+        store::DataSource ds(db, ShowQuery);
+        ds.setReadOnly(true);
+        ds.refresh();
+        ds.recordset().moveLast();
+        count = ds.recordset().recordCount();
+        opens.push_back(t.nsecsElapsed() / 1e6);
+    }
+    store::DataSource ds(db, ShowQuery);
+    ds.setReadOnly(true);
+    ds.refresh();
+    store::RecordSet &rs = ds.recordset();
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> pick(1, Pictures);
+    std::vector<double> finds;
+    for (int i = 0; i < 2000; ++i) {
+        const QString criteria = QStringLiteral("ID = ") + QString::number(pick(gen));
+        QElapsedTimer t;
+        t.start();
+        rs.findFirst(criteria);
+        finds.push_back(t.nsecsElapsed() / 1e3);
+    }
+    std::vector<double> walks;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            rs.field(QStringLiteral("ID"));
+            rs.field(QStringLiteral("FileName"));
+        }
+        walks.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("store.pg.rows: %d\n", count);
+    std::printf("store.pg.open_count_ms.100k: %.2f\n", median(opens));
+    std::printf("store.pg.find_us: %.2f\n", median(finds));
+    std::printf("store.pg.walk_ms.100k: %.2f\n", median(walks));
+    return 0;
+}
+
 int run(int argc, char **argv)
 {
     const QString path
@@ -210,7 +300,8 @@ int run(int argc, char **argv)
     std::printf("store.walk_ms: %.2f\n", median(walks));
     std::printf("store.peak_mb: %.1f\n", peakMb);
     std::printf("store.blob_bytes_before_fetch: %lld\n", blobBytes);
-    return 0;
+    std::fflush(stdout);
+    return runServer();
 }
 
 BenchSuite s("store", run);
