@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
@@ -10,6 +11,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -45,10 +47,14 @@ QString newFolder()
 
 QString g_ownDir;
 
+// Runs at exit, after the application object is gone: no QProcess then.
 void stopOwn()
 {
-    if (!g_ownDir.isEmpty())
-        runScript(QStringLiteral("stop"), g_ownDir);
+    if (g_ownDir.isEmpty())
+        return;
+    const QByteArray command = "bash '" + QFile::encodeName(script()) + "' stop '" + QFile::encodeName(g_ownDir) + "'";
+    if (std::system(command.constData()) != 0)
+        std::fprintf(stderr, "could not stop the test server in %s\n", QFile::encodeName(g_ownDir).constData());
 }
 
 QString sharedDir()
