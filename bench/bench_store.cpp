@@ -4,6 +4,9 @@
 // (default $TMPDIR/orvane-bench-store.mdb) and reused by later runs.
 #include "BenchRegistry.h"
 
+#include "BenchSample.h"
+
+#include "store/Copy.h"
 #include "store/DataSource.h"
 #include "store/Database.h"
 #include "store/RecordSet.h"
@@ -12,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QString>
 #include <QTemporaryDir>
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -130,6 +135,93 @@ double plainIdsMs(const QString &path, size_t *count)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The sample content in an SQLite file in `dir`, its picture files named
+// where the sample folder is now.
+QString sampleFile(const QTemporaryDir &dir)
+{
+    const QString sample = dir.filePath(QStringLiteral("sample.mdb"));
+    const QString data = benchSampleData();
+    QFile::copy(data + QStringLiteral("/ORV.MDB"), sample);
+    sqlite3 *h = nullptr;
+    sqlite3_open(QFile::encodeName(sample).constData(), &h);
+    const QByteArray base = data.toUtf8();
+    for (const char *table : {"Images", "Songs"}) {
+        const QByteArray sql = QByteArray("UPDATE ") + table
+            + " SET FileName = ?1 || substr(FileName, instr(FileName, '/Pictures/'))"
+              " WHERE instr(FileName, '/Pictures/') > 0";
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, base.constData(), int(base.size()), SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return sample;
+}
+
+// Twenty shows ("/S", offscreen, transitions off) started at once on one
+// library, each as a computer of its own: the slowest one's first complete
+// slide, in ms; -1 when one never came.
+double shows20FirstSlideMs(const QString &db)
+{
+    constexpr int Shows = 20;
+    QTemporaryDir dir;
+    const QString data = benchSampleData();
+    std::vector<std::unique_ptr<QProcess>> shows;
+    for (int i = 0; i < Shows; ++i) {
+        const QString home = dir.filePath(QStringLiteral("show%1").arg(i));
+        QDir(home).mkpath(QStringLiteral("config/orvane"));
+        QDir(home).mkpath(QStringLiteral("run"));
+        QFile ini(home + QStringLiteral("/config/orvane/Orvane.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QStringLiteral("[Settings]\nDATABASE=%1\nPATH=%2\nEffects=False\nMarquee=True\n")
+                          .arg(db, data)
+                          .toUtf8());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+        env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/run"));
+        env.insert(QStringLiteral("ORVANE_SHOW_TRACE"), QStringLiteral("1"));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        shows.push_back(std::move(p));
+    }
+    QElapsedTimer t;
+    t.start();
+    for (auto &p : shows)
+        p->start(benchBuildDir() + QStringLiteral("/orvane"), {QStringLiteral("/S")});
+    std::vector<double> first(Shows, -1);
+    std::vector<QByteArray> seen(Shows);
+    int done = 0;
+    while (done < Shows && t.elapsed() < 60000) {
+        for (int i = 0; i < Shows; ++i) {
+            if (first[size_t(i)] >= 0)
+                continue;
+            shows[size_t(i)]->waitForReadyRead(5);
+            seen[size_t(i)] += shows[size_t(i)]->readAllStandardError();
+            if (seen[size_t(i)].contains("orvane-show: slide 1 ")) {
+                first[size_t(i)] = double(t.elapsed());
+                ++done;
+            }
+        }
+    }
+    for (auto &p : shows) {
+        p->kill();
+        p->waitForFinished(3000);
+    }
+    for (int i = 0; i < Shows; ++i) {
+        if (first[size_t(i)] < 0) {
+            std::fprintf(stderr, "store.pg: show %d had no slide within 60 s:\n%s\n", i,
+                         seen[size_t(i)].right(2000).constData());
+            return -1;
+        }
+    }
+    return *std::max_element(first.begin(), first.end());
+}
+
 // The same figures on a PostgreSQL server over a local socket: the server
 // named by ORVANE_BENCH_PG, or one started for the run in a folder of its own.
 // Its rows are the file's without stored pictures (the walk never reads them).
@@ -211,9 +303,27 @@ int runServer()
         walks.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("store.pg.rows: %d\n", count);
+    // The first open makes the link to the server; later ones reuse it.
+    std::printf("store.pg.first_open_count_ms.100k: %.2f\n", opens.front());
     std::printf("store.pg.open_count_ms.100k: %.2f\n", median(opens));
     std::printf("store.pg.find_us: %.2f\n", median(finds));
     std::printf("store.pg.walk_ms.100k: %.2f\n", median(walks));
+    std::fflush(stdout);
+    // The sample in a schema of its own beside the bench's rows; the same
+    // twenty shows on one SQLite file first, for comparison on this machine.
+    QTemporaryDir sampleDir;
+    const QString sample = sampleFile(sampleDir);
+    std::printf("store.shows20_first_slide_ms: %.0f\n", shows20FirstSlideMs(sample));
+    std::fflush(stdout);
+    store::executeDirectAll(
+        db, {QStringLiteral("DROP SCHEMA IF EXISTS shows CASCADE"), QStringLiteral("CREATE SCHEMA shows")});
+    const QString shows = db + QStringLiteral(" options='-c search_path=shows'");
+    const store::CopyResult copied = store::copyLibrary(sample, shows);
+    if (copied.status != store::Status::Ok) {
+        std::fprintf(stderr, "store.pg: the sample was not copied: %s\n", qPrintable(copied.message));
+        return 1;
+    }
+    std::printf("store.pg.shows20_first_slide_ms: %.0f\n", shows20FirstSlideMs(shows));
     return 0;
 }
 

@@ -54,6 +54,17 @@ public:
     virtual Status run(const QByteArray &sql, const std::vector<QVariant> &params = {}, Rows *rows = nullptr,
                        qint64 *changes = nullptr)
         = 0;
+    // Runs a statement giving one integer column (a record set's keys) into
+    // `keys`, without the per-value work of run().
+    virtual Status keys(const QByteArray &sql, std::vector<qint64> *keys)
+    {
+        Rows rows;
+        const Status s = run(sql, {}, &rows);
+        keys->reserve(size_t(rows.count()));
+        for (int r = 0; r < rows.count(); ++r)
+            keys->push_back(rows.at(r, 0).toLongLong());
+        return s;
+    }
     // Runs an INSERT and gives the key of the new row.
     virtual Status insert(const QByteArray &sql, const std::vector<QVariant> &params, const QByteArray &keyColumn,
                           qint64 *newKey)

@@ -138,13 +138,64 @@ struct Backoff
 QMutex g_backoffMutex;
 QHash<QString, Backoff> g_backoff;
 
+// A link a connection no longer needs, kept for the next connection to the
+// same server in this process: a new link costs the server a process of
+// its own and a cold start, which a window opening one record set after
+// another would otherwise pay each time.
+struct IdleLink
+{
+    QString conninfo;
+    PgConn conn;
+    std::unordered_map<QByteArray, QByteArray> statements;
+    int nextName = 0;
+};
+constexpr size_t MaxIdleLinks = 4;
+QMutex g_idleMutex;
+std::vector<IdleLink> g_idle;
+
 class PgConnection final : public Connection
 {
 public:
-    PgConnection(PgConn conn, int busyTimeoutMs)
+    PgConnection(PgConn conn, int busyTimeoutMs, const QString &conninfo)
         : m_conn(std::move(conn))
+        , m_conninfo(conninfo)
     {
         setBusyTimeout(busyTimeoutMs);
+    }
+
+    PgConnection(IdleLink &&idle, int busyTimeoutMs)
+        : m_conn(std::move(idle.conn))
+        , m_conninfo(idle.conninfo)
+        , m_statements(std::move(idle.statements))
+        , m_nextName(idle.nextName)
+    {
+        setBusyTimeout(busyTimeoutMs);
+    }
+
+    // A link in good order, outside any transaction, is kept for reuse.
+    ~PgConnection() override
+    {
+        if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
+            return;
+        if (PQtransactionStatus(m_conn.get()) != PQTRANS_IDLE)
+            return;
+        QMutexLocker lock(&g_idleMutex);
+        if (g_idle.size() < MaxIdleLinks)
+            g_idle.push_back(IdleLink{m_conninfo, std::move(m_conn), std::move(m_statements), m_nextName});
+    }
+
+    // A kept link to the same server, if there is one.
+    static std::optional<IdleLink> takeIdle(const QString &conninfo)
+    {
+        QMutexLocker lock(&g_idleMutex);
+        for (auto it = g_idle.rbegin(); it != g_idle.rend(); ++it) {
+            if (it->conninfo == conninfo) {
+                IdleLink link = std::move(*it);
+                g_idle.erase(std::next(it).base());
+                return link;
+            }
+        }
+        return std::nullopt;
     }
 
     Dialect dialect() const override { return Dialect::Postgres; }
@@ -202,6 +253,40 @@ public:
         if (changes) {
             const char *n = PQcmdTuples(res.get());
             *changes = n && *n ? QByteArray(n).toLongLong() : 0;
+        }
+        return Status::Ok;
+    }
+
+    // Keys come in binary: no text to parse, no value object per row.
+    Status keys(const QByteArray &sql, std::vector<qint64> *keys) override
+    {
+        if (!linked())
+            return Status::CannotOpen;
+        const QByteArray *name = statement(sql, true);
+        if (!name)
+            return m_prepareStatus;
+        PgResult res(PQexecPrepared(m_conn.get(), name->constData(), 0, nullptr, nullptr, nullptr, 1));
+        if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+            return fail(res.get());
+        const Oid type = PQnfields(res.get()) == 1 ? PQftype(res.get(), 0) : 0;
+        if (type != 20 && type != 21 && type != 23 && type != 26)
+            return Connection::keys(sql, keys);
+        const int n = PQntuples(res.get());
+        keys->reserve(keys->size() + size_t(n));
+        for (int r = 0; r < n; ++r) {
+            const auto *v = reinterpret_cast<const unsigned char *>(PQgetvalue(res.get(), r, 0));
+            const int len = PQgetlength(res.get(), r, 0);
+            quint64 u = 0;
+            for (int i = 0; i < len; ++i)
+                u = (u << 8) | v[i];
+            qint64 key;
+            if (type == 23)
+                key = qint32(quint32(u));
+            else if (type == 21)
+                key = qint16(quint16(u));
+            else
+                key = qint64(u);
+            keys->push_back(key);
         }
         return Status::Ok;
     }
@@ -471,6 +556,7 @@ private:
     }
 
     PgConn m_conn;
+    QString m_conninfo;
     std::unordered_map<QByteArray, QByteArray> m_statements;
     int m_nextName = 0;
     Status m_prepareStatus = Status::Ok;
@@ -613,6 +699,19 @@ std::optional<QByteArray> postgresSql(const QByteArray &sql)
 
 std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTimeoutMs, Status *status, QString *error)
 {
+    // A kept link is checked as a new one is; one the server dropped while
+    // it waited is let go.
+    while (std::optional<IdleLink> idle = PgConnection::takeIdle(conninfo)) {
+        auto pg = std::make_unique<PgConnection>(std::move(*idle), busyTimeoutMs);
+        *status = pg->prepareDatabase();
+        if (ok(*status))
+            return pg;
+        if (*status != Status::CannotOpen) {
+            if (error)
+                *error = pg->lastError();
+            return nullptr;
+        }
+    }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     {
         QMutexLocker lock(&g_backoffMutex);
@@ -653,7 +752,7 @@ std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTim
     }
     PQsetNoticeProcessor(
         conn.get(), [](void *, const char *) {}, nullptr);
-    auto pg = std::make_unique<PgConnection>(std::move(conn), busyTimeoutMs);
+    auto pg = std::make_unique<PgConnection>(std::move(conn), busyTimeoutMs, conninfo);
     *status = pg->prepareDatabase();
     if (!ok(*status)) {
         if (error)

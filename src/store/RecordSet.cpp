@@ -418,13 +418,9 @@ Status RecordSet::requery()
     if (!isOpen())
         return Status::NotOpen;
     d->keys.clear();
-    detail::Rows rows;
-    Status s = d->db->run(d->keySql, {}, &rows);
-    if (ok(s)) {
-        d->keys.reserve(size_t(rows.count()));
-        for (int r = 0; r < rows.count(); ++r)
-            d->keys.push_back(rows.at(r, 0).toLongLong());
-    } else {
+    Status s = d->db->keys(d->keySql, &d->keys);
+    if (!ok(s)) {
+        d->keys.clear();
         s = d->fail(s);
     }
     d->noteKeysChanged();
