@@ -75,6 +75,8 @@ bool parseSource(const QString &source, QString *table, QString *rest)
 
 struct RecordSet::Impl
 {
+    // The record source the set was last opened on.
+    QString source;
     enum class At { Bof, Record, Eof };
     enum class Mode { None, Adding, Editing };
 
@@ -356,14 +358,22 @@ Status RecordSet::open(const QString &databasePath, const QString &recordSource,
     // One connection per record set, kept across refreshes of the same
     // database while it is still the one the name names.
     if (!d->db || m_path != databasePath || !fileUnchanged()) {
-        close();
         Status s;
         QString error;
-        d->db = detail::connect(databasePath, d->busyTimeout, &s, &error);
-        if (!d->db) {
+        std::unique_ptr<detail::Connection> fresh = detail::connect(databasePath, d->busyTimeout, &s, &error);
+        if (!fresh) {
+            // A server out of reach for a while: the same source open on it
+            // keeps its rows and the values read, so a show goes on with
+            // what it has until the server is back.
+            const bool keep = d->db && d->db->dialect() == detail::Dialect::Postgres && m_path == databasePath
+                && d->source == recordSource;
+            if (!keep)
+                close();
             d->lastError = error;
             return s;
         }
+        close();
+        d->db = std::move(fresh);
         m_path = databasePath;
     }
     // Drop what belongs to the previous source, keep the connection.
@@ -410,6 +420,7 @@ Status RecordSet::open(const QString &databasePath, const QString &recordSource,
         close();
         return s;
     }
+    d->source = recordSource;
     return s;
 }
 
@@ -417,10 +428,14 @@ Status RecordSet::requery()
 {
     if (!isOpen())
         return Status::NotOpen;
-    d->keys.clear();
-    Status s = d->db->keys(d->keySql, &d->keys);
-    if (!ok(s)) {
-        d->keys.clear();
+    std::vector<qint64> keys;
+    Status s = d->db->keys(d->keySql, &keys);
+    if (ok(s)) {
+        d->keys = std::move(keys);
+    } else {
+        // A server out of reach keeps the rows read last (see open()).
+        if (s != Status::CannotOpen || d->db->dialect() != detail::Dialect::Postgres)
+            d->keys.clear();
         s = d->fail(s);
     }
     d->noteKeysChanged();

@@ -78,42 +78,48 @@ for s in "${SHOWS[@]}"; do start_computer "$s" /S; done
 # last_slide SHOW: the number of its last complete slide (0 before one).
 last_slide() { awk '/^orvane-show: slide / { n = $3 } END { print n + 0 }' "$WORK/$1.log"; }
 
-# wait_all N SECONDS: every show has shown slide N; none has ended.
-wait_all() {
-    local s i p
-    for ((i = 0; i < $2 * 10; i++)); do
+# wait_slide SHOW N SECONDS: that show has shown slide N; no program has ended.
+wait_slide() {
+    local i p
+    for ((i = 0; i < $3 * 10; i++)); do
         for p in "${pids[@]}"; do
             kill -0 "$p" 2>/dev/null || { tail -n 5 "$WORK"/*.log; fail "a program ended"; }
         done
-        for s in "${SHOWS[@]}"; do
-            [ "$(last_slide "$s")" -ge "$1" ] || continue 2
-        done
-        return 0
+        [ "$(last_slide "$1")" -ge "$2" ] && return 0
+        sleep 0.1
     done
-    tail -n 5 "$WORK"/show*.log
-    fail "not every show reached slide $1 within $2 s"
+    tail -n 5 "$WORK/$1.log"
+    fail "$1 did not reach slide $2 within $3 s"
 }
 
 # look SHOW N: "EFFECT CAPTION" of slide N.
 look() { sed -n "s/^orvane-show: look $2 effect \([^ ]*\) caption /\1 /p" "$WORK/$1.log" | tail -1; }
 
-wait_all 2 120
+for s in "${SHOWS[@]}"; do wait_slide "$s" 2 120; done
 for s in "${SHOWS[@]}"; do
     grep -q '^orvane-show: slide [0-9]* none$' "$WORK/$s.log" && fail "$s showed a slide without a picture"
 done
 echo "three shows run on the server beside the settings dialog"
 
-# change CAPTION EFFECT: every picture of the show is given them; each show
-# must have them on the slide after the one changing now.
+# change CAPTION EFFECT SECONDS: every picture of the show is given them.
+# Without SECONDS each show must have them on the slide after the one
+# changing now; with it, on a slide within that time.
 change() {
-    local s n want
+    local s n want="$2 $1" i
     declare -A after
     for s in "${SHOWS[@]}"; do after[$s]=$(($(last_slide "$s") + 2)); done
     q "UPDATE \"Images\" SET \"Title\" = '$1', \"Artist\" = NULL, \"Model\" = NULL, \"Effect\" = $2"
     for s in "${SHOWS[@]}"; do
-        n=${after[$s]}
-        wait_all "$n" 60
-        want="$2 $1"
+        if [ -n "${3:-}" ]; then
+            for ((i = 0; i < $3 * 10; i++)); do
+                [ "$(look "$s" "$(last_slide "$s")")" = "$want" ] && break
+                sleep 0.1
+            done
+            n="$(last_slide "$s")"
+        else
+            n=${after[$s]}
+            wait_slide "$s" "$n" 60
+        fi
         [ "$(look "$s" "$n")" = "$want" ] || {
             grep '^orvane-show: look' "$WORK/$s.log" | tail -n 4
             fail "$s: slide $n shows \"$(look "$s" "$n")\", not \"$want\""
@@ -138,9 +144,24 @@ done
 shot 2-server-stopped
 bash "$SERVER" resume "$PGDIR"
 echo "the shows went on while the server was stopped"
-change "Back on the server" 12
+# A show tries the server again at growing spaces while it is away (at most
+# half a minute).
+change "Back on the server" 12 60
 shot 3-server-back
 echo "after the server came back, a change reached all three shows"
+# picture SHOW N: the picture of slide N.
+picture() { awk -v n="$2" '$1 == "orvane-show:" && $2 == "slide" && $3 == n { print $4 }' "$WORK/$1.log"; }
+for s in "${SHOWS[@]}"; do
+    n="$(last_slide "$s")"
+    was="$(picture "$s" "$n")"
+    for ((i = 0; i < 300; i++)); do
+        m="$(last_slide "$s")"
+        [ "$m" -gt "$n" ] && [ "$(picture "$s" "$m")" != "$was" ] && break
+        sleep 0.1
+    done
+    [ "$(picture "$s" "$(last_slide "$s")")" != "$was" ] || fail "$s shows no other picture after the server came back"
+done
+echo "the shows moved on to other pictures"
 
 for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null || fail "a program ended"; done
 echo "PASS"
