@@ -4,6 +4,9 @@
 // (default $TMPDIR/orvane-bench-store.mdb) and reused by later runs.
 #include "BenchRegistry.h"
 
+#include "BenchSample.h"
+
+#include "store/Copy.h"
 #include "store/DataSource.h"
 #include "store/Database.h"
 #include "store/RecordSet.h"
@@ -11,12 +14,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -127,6 +135,198 @@ double plainIdsMs(const QString &path, size_t *count)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The sample content in an SQLite file in `dir`, its picture files named
+// where the sample folder is now.
+QString sampleFile(const QTemporaryDir &dir)
+{
+    const QString sample = dir.filePath(QStringLiteral("sample.mdb"));
+    const QString data = benchSampleData();
+    QFile::copy(data + QStringLiteral("/ORV.MDB"), sample);
+    sqlite3 *h = nullptr;
+    sqlite3_open(QFile::encodeName(sample).constData(), &h);
+    const QByteArray base = data.toUtf8();
+    for (const char *table : {"Images", "Songs"}) {
+        const QByteArray sql = QByteArray("UPDATE ") + table
+            + " SET FileName = ?1 || substr(FileName, instr(FileName, '/Pictures/'))"
+              " WHERE instr(FileName, '/Pictures/') > 0";
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, base.constData(), int(base.size()), SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return sample;
+}
+
+// Twenty shows ("/S", offscreen, transitions off) started at once on one
+// library, each as a computer of its own: the slowest one's first complete
+// slide, in ms; -1 when one never came.
+double shows20FirstSlideMs(const QString &db)
+{
+    constexpr int Shows = 20;
+    QTemporaryDir dir;
+    const QString data = benchSampleData();
+    std::vector<std::unique_ptr<QProcess>> shows;
+    for (int i = 0; i < Shows; ++i) {
+        const QString home = dir.filePath(QStringLiteral("show%1").arg(i));
+        QDir(home).mkpath(QStringLiteral("config/orvane"));
+        QDir(home).mkpath(QStringLiteral("run"));
+        QFile ini(home + QStringLiteral("/config/orvane/Orvane.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QStringLiteral("[Settings]\nDATABASE=%1\nPATH=%2\nEffects=False\nMarquee=True\n")
+                          .arg(db, data)
+                          .toUtf8());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+        env.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/run"));
+        env.insert(QStringLiteral("ORVANE_SHOW_TRACE"), QStringLiteral("1"));
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        shows.push_back(std::move(p));
+    }
+    QElapsedTimer t;
+    t.start();
+    for (auto &p : shows)
+        p->start(benchBuildDir() + QStringLiteral("/orvane"), {QStringLiteral("/S")});
+    std::vector<double> first(Shows, -1);
+    std::vector<QByteArray> seen(Shows);
+    int done = 0;
+    while (done < Shows && t.elapsed() < 60000) {
+        for (int i = 0; i < Shows; ++i) {
+            if (first[size_t(i)] >= 0)
+                continue;
+            shows[size_t(i)]->waitForReadyRead(5);
+            seen[size_t(i)] += shows[size_t(i)]->readAllStandardError();
+            if (seen[size_t(i)].contains("orvane-show: slide 1 ")) {
+                first[size_t(i)] = double(t.elapsed());
+                ++done;
+            }
+        }
+    }
+    for (auto &p : shows) {
+        p->kill();
+        p->waitForFinished(3000);
+    }
+    for (int i = 0; i < Shows; ++i) {
+        if (first[size_t(i)] < 0) {
+            std::fprintf(stderr, "store.pg: show %d had no slide within 60 s:\n%s\n", i,
+                         seen[size_t(i)].right(2000).constData());
+            return -1;
+        }
+    }
+    return *std::max_element(first.begin(), first.end());
+}
+
+// The same figures on a PostgreSQL server over a local socket: the server
+// named by ORVANE_BENCH_PG, or one started for the run in a folder of its own.
+// Its rows are the file's without stored pictures (the walk never reads them).
+int runServer()
+{
+    QString db = qEnvironmentVariable("ORVANE_BENCH_PG");
+    QString dir;
+    const QString script = QStringLiteral(ORVANE_SOURCE_DIR "/tests/common/pg-server.sh");
+    if (db.isEmpty()) {
+        QTemporaryDir tmp(QStringLiteral("/tmp/orvbench-XXXXXX"));
+        tmp.setAutoRemove(false);
+        dir = tmp.path();
+        if (QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("start"), dir}) != 0
+            || !QFile::exists(dir + QStringLiteral("/.s.PGSQL.5432"))) {
+            std::fprintf(stderr, "store.pg: no PostgreSQL server (set ORVANE_BENCH_PG or install postgresql)\n");
+            return 0;
+        }
+        db = QStringLiteral("host=%1 user=orvane dbname=orvane").arg(dir);
+    }
+    const auto stop = qScopeGuard([&] {
+        if (!dir.isEmpty())
+            QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("stop"), dir});
+    });
+    if (store::ensureSchema(db) != store::Status::Ok) {
+        std::fprintf(stderr, "store.pg: %s\n", qPrintable(store::openError(db)));
+        return 1;
+    }
+    store::DataSource probe(db, QStringLiteral("Images"));
+    if (probe.refresh() != store::Status::Ok)
+        return 1;
+    if (probe.recordset().recordCount() != Pictures) {
+        std::fprintf(stderr, "filling the server ...\n");
+        store::executeDirectAll(
+            db,
+            {QStringLiteral("DELETE FROM Images"),
+             QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, FileName, Title, Artist, Model,"
+                            " Effect, FrameNum, Background, Frame, Shadow)"
+                            " SELECT i, 1 + i / 1000, CASE WHEN i % 7 = 0 THEN 0 ELSE i END,"
+                            " CASE WHEN i % 7 = 0 THEN 0 ELSE 1 END,"
+                            " CASE WHEN i % 10 = 0 THEN NULL ELSE '/pictures/' || (i / 1000) || '/picture' || i"
+                            " || '.jpg' END, 'Picture number ' || i, 'Artist', 'Model', i % 114, i % 65, i % 9,"
+                            " 0, 0 FROM generate_series(1, 100000) AS g(i)"),
+             QStringLiteral("ANALYZE Images")});
+    }
+    std::vector<double> opens;
+    int count = 0;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer t;
+        t.start();
+        store::DataSource ds(db, ShowQuery);
+        ds.setReadOnly(true);
+        ds.refresh();
+        ds.recordset().moveLast();
+        count = ds.recordset().recordCount();
+        opens.push_back(t.nsecsElapsed() / 1e6);
+    }
+    store::DataSource ds(db, ShowQuery);
+    ds.setReadOnly(true);
+    ds.refresh();
+    store::RecordSet &rs = ds.recordset();
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> pick(1, Pictures);
+    std::vector<double> finds;
+    for (int i = 0; i < 2000; ++i) {
+        const QString criteria = QStringLiteral("ID = ") + QString::number(pick(gen));
+        QElapsedTimer t;
+        t.start();
+        rs.findFirst(criteria);
+        finds.push_back(t.nsecsElapsed() / 1e3);
+    }
+    std::vector<double> walks;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            rs.field(QStringLiteral("ID"));
+            rs.field(QStringLiteral("FileName"));
+        }
+        walks.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("store.pg.rows: %d\n", count);
+    // The first open makes the link to the server; later ones reuse it.
+    std::printf("store.pg.first_open_count_ms.100k: %.2f\n", opens.front());
+    std::printf("store.pg.open_count_ms.100k: %.2f\n", median(opens));
+    std::printf("store.pg.find_us: %.2f\n", median(finds));
+    std::printf("store.pg.walk_ms.100k: %.2f\n", median(walks));
+    std::fflush(stdout);
+    // The sample in a schema of its own beside the bench's rows; the same
+    // twenty shows on one SQLite file first, for comparison on this machine.
+    QTemporaryDir sampleDir;
+    const QString sample = sampleFile(sampleDir);
+    std::printf("store.shows20_first_slide_ms: %.0f\n", shows20FirstSlideMs(sample));
+    std::fflush(stdout);
+    store::executeDirectAll(
+        db, {QStringLiteral("DROP SCHEMA IF EXISTS shows CASCADE"), QStringLiteral("CREATE SCHEMA shows")});
+    const QString shows = db + QStringLiteral(" options='-c search_path=shows'");
+    const store::CopyResult copied = store::copyLibrary(sample, shows);
+    if (copied.status != store::Status::Ok) {
+        std::fprintf(stderr, "store.pg: the sample was not copied: %s\n", qPrintable(copied.message));
+        return 1;
+    }
+    std::printf("store.pg.shows20_first_slide_ms: %.0f\n", shows20FirstSlideMs(shows));
+    return 0;
+}
+
 int run(int argc, char **argv)
 {
     const QString path
@@ -210,7 +410,8 @@ int run(int argc, char **argv)
     std::printf("store.walk_ms: %.2f\n", median(walks));
     std::printf("store.peak_mb: %.1f\n", peakMb);
     std::printf("store.blob_bytes_before_fetch: %lld\n", blobBytes);
-    return 0;
+    std::fflush(stdout);
+    return runServer();
 }
 
 BenchSuite s("store", run);

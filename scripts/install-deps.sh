@@ -18,8 +18,8 @@ RUN_PACKAGES=(
   libxcb1-dev
   # the program's own icons and bitmaps, drawn as SVG
   qt6-svg-dev
-  # content database
-  libsqlite3-dev
+  # content database: an SQLite file, or a PostgreSQL server several screens share
+  libsqlite3-dev libpq-dev
   # music: wave and MIDI through FluidSynth with a General MIDI soundfont
   libsdl2-mixer-dev timgm6mb-soundfont
   # PCX and WMF pictures in the decoder helper; fonts for WMF text
@@ -37,6 +37,8 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   # reading and changing test databases; the decoder benchmark's baseline
   sqlite3 libjpeg-turbo-progs
+  # a PostgreSQL server the store's tests start in a folder of their own
+  postgresql
   # end-to-end checks under a real X server
   xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils
   # peers and hosts for measurements and desktop checks

@@ -80,7 +80,7 @@ bool locateDatabase(AppContext &ctx)
             if (!answer)
                 return false;
             name = *answer;
-        } while (!FileExists(name));
+        } while (!store::isServerDatabase(name) && !FileExists(name));
     }
     ctx.databaseName = name;
     return true;
@@ -162,6 +162,10 @@ bool FileExists(const QString &path)
 
 QString WorkingPathOfDatabase(const QString &databaseName)
 {
+    // A database on a server has no folder of its own: relative picture
+    // paths are read from the home folder.
+    if (store::isServerDatabase(databaseName))
+        return QDir::toNativeSeparators(QDir::homePath());
     const QFileInfo info(databaseName);
     if (info.fileName().compare(QLatin1String("ORV.MDB"), Qt::CaseInsensitive) != 0
         || !databaseName.contains(QLatin1Char('/')))
@@ -239,14 +243,18 @@ int Main(AppContext &ctx, const QString &commandLine, const ModeLaunchers &launc
     offerSampleContent();
     if (!locateDatabase(ctx))
         return EndProgram;
-    WriteINI(kSettings, kDatabase, ctx.databaseName);
-    if (!FileExists(ctx.databaseName) || !usableDatabase(ctx.databaseName)) {
+    // A server's password stays in ~/.pgpass, never in the settings file.
+    WriteINI(kSettings, kDatabase, store::displayName(ctx.databaseName));
+    const bool server = store::isServerDatabase(ctx.databaseName);
+    if ((!server && !FileExists(ctx.databaseName)) || !usableDatabase(ctx.databaseName)) {
         if (ctx.prompter) {
+            // A server names its host and why it refused, never the password.
+            const QString why = server ? store::openError(ctx.databaseName) + kLineBreak : QString();
             ctx.prompter->criticalBox(QStringLiteral("Unhandled Error"),
                                       QLatin1String("The database specified;") + kLineBreak + QLatin1Char('[')
-                                          + ctx.databaseName + QLatin1Char(']') + kLineBreak
-                                          + QLatin1String("is either missing or invalid.") + kLineBreak + kLineBreak
-                                          + QLatin1String("Unable to continue"));
+                                          + store::displayName(ctx.databaseName) + QLatin1Char(']') + kLineBreak
+                                          + QLatin1String("is either missing or invalid.") + kLineBreak + why
+                                          + kLineBreak + QLatin1String("Unable to continue"));
         }
         return EndProgram;
     }

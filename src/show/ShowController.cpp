@@ -354,6 +354,8 @@ void ShowController::ShowSlide()
                                                   : QStringLiteral("none");
     next.backEffect = effects.back;
     next.pictureEffect = effects.picture;
+    m_changeCaption = next.caption;
+    m_changeEffect = effects.picture;
     m_change.start(next);
 }
 
@@ -364,6 +366,8 @@ void ShowController::slideComplete()
     ++m_slidesShown;
     m_skips = 0;
     m_slidePicture = m_changePicture;
+    m_slideCaption = m_changeCaption;
+    m_slideEffect = m_changeEffect;
     if (m_musicPending) {
         // Opening the sound device and a soundfont takes a while: the
         // complete slide is painted first (repaints are posted at low

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 
 class RandomSource;
 class SoundControl;
@@ -77,6 +78,10 @@ public:
     // What the slide on screen shows: its picture file, "stored" for a
     // picture held in the database, "none" without a picture.
     QString slidePicture() const { return m_slidePicture; }
+    // The caption and picture effect of the slide on screen (no effect: the
+    // picture kept the one it had).
+    QString slideCaption() const { return m_slideCaption; }
+    std::optional<int> slideEffect() const { return m_slideEffect; }
 
     slide::SlideChange &slideChange() { return m_change; }
     bool isChangingSlide() const { return m_change.isRunning(); }
@@ -142,6 +147,10 @@ private:
     int m_skips = 0;
     QString m_changePicture;
     QString m_slidePicture;
+    QString m_changeCaption;
+    QString m_slideCaption;
+    std::optional<int> m_changeEffect;
+    std::optional<int> m_slideEffect;
 };
 
 } // namespace show

@@ -102,12 +102,18 @@ bool startShowWindow(AppContext &context)
                          [change] { change->start(); });
         QObject::connect(window, &frmSAVER::slideShown, window, [window, change] {
             const int n = window->controller()->slidesShown();
-            // A file name may hold anything, a line break too: it is
-            // written escaped, so each slide stays one line.
+            // A file name or caption may hold anything, a line break too:
+            // it is written escaped, so each slide stays one line.
             QByteArray picture = window->controller()->slidePicture().toUtf8();
             picture.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r");
-            std::fprintf(stderr, "orvane-show: change %d took %lld ms\norvane-show: slide %d %s\n", n,
-                         static_cast<long long>(change->elapsed()), n, picture.constData());
+            const std::optional<int> effect = window->controller()->slideEffect();
+            QByteArray caption = window->controller()->slideCaption().toUtf8();
+            caption.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r");
+            std::fprintf(stderr,
+                         "orvane-show: change %d took %lld ms\norvane-show: slide %d %s\n"
+                         "orvane-show: look %d effect %s caption %s\n",
+                         n, static_cast<long long>(change->elapsed()), n, picture.constData(), n,
+                         effect ? QByteArray::number(*effect).constData() : "-", caption.constData());
             std::fflush(stderr);
         });
     }

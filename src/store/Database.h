@@ -21,7 +21,22 @@ inline constexpr int BusyTimeoutMs = 1000;
 // True when the file starts with SQLite's header. Reads only; never writes.
 bool isSqliteDatabase(const QString &path);
 
-// Checks a database file before the program uses it, without writing to a
+// A database name is either the path of an SQLite file or a connection to a
+// PostgreSQL server: a postgresql:// address or libpq's key=value text.
+// The server's password comes from ~/.pgpass or libpq's other means.
+bool isServerDatabase(const QString &name);
+
+// The database name as it may be shown or logged: a password written into
+// a connection text is left out.
+QString displayName(const QString &name);
+
+// Why the database cannot be used, in words (a server connection names the
+// host and never the password); empty when it can.
+QString openError(const QString &databaseName);
+
+// Checks a database before the program uses it. A server database with no
+// tables gets the schema; one holding other tables than ours is
+// NotADatabase. For a file, without writing to a
 // file that is not ours:
 // - missing or unreadable: CannotOpen;
 // - an empty file, or an SQLite file without tables: gets the schema, Ok;

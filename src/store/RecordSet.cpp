@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordSet.h"
 
-#include "Connection.h"
 #include "Database.h"
+#include "Engine.h"
 
 #include <QRegularExpression>
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <sqlite3.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace store {
@@ -26,6 +21,12 @@ namespace {
 // does not pay for the other twelve.
 constexpr int Block = 64;
 
+// Field values read longer ago than this are read again: a caption or effect
+// that an editor (on this computer or another) changes reaches a running
+// show by its next slide, while a walk over the records reads each block
+// once.
+constexpr qint64 FreshMs = 2000;
+
 std::atomic<qint64> g_blobBytes{0};
 
 struct Column
@@ -35,7 +36,7 @@ struct Column
     bool blob = false;
     bool integer = false;
     bool real = false;
-    bool rowidAlias = false;
+    bool rowidAlias = false; // the field is the key the set holds
     std::optional<int> size;
 };
 
@@ -44,46 +45,6 @@ QByteArray quoteName(const QString &name)
     QString q = name;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return ('"' + q + '"').toUtf8();
-}
-
-QVariant readValue(sqlite3_stmt *st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT:
-        return QVariant(
-            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
-    case SQLITE_BLOB: {
-        const auto *p = static_cast<const char *>(sqlite3_column_blob(st, i));
-        const int n = sqlite3_column_bytes(st, i);
-        g_blobBytes += n;
-        return QVariant(QByteArray(p, n));
-    }
-    default: return QVariant();
-    }
-}
-
-void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
-{
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(st, i);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::LongLong: sqlite3_bind_int64(st, i, v.toLongLong()); return;
-    case QMetaType::Double: sqlite3_bind_double(st, i, v.toDouble()); return;
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-        return;
-    }
-    }
 }
 
 // "Images", "[Images]" or "SELECT * from Images WHERE ..." -> table name and
@@ -114,21 +75,19 @@ bool parseSource(const QString &source, QString *table, QString *rest)
 
 struct RecordSet::Impl
 {
+    // The record source the set was last opened on.
+    QString source;
     enum class At { Bof, Record, Eof };
     enum class Mode { None, Adding, Editing };
 
-    sqlite3 *db = nullptr;
+    std::unique_ptr<detail::Connection> db;
     bool readOnly = false;
     QString table;
     QByteArray quotedTable;
+    QByteArray key; // how statements name the row key
+    QByteArray keySql;
     std::vector<Column> cols;
     QHash<QString, int> byName; // lower-case name -> column
-
-    sqlite3_stmt *keyStmt = nullptr;
-    // Per column: rows by a range of row ids (for dense sorted keys) or by a list.
-    std::vector<sqlite3_stmt *> rangeStmts;
-    std::vector<sqlite3_stmt *> listStmts;
-    QHash<QString, sqlite3_stmt *> findStmts;
 
     std::vector<qint64> keys;
     bool keysSorted = false;
@@ -145,6 +104,7 @@ struct RecordSet::Impl
     struct ColumnCache
     {
         bool loaded = false;
+        qint64 loadedAt = 0;
         std::vector<QVariant> values;
         std::vector<char> present; // the record is still in the file
     };
@@ -153,29 +113,11 @@ struct RecordSet::Impl
 
     QString lastError;
     int busyTimeout = BusyTimeoutMs;
-    // The file the connection was opened on: a database moved away, or
-    // replaced by another file, is noticed before a write goes to the old one.
-    dev_t device = 0;
-    ino_t inode = 0;
-    QString absolutePath; // as it was when opened: the current folder may change
 
-    ~Impl() { closeDb(); }
-
-    void closeDb()
+    // Drops what belongs to the record source; the connection stays.
+    void closeSource()
     {
-        sqlite3_finalize(keyStmt);
-        for (sqlite3_stmt *st : rangeStmts)
-            sqlite3_finalize(st);
-        for (sqlite3_stmt *st : listStmts)
-            sqlite3_finalize(st);
-        rangeStmts.clear();
-        listStmts.clear();
-        for (sqlite3_stmt *st : std::as_const(findStmts))
-            sqlite3_finalize(st);
-        findStmts.clear();
-        keyStmt = nullptr;
-        sqlite3_close_v2(db);
-        db = nullptr;
+        keySql.clear();
         cols.clear();
         byName.clear();
         bySpelling.clear();
@@ -216,30 +158,24 @@ struct RecordSet::Impl
         return col;
     }
 
-    Status fail(int rc)
+    Status fail(Status s) const
     {
-        lastError = QString::fromUtf8(sqlite3_errmsg(db));
-        return detail::statusFromSqlite(rc);
+        const_cast<Impl *>(this)->lastError = db->lastError();
+        return s;
     }
 
-    sqlite3_stmt *columnStatement(int col, bool range) const
+    QByteArray columnSql(int col, bool range) const
     {
-        auto &stmts = const_cast<std::vector<sqlite3_stmt *> &>(range ? rangeStmts : listStmts);
-        if (stmts.empty())
-            stmts.assign(cols.size(), nullptr);
-        if (!stmts[size_t(col)]) {
-            QByteArray sql = "SELECT rowid, " + cols[size_t(col)].quoted + " FROM " + quotedTable;
-            if (range) {
-                sql += " WHERE rowid BETWEEN ?1 AND ?2";
-            } else {
-                sql += " WHERE rowid IN (?";
-                for (int i = 1; i < Block; ++i)
-                    sql += ",?";
-                sql += ")";
-            }
-            sqlite3_prepare_v2(db, sql.constData(), -1, &stmts[size_t(col)], nullptr);
+        QByteArray sql = "SELECT " + key + ", " + cols[size_t(col)].quoted + " FROM " + quotedTable;
+        if (range) {
+            sql += " WHERE " + key + " BETWEEN ?1 AND ?2";
+        } else {
+            sql += " WHERE " + key + " IN (?1";
+            for (int i = 2; i <= Block; ++i)
+                sql += ",?" + QByteArray::number(i);
+            sql += ")";
         }
-        return stmts[size_t(col)];
+        return sql;
     }
 
     // Reads one column of the block holding `pos`.
@@ -251,31 +187,35 @@ struct RecordSet::Impl
             cacheStart = start;
         }
         ColumnCache &cc = cache[size_t(col)];
-        if (cc.loaded)
+        const qint64 now
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
+        if (cc.loaded && now - cc.loadedAt < FreshMs)
             return Status::Ok;
         const int n = std::min(Block, count() - start);
         const qint64 *k = keys.data() + start;
         // Sorted keys close together are read by one range scan; others by list.
         const bool range = keysSorted && k[n - 1] - k[0] < 4 * Block;
-        sqlite3_stmt *st = columnStatement(col, range);
-        if (!st)
-            return Status::SqlError;
+        std::vector<QVariant> params;
+        if (range) {
+            params = {QVariant(qlonglong(k[0])), QVariant(qlonglong(k[n - 1]))};
+        } else {
+            params.resize(Block);
+            for (int i = 0; i < n; ++i)
+                params[size_t(i)] = QVariant(qlonglong(k[i]));
+        }
+        detail::Rows rows;
+        if (const Status s = db->run(columnSql(col, range), params, &rows); !ok(s)) {
+            // A store out of reach for a while leaves the values read last:
+            // a show goes on with what it has.
+            if (cc.loaded)
+                return Status::Ok;
+            return fail(s);
+        }
         cc.values.assign(size_t(n), QVariant());
         cc.present.assign(size_t(n), 0);
-        if (range) {
-            sqlite3_bind_int64(st, 1, k[0]);
-            sqlite3_bind_int64(st, 2, k[n - 1]);
-        } else {
-            for (int i = 0; i < Block; ++i) {
-                if (i < n)
-                    sqlite3_bind_int64(st, i + 1, k[i]);
-                else
-                    sqlite3_bind_null(st, i + 1);
-            }
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const qint64 rowid = sqlite3_column_int64(st, 0);
+        for (int r = 0; r < rows.count(); ++r) {
+            const qint64 rowid = rows.at(r, 0).toLongLong();
             int i;
             if (range) {
                 i = int(std::lower_bound(k, k + n, rowid) - k);
@@ -287,12 +227,10 @@ struct RecordSet::Impl
                     continue;
             }
             cc.present[size_t(i)] = 1;
-            cc.values[size_t(i)] = readValue(st, 1);
+            cc.values[size_t(i)] = rows.at(r, 1);
         }
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE)
-            return detail::statusFromSqlite(rc);
         cc.loaded = true;
+        cc.loadedAt = now;
         return Status::Ok;
     }
 
@@ -352,7 +290,7 @@ RecordSet::~RecordSet() = default;
 
 bool RecordSet::isOpen() const
 {
-    return d->db != nullptr;
+    return d->db != nullptr && !d->keySql.isEmpty();
 }
 
 qint64 RecordSet::blobBytesRead()
@@ -360,44 +298,39 @@ qint64 RecordSet::blobBytesRead()
     return g_blobBytes.load();
 }
 
+void detail::noteBlobBytes(qint64 n)
+{
+    g_blobBytes += n;
+}
+
 QString RecordSet::lastError() const
 {
     return d->lastError;
 }
 
-namespace {
-bool fileIdentity(const QString &path, dev_t *device, ino_t *inode)
-{
-    struct stat st
-    { };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    *device = st.st_dev;
-    *inode = st.st_ino;
-    return true;
-}
-} // namespace
-
 bool RecordSet::fileUnchanged() const
 {
-    dev_t device = 0;
-    ino_t inode = 0;
-    return d->db && fileIdentity(d->absolutePath, &device, &inode) && device == d->device && inode == d->inode;
+    return d->db && d->db->stillCurrent();
 }
 
 Status RecordSet::checkFileBeforeWrite()
 {
-    if (fileUnchanged())
-        return Status::Ok;
-    d->lastError = QStringLiteral("the database file was moved or replaced: ") + m_path;
-    return Status::CannotOpen;
+    if (!fileUnchanged()) {
+        d->lastError = QStringLiteral("the database was moved, replaced or lost: ") + displayName(m_path);
+        return Status::CannotOpen;
+    }
+    if (!d->db->writable()) {
+        d->lastError = QStringLiteral("the database was made by a newer version of this program");
+        return Status::ReadOnly;
+    }
+    return Status::Ok;
 }
 
 void RecordSet::setBusyTimeout(int ms)
 {
     d->busyTimeout = std::max(0, ms);
     if (d->db)
-        sqlite3_busy_timeout(d->db, d->busyTimeout);
+        d->db->setBusyTimeout(d->busyTimeout);
 }
 
 int RecordSet::busyTimeout() const
@@ -407,7 +340,8 @@ int RecordSet::busyTimeout() const
 
 void RecordSet::close()
 {
-    d->closeDb();
+    d->closeSource();
+    d->db.reset();
     m_path.clear();
     m_noMatch = false;
 }
@@ -421,101 +355,88 @@ Status RecordSet::open(const QString &databasePath, const QString &recordSource,
         d->lastError = QStringLiteral("unsupported record source: ") + recordSource;
         return Status::SqlError;
     }
-    // One connection per record set, kept across refreshes of the same file
-    // while that file is still the one at the path.
+    // One connection per record set, kept across refreshes of the same
+    // database while it is still the one the name names.
     if (!d->db || m_path != databasePath || !fileUnchanged()) {
-        close();
-        sqlite3 *db = nullptr;
-        const Status s = detail::openConnection(databasePath, &db, d->busyTimeout);
-        if (!ok(s)) {
-            d->lastError = statusText(s);
+        Status s;
+        QString error;
+        std::unique_ptr<detail::Connection> fresh = detail::connect(databasePath, d->busyTimeout, &s, &error);
+        if (!fresh) {
+            // A server out of reach for a while: the same source open on it
+            // keeps its rows and the values read, so a show goes on with
+            // what it has until the server is back.
+            const bool keep = d->db && d->db->dialect() == detail::Dialect::Postgres && m_path == databasePath
+                && d->source == recordSource;
+            if (!keep)
+                close();
+            d->lastError = error;
             return s;
         }
-        d->absolutePath = QFileInfo(databasePath).absoluteFilePath();
-        fileIdentity(d->absolutePath, &d->device, &d->inode);
-        d->db = db;
+        close();
+        d->db = std::move(fresh);
         m_path = databasePath;
     }
     // Drop what belongs to the previous source, keep the connection.
-    sqlite3 *db = d->db;
-    d->db = nullptr;
-    d->closeDb();
-    d->db = db;
+    d->closeSource();
     d->readOnly = readOnly;
     m_noMatch = false;
 
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE", -1,
-                                &st, nullptr);
-    const QByteArray tableUtf8 = table.toUtf8();
-    sqlite3_bind_text(st, 1, tableUtf8.constData(), int(tableUtf8.size()), SQLITE_TRANSIENT);
-    rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW)
-        d->table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    if (rc != SQLITE_ROW) {
-        const Status s = rc == SQLITE_DONE ? Status::SqlError : d->fail(rc);
+    const std::optional<QString> found = d->db->tableName(table);
+    if (!found) {
         d->lastError = QStringLiteral("no such table: ") + table;
         close();
-        return s;
+        return Status::SqlError;
     }
+    d->table = *found;
     d->quotedTable = quoteName(d->table);
 
-    rc = sqlite3_prepare_v2(db, "PRAGMA table_info(" + d->quotedTable + ")", -1, &st, nullptr);
-    int pkCount = 0;
-    while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    const std::vector<detail::ColumnInfo> info = d->db->columns(d->table);
+    for (const detail::ColumnInfo &ci : info) {
         Column c;
-        c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        c.name = ci.name;
         c.quoted = quoteName(c.name);
-        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2))).toUpper();
-        const int pk = sqlite3_column_int(st, 5);
-        pkCount += pk > 0;
-        // SQLite's own affinity rules decide what a declared type holds.
-        c.integer = type.contains(QLatin1String("INT"));
-        const bool text = !c.integer
-            && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
-                || type.contains(QLatin1String("TEXT")));
-        c.blob = !c.integer && !text && (type.isEmpty() || type.contains(QLatin1String("BLOB")));
-        c.real = !c.integer && !text && !c.blob;
-        c.rowidAlias = pk == 1 && type == QLatin1String("INTEGER");
-        static const QRegularExpression sizeRe(QStringLiteral("\\((\\d+)\\)"));
-        if (const auto m = sizeRe.match(type); text && m.hasMatch())
-            c.size = m.captured(1).toInt();
+        c.integer = ci.kind == detail::ColumnInfo::Integer;
+        c.real = ci.kind == detail::ColumnInfo::Real;
+        c.blob = ci.kind == detail::ColumnInfo::Blob;
+        c.rowidAlias = ci.key;
+        c.size = ci.size;
         d->byName.insert(c.name.toLower(), int(d->cols.size()));
         d->cols.push_back(c);
     }
-    sqlite3_finalize(st);
-    if (pkCount != 1)
-        for (Column &c : d->cols)
-            c.rowidAlias = false;
+    d->key = d->db->keyColumn(info);
 
-    // A table opened by name reads in ascending ID order.
-    const QByteArray keySql = "SELECT rowid FROM " + d->quotedTable
-        + (rest.trimmed().isEmpty() ? QByteArray(" ORDER BY rowid") : rest.toUtf8());
-    const char *tail = nullptr;
-    rc = sqlite3_prepare_v2(db, keySql.constData(), int(keySql.size()), &d->keyStmt, &tail);
-    if (rc != SQLITE_OK || !detail::onlyTrailingBlanks(tail)) {
-        const Status s = rc != SQLITE_OK ? d->fail(rc) : Status::InvalidArgument;
+    // A table opened by name reads in ascending ID order; so does a query
+    // that asks for no order on a server (SQLite walks its table that way).
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QByteArray clause = rest.toUtf8();
+    while (clause.endsWith(';') || clause.endsWith(' ') || clause.endsWith('\n'))
+        clause.chop(1);
+    if (rest.trimmed().isEmpty() || (d->db->dialect() == detail::Dialect::Postgres && !orderBy.match(rest).hasMatch()))
+        clause += " ORDER BY " + d->key;
+    d->keySql = "SELECT " + d->key + " FROM " + d->quotedTable + clause;
+    const Status s = requery();
+    if (!ok(s)) {
         close();
         return s;
     }
-    return requery();
+    d->source = recordSource;
+    return s;
 }
 
 Status RecordSet::requery()
 {
-    if (!d->db)
+    if (!isOpen())
         return Status::NotOpen;
-    d->keys.clear();
-    sqlite3_reset(d->keyStmt);
-    int rc;
-    while ((rc = sqlite3_step(d->keyStmt)) == SQLITE_ROW)
-        d->keys.push_back(sqlite3_column_int64(d->keyStmt, 0));
-    sqlite3_reset(d->keyStmt);
-    Status s = Status::Ok;
-    if (rc != SQLITE_DONE) {
-        s = d->fail(rc);
-        d->keys.clear();
+    std::vector<qint64> keys;
+    Status s = d->db->keys(d->keySql, &keys);
+    if (ok(s)) {
+        d->keys = std::move(keys);
+    } else {
+        // A server out of reach keeps the rows read last (see open()).
+        if (s != Status::CannotOpen || d->db->dialect() != detail::Dialect::Postgres)
+            d->keys.clear();
+        s = d->fail(s);
     }
     d->noteKeysChanged();
     d->resetPosition();
@@ -634,30 +555,18 @@ Status RecordSet::findFirst(const QString &criteria)
         return Status::Ok;
     }
 
-    const QString op = m.captured(2);
-    const QString key = QString::number(col) + op;
-    sqlite3_stmt *st = d->findStmts.value(key);
-    if (!st) {
-        // The operator comes from the fixed list above; the value is bound.
-        const QByteArray sql = "SELECT rowid FROM " + d->quotedTable + " WHERE " + d->cols[size_t(col)].quoted + ' '
-            + op.toLatin1() + " ?1";
-        const int rc = sqlite3_prepare_v2(d->db, sql.constData(), -1, &st, nullptr);
-        if (rc != SQLITE_OK)
-            return d->fail(rc);
-        d->findStmts.insert(key, st);
-    }
-    sqlite3_reset(st);
-    sqlite3_bind_int64(st, 1, *value);
+    // The operator comes from the fixed list above; the value is bound.
+    const QByteArray sql = "SELECT " + d->key + " FROM " + d->quotedTable + " WHERE " + d->cols[size_t(col)].quoted
+        + ' ' + m.captured(2).toLatin1() + " ?1";
+    detail::Rows rows;
+    if (const Status s = d->db->run(sql, {QVariant(qlonglong(*value))}, &rows); !ok(s))
+        return d->fail(s);
     int best = -1;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const int pos = d->positionOf(sqlite3_column_int64(st, 0));
+    for (int r = 0; r < rows.count(); ++r) {
+        const int pos = d->positionOf(rows.at(r, 0).toLongLong());
         if (pos >= 0 && (best < 0 || pos < best))
             best = pos;
     }
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE)
-        return d->fail(rc);
     m_noMatch = best < 0;
     if (best >= 0) {
         d->leaveEdit();
@@ -706,9 +615,10 @@ Status RecordSet::update()
             sql = "INSERT INTO " + d->quotedTable + " DEFAULT VALUES";
         } else {
             QByteArray names, marks;
+            int mark = 0;
             for (int c : changed) {
                 names += (names.isEmpty() ? "" : ", ") + d->cols[size_t(c)].quoted;
-                marks += marks.isEmpty() ? "?" : ", ?";
+                marks += (marks.isEmpty() ? "?" : ", ?") + QByteArray::number(++mark);
             }
             sql = "INSERT INTO " + d->quotedTable + " (" + names + ") VALUES (" + marks + ")";
         }
@@ -722,31 +632,32 @@ Status RecordSet::update()
             return Status::Ok;
         }
         QByteArray sets;
+        int mark = 0;
         for (int c : changed)
-            sets += (sets.isEmpty() ? "" : ", ") + d->cols[size_t(c)].quoted + " = ?";
-        sql = "UPDATE " + d->quotedTable + " SET " + sets + " WHERE rowid = ?";
+            sets += (sets.isEmpty() ? "" : ", ") + d->cols[size_t(c)].quoted + " = ?" + QByteArray::number(++mark);
+        sql = "UPDATE " + d->quotedTable + " SET " + sets + " WHERE " + d->key + " = ?"
+            + QByteArray::number(changed.size() + 1);
     }
 
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(d->db, sql.constData(), -1, &st, nullptr);
-    if (rc != SQLITE_OK)
-        return d->fail(rc);
-    int i = 1;
+    std::vector<QVariant> params;
     for (int c : changed)
-        bindValue(st, i++, d->buffer.value(c));
-    if (d->mode == Impl::Mode::Editing)
-        sqlite3_bind_int64(st, i, d->keys[size_t(d->index)]);
-    rc = sqlite3_step(st);
-    sqlite3_finalize(st);
+        params.push_back(d->buffer.value(c));
     // A refused write keeps the record under add or edit, so the caller can
     // change a field (the ID after a duplicate key) and update again.
-    if (rc != SQLITE_DONE)
-        return d->fail(rc);
+    qint64 newKey = 0;
+    if (d->mode == Impl::Mode::Adding) {
+        if (const Status s = d->db->insert(sql, params, d->key, &newKey); !ok(s))
+            return d->fail(s);
+    } else {
+        params.push_back(QVariant(qlonglong(d->keys[size_t(d->index)])));
+        if (const Status s = d->db->run(sql, params); !ok(s))
+            return d->fail(s);
+    }
 
     if (d->mode == Impl::Mode::Adding) {
         // As in a Jet dynaset: the new record joins the end of the set and
         // the record that was current stays current.
-        d->keys.push_back(sqlite3_last_insert_rowid(d->db));
+        d->keys.push_back(newKey);
         d->noteKeysChanged();
     } else {
         for (int c : changed) {
@@ -772,16 +683,9 @@ Status RecordSet::deleteRecord()
         return d->noCurrentStatus();
     if (const Status s = checkFileBeforeWrite(); !ok(s))
         return s;
-    sqlite3_stmt *st = nullptr;
-    const QByteArray sql = "DELETE FROM " + d->quotedTable + " WHERE rowid = ?1";
-    int rc = sqlite3_prepare_v2(d->db, sql.constData(), -1, &st, nullptr);
-    if (rc != SQLITE_OK)
-        return d->fail(rc);
-    sqlite3_bind_int64(st, 1, d->keys[size_t(d->index)]);
-    rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return d->fail(rc);
+    const QByteArray sql = "DELETE FROM " + d->quotedTable + " WHERE " + d->key + " = ?1";
+    if (const Status s = d->db->run(sql, {QVariant(qlonglong(d->keys[size_t(d->index)]))}); !ok(s))
+        return d->fail(s);
     d->keys.erase(d->keys.begin() + d->index);
     d->noteKeysChanged();
     d->deleted = true;
@@ -934,26 +838,18 @@ QByteArray RecordSet::blob(const QString &name, Status *status) const
         s = d->noCurrentStatus();
         return {};
     }
-    sqlite3_stmt *st = nullptr;
-    const QByteArray sql = "SELECT " + d->cols[size_t(col)].quoted + " FROM " + d->quotedTable + " WHERE rowid = ?1";
-    int rc = sqlite3_prepare_v2(d->db, sql.constData(), -1, &st, nullptr);
-    if (rc != SQLITE_OK) {
-        s = detail::statusFromSqlite(rc);
+    const QByteArray sql
+        = "SELECT " + d->cols[size_t(col)].quoted + " FROM " + d->quotedTable + " WHERE " + d->key + " = ?1";
+    detail::Rows rows;
+    s = d->db->run(sql, {QVariant(qlonglong(d->keys[size_t(d->index)]))}, &rows);
+    if (!ok(s))
+        return {};
+    if (rows.count() == 0) {
+        s = Status::RecordDeleted;
         return {};
     }
-    sqlite3_bind_int64(st, 1, d->keys[size_t(d->index)]);
-    rc = sqlite3_step(st);
-    QByteArray bytes;
-    if (rc == SQLITE_ROW) {
-        const QVariant v = readValue(st, 0);
-        bytes = v.toByteArray();
-        if (v.isNull())
-            bytes = QByteArray();
-    } else {
-        s = rc == SQLITE_DONE ? Status::RecordDeleted : detail::statusFromSqlite(rc);
-    }
-    sqlite3_finalize(st);
-    return bytes;
+    const QVariant v = rows.at(0, 0);
+    return v.isNull() ? QByteArray() : v.toByteArray();
 }
 
 Status RecordSet::setBlob(const QString &name, const QByteArray &bytes)

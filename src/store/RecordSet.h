@@ -13,8 +13,6 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3;
-
 namespace store {
 
 // A cursor over the rows of one table, chosen and ordered by a record

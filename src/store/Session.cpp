@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Session.h"
 
-#include "Connection.h"
 #include "Database.h"
-
-#include <QRegularExpression>
-
-#include <sqlite3.h>
+#include "Engine.h"
 
 namespace store {
+
+Session::Session() = default;
 
 Session::~Session()
 {
@@ -18,32 +16,44 @@ Session::~Session()
 Status Session::open(const QString &databasePath)
 {
     close();
-    return detail::openConnection(databasePath, &m_db, BusyTimeoutMs);
+    Status s;
+    m_db = detail::connect(databasePath, BusyTimeoutMs, &s);
+    return s;
 }
 
 void Session::close()
 {
-    if (m_db && !sqlite3_get_autocommit(m_db))
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    if (m_db)
+        m_db->rollback();
+    m_db.reset();
+}
+
+bool Session::isWritable() const
+{
+    return m_db && m_db->writable();
 }
 
 Status Session::exec(const char *sql)
 {
     if (!m_db)
         return Status::NotOpen;
-    return detail::statusFromSqlite(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));
+    return m_db->run(QByteArray(sql));
 }
 
 Status Session::begin()
 {
-    return exec("BEGIN IMMEDIATE");
+    if (!m_db)
+        return Status::NotOpen;
+    if (!m_db->writable())
+        return Status::ReadOnly;
+    return m_db->begin();
 }
 
 Status Session::commit()
 {
-    const Status s = exec("COMMIT");
+    if (!m_db)
+        return Status::NotOpen;
+    const Status s = m_db->commit();
     if (!ok(s))
         rollback();
     return s;
@@ -51,147 +61,148 @@ Status Session::commit()
 
 void Session::rollback()
 {
-    if (inTransaction())
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_db)
+        m_db->rollback();
 }
 
 bool Session::inTransaction() const
 {
-    return m_db && !sqlite3_get_autocommit(m_db);
+    return m_db && m_db->inTransaction();
 }
 
 bool Session::hasTable(const char *name)
 {
-    Query q(*this, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
-    q.bind(1, QString::fromUtf8(name));
-    return q.next();
+    return m_db && m_db->tableName(QString::fromUtf8(name)).has_value();
 }
 
 int Session::columnLength(const char *table, const char *column, int fallback)
 {
-    // table_info takes no bound values; the names are the program's own.
-    Query q(*this, (QByteArray("PRAGMA table_info(") + table + ")").constData());
-    static const QRegularExpression size(QStringLiteral("\\((\\d+)\\)"));
-    while (q.next()) {
-        if (q.text(1).compare(QLatin1String(column), Qt::CaseInsensitive) != 0)
-            continue;
-        const auto m = size.match(q.text(2));
-        const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
-        return n > 0 ? n : fallback;
-    }
+    if (!m_db)
+        return fallback;
+    const auto name = m_db->tableName(QString::fromUtf8(table));
+    if (!name)
+        return fallback;
+    for (const detail::ColumnInfo &c : m_db->columns(*name))
+        if (c.name.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+            return c.size && *c.size > 0 ? *c.size : fallback;
     return fallback;
 }
 
 qint64 Session::lastInsertId() const
 {
-    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+    return m_db ? m_db->lastInsertId() : 0;
 }
 
 QString Session::lastError() const
 {
-    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    return m_db ? m_db->lastError() : QString();
 }
 
 Query::Query(Session &session, const char *sql)
     : m_session(session)
+    , m_sql(sql)
+    , m_rows(std::make_unique<detail::Rows>())
+    , m_valid(session.m_db != nullptr)
 {
-    if (!session.m_db) {
+    if (!m_valid)
         m_status = Status::NotOpen;
-        return;
-    }
-    const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v2(session.m_db, sql, -1, &m_st, &tail);
-    if (rc != SQLITE_OK) {
-        m_status = detail::statusFromSqlite(rc);
-    } else if (!m_st || !detail::onlyTrailingBlanks(tail)) {
-        m_status = Status::InvalidArgument;
-        sqlite3_finalize(m_st);
-        m_st = nullptr;
-    }
 }
 
-Query::~Query()
-{
-    sqlite3_finalize(m_st);
-}
+Query::~Query() = default;
 
 Query &Query::bind(int i, qint64 value)
 {
-    if (m_st)
-        sqlite3_bind_int64(m_st, i, value);
+    if (i >= 1) {
+        if (m_params.size() < size_t(i))
+            m_params.resize(size_t(i));
+        m_params[size_t(i) - 1] = QVariant(qlonglong(value));
+    }
     return *this;
 }
 
 Query &Query::bind(int i, const QString &text)
 {
-    if (!m_st)
-        return *this;
     if (text.isNull())
         return bindNull(i);
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text64(m_st, i, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (i >= 1) {
+        if (m_params.size() < size_t(i))
+            m_params.resize(size_t(i));
+        m_params[size_t(i) - 1] = QVariant(text);
+    }
     return *this;
 }
 
 Query &Query::bindNull(int i)
 {
-    if (m_st)
-        sqlite3_bind_null(m_st, i);
+    if (i >= 1) {
+        if (m_params.size() < size_t(i))
+            m_params.resize(size_t(i));
+        m_params[size_t(i) - 1] = QVariant();
+    }
     return *this;
 }
 
 bool Query::next()
 {
-    if (!m_st)
+    if (!m_valid || !m_session.m_db)
         return false;
-    const int rc = sqlite3_step(m_st);
-    if (rc == SQLITE_ROW)
+    if (!m_ran) {
+        m_ran = true;
+        m_row = -1;
+        m_status = m_session.m_db->run(m_sql, m_params, m_rows.get(), &m_changes);
+        if (!ok(m_status)) {
+            m_rows->values.clear();
+            m_ran = false;
+            return false;
+        }
+    }
+    if (++m_row < m_rows->count())
         return true;
-    m_status = detail::statusFromSqlite(rc);
-    sqlite3_reset(m_st);
+    // Ran to the end: the next call runs the statement again.
+    m_ran = false;
     return false;
 }
 
 Status Query::run()
 {
-    if (!m_st)
+    if (!m_valid)
         return m_status;
+    m_ran = false;
     while (next()) { }
     return m_status;
 }
 
 void Query::reset()
 {
-    if (m_st)
-        sqlite3_reset(m_st);
+    m_ran = false;
+    m_row = -1;
 }
 
 int Query::changes() const
 {
-    return m_session.m_db ? sqlite3_changes(m_session.m_db) : 0;
+    return int(m_changes);
 }
 
 int Query::columns() const
 {
-    return m_st ? sqlite3_column_count(m_st) : 0;
+    return m_rows->columns;
 }
 
 qint64 Query::integer(int col) const
 {
-    return m_st ? sqlite3_column_int64(m_st, col) : 0;
+    return m_row >= 0 && m_row < m_rows->count() ? m_rows->at(m_row, col).toLongLong() : 0;
 }
 
 QString Query::text(int col) const
 {
-    if (!m_st || sqlite3_column_type(m_st, col) == SQLITE_NULL)
+    if (m_row < 0 || m_row >= m_rows->count() || m_rows->at(m_row, col).isNull())
         return {};
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_st, col)),
-                             sqlite3_column_bytes(m_st, col));
+    return m_rows->at(m_row, col).toString();
 }
 
 bool Query::isNull(int col) const
 {
-    return !m_st || sqlite3_column_type(m_st, col) == SQLITE_NULL;
+    return m_row < 0 || m_row >= m_rows->count() || m_rows->at(m_row, col).isNull();
 }
 
 } // namespace store

@@ -6,12 +6,17 @@
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
+#include <QVariant>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <memory>
+#include <vector>
 
 namespace store {
+
+namespace detail {
+class Connection;
+struct Rows;
+} // namespace detail
 
 class Query;
 
@@ -21,7 +26,7 @@ class Query;
 class Session
 {
 public:
-    Session() = default;
+    Session();
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -29,11 +34,13 @@ public:
     Status open(const QString &databasePath);
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // False while the database was made by a newer version of the program.
+    bool isWritable() const;
 
     // One fixed command without values.
     Status exec(const char *sql);
-    // BEGIN IMMEDIATE: the write lock is taken at once, so a busy file
-    // fails before anything is written.
+    // On a file the write lock is taken at once, so a busy file fails
+    // before anything is written.
     Status begin();
     Status commit();
     void rollback();
@@ -47,11 +54,11 @@ public:
 
 private:
     friend class Query;
-    sqlite3 *m_db = nullptr;
+    std::unique_ptr<detail::Connection> m_db;
 };
 
-// One prepared statement. Values are bound by position (1-based), columns
-// read by position (0-based).
+// One statement. Values are bound by position (1-based), columns read by
+// position (0-based). The statement runs at the first next() or run().
 class Query
 {
 public:
@@ -60,7 +67,7 @@ public:
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
 
-    bool isValid() const { return m_st != nullptr; }
+    bool isValid() const { return m_valid; }
 
     Query &bind(int i, qint64 value);
     Query &bind(int i, int value) { return bind(i, qint64(value)); }
@@ -84,7 +91,13 @@ public:
 
 private:
     Session &m_session;
-    sqlite3_stmt *m_st = nullptr;
+    QByteArray m_sql;
+    std::vector<QVariant> m_params;
+    std::unique_ptr<detail::Rows> m_rows;
+    int m_row = -1;
+    bool m_ran = false;
+    bool m_valid = false;
+    qint64 m_changes = 0;
     Status m_status = Status::Ok;
 };
 

@@ -49,12 +49,12 @@ QAction *action(QWidget *window, const QString &name)
     return nullptr;
 }
 
-class MenuTest : public StoreTest
+class MenuTest : public StoreBase
 {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        StoreBase::SetUp();
         context.databaseName = db;
         context.workingPath = env.root();
         context.prompter = &prompter;

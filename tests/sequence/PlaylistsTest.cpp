@@ -7,6 +7,8 @@
 
 #include <deque>
 
+#include <sqlite3.h>
+
 using sequence::Playlists;
 
 namespace {
@@ -38,12 +40,12 @@ struct Box
     QString title, text, proposed;
 };
 
-class PlaylistTest : public StoreTest
+class PlaylistTest : public StoreBase
 {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        StoreBase::SetUp();
         ASSERT_EQ(lists.load(db), store::Status::Ok);
     }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 using sequence::AvailableRow;
 using sequence::Timeline;
 using sequence::TimelineRow;
@@ -62,12 +64,12 @@ public:
     }
 };
 
-class TimelineTest : public StoreTest
+class TimelineTest : public StoreBase
 {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        StoreBase::SetUp();
         view.timeline = &timeline;
     }
 

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <sqlite3.h>
+
 using sequence::Playlists;
 
 namespace {
@@ -54,12 +56,12 @@ QListWidgetItem *item(const QListWidget *list, const QString &text)
     return nullptr;
 }
 
-class FrmPlayTest : public StoreTest
+class FrmPlayTest : public StoreBase
 {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        StoreBase::SetUp();
         music = env.path(QStringLiteral("music"));
         writeFile(music + QStringLiteral("/b.WAV"), "RIFF");
         writeFile(music + QStringLiteral("/a.mid"), "MThd");

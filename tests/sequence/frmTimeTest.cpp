@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 namespace {
 
 bool waitFor(const std::function<bool()> &cond, int timeoutMs = 10000)
@@ -50,12 +52,12 @@ QByteArray png(const QColor &c)
     return bytes;
 }
 
-class FrmTimeTest : public StoreTest
+class FrmTimeTest : public StoreBase
 {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
+        StoreBase::SetUp();
         // Real pictures: files for 1, 3, 5, 65000; stored ones for 2 and 4.
         const struct
         {

@@ -153,7 +153,7 @@ TEST(DatabaseFileTest, NewOrEmptyFilesGetTheSchema)
     EXPECT_EQ(ds.recordset().field(QStringLiteral("Name")).toString(), QStringLiteral("Kept"));
 }
 
-TEST_F(StoreTest, AFileLockedByAnotherWriterGivesLockedNotAHang)
+TEST_F(FileStoreTest, AFileLockedByAnotherWriterGivesLockedNotAHang)
 {
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(db).constData(), &other), SQLITE_OK);
@@ -177,7 +177,7 @@ TEST_F(StoreTest, AFileLockedByAnotherWriterGivesLockedNotAHang)
     EXPECT_EQ(ds.recordset().update(), Status::Ok); // the add survived the refusal
 }
 
-TEST_F(StoreTest, KillDuringAddsLosesNoCommittedRow)
+TEST_F(FileStoreTest, KillDuringAddsLosesNoCommittedRow)
 {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -231,7 +231,7 @@ TEST_F(StoreTest, KillDuringAddsLosesNoCommittedRow)
     }
 }
 
-TEST_F(StoreTest, CheckingTheFileKeepsTheLocksOfOpenConnections)
+TEST_F(FileStoreTest, CheckingTheFileKeepsTheLocksOfOpenConnections)
 {
     // A database in WAL mode (it keeps its mode: the program never switches
     // it), and a connection of this process reading and writing through the log.
@@ -276,7 +276,7 @@ QString journalMode(const QString &path)
 
 // Opening a database once switched it to WAL for good, leaving -wal and -shm
 // files that break reading it from a read-only medium.
-TEST_F(StoreTest, OpeningLeavesTheJournalModeAsItWas)
+TEST_F(FileStoreTest, OpeningLeavesTheJournalModeAsItWas)
 {
     // Only these two are kept in the file; the others last one connection.
     for (const char *mode : {"delete", "wal"}) {
@@ -306,7 +306,7 @@ TEST_F(StoreTest, OpeningLeavesTheJournalModeAsItWas)
 
 // A database on a medium nothing may write to (here an immutable file, as
 // root can set it) still opens for the show.
-TEST_F(StoreTest, AReadOnlyCopyStillShows)
+TEST_F(FileStoreTest, AReadOnlyCopyStillShows)
 {
     if (geteuid() != 0 || QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), db}) != 0)
         GTEST_SKIP() << "needs root and chattr";

@@ -29,13 +29,13 @@ qint64 addPicture(const QString &db, int collection)
 
 } // namespace
 
-TEST_F(StoreTest, PicturesOfAnEmptyPrivateCollectionStartAtItsId)
+TEST_P(StoreTest, PicturesOfAnEmptyPrivateCollectionStartAtItsId)
 {
     ASSERT_EQ(store::executeDirect(db, QStringLiteral("DELETE FROM Images WHERE ID=65000")), Status::Ok);
     EXPECT_EQ(addPicture(db, store::PrivateCollectionID), 65000);
 }
 
-TEST_F(StoreTest, TheSecondPrivateCollectionIsPushedPastTheFirstOnesPictures)
+TEST_P(StoreTest, TheSecondPrivateCollectionIsPushedPastTheFirstOnesPictures)
 {
     // 65000 holds five pictures, 65000 to 65004.
     for (int expected = 65001; expected <= 65004; ++expected)
@@ -47,7 +47,7 @@ TEST_F(StoreTest, TheSecondPrivateCollectionIsPushedPastTheFirstOnesPictures)
     EXPECT_EQ(addPicture(db, store::SecondPrivateCollectionID), 65006);
 }
 
-TEST_F(StoreTest, AFreeIdentifierIsNeverSoughtBeyondThe32BitRange)
+TEST_P(StoreTest, AFreeIdentifierIsNeverSoughtBeyondThe32BitRange)
 {
     ASSERT_EQ(store::executeDirect(db, QStringLiteral("INSERT INTO Images (ID, Collection) VALUES (2147483647, 3)")),
               Status::Ok);
@@ -58,7 +58,7 @@ TEST_F(StoreTest, AFreeIdentifierIsNeverSoughtBeyondThe32BitRange)
     EXPECT_EQ(store::nextIdentifier(ds.recordset()), std::nullopt);
 }
 
-TEST_F(StoreTest, NextIdentifierIsOneMoreThanTheLastRow)
+TEST_P(StoreTest, NextIdentifierIsOneMoreThanTheLastRow)
 {
     const struct
     {
@@ -91,7 +91,7 @@ TEST(PrivateCollectionTest, OnlyTheTwoPrivateIdentifiersAsText)
         EXPECT_FALSE(store::IsPrivateCollection(QString::fromLatin1(other))) << other;
 }
 
-TEST_F(StoreTest, BoundListShowsNameBoundToIdWithoutMovingTheSource)
+TEST_P(StoreTest, BoundListShowsNameBoundToIdWithoutMovingTheSource)
 {
     store::DataSource collections(db, QStringLiteral("Collections"));
     ASSERT_EQ(collections.refresh(), Status::Ok);

@@ -51,14 +51,13 @@ const QueryCase kQueries[] = {
     {"TableSongs", "Songs", nullptr, nullptr, nullptr, "1 2 3", false},
 };
 
-class QueryTest : public StoreTest, public ::testing::WithParamInterface<QueryCase>
-{ };
+using QueryTest = StoreCaseTest<QueryCase>;
 
 } // namespace
 
 TEST_P(QueryTest, SelectsTheRowsItNames)
 {
-    const QueryCase &c = GetParam();
+    const QueryCase &c = param();
     QStringList got = ids(build(c.text, c.number, c.more, c.number2));
     QStringList want = QString::fromLatin1(c.expected).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (c.anyOrder) {
@@ -68,8 +67,11 @@ TEST_P(QueryTest, SelectsTheRowsItNames)
     EXPECT_EQ(got, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryQueryText, QueryTest, ::testing::ValuesIn(kQueries),
-                         [](const auto &testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryQueryText, QueryTest,
+                         ::testing::Combine(ORVANE_BOTH_STORES, ::testing::ValuesIn(kQueries)),
+                         [](const auto &testCase) {
+                             return storeName(std::get<0>(testCase.param)) + '_' + std::get<1>(testCase.param).name;
+                         });
 
 namespace {
 
@@ -105,14 +107,13 @@ const StatementCase kStatements[] = {
      "1:3:1 2:0:0 3:1:1 4:2:1 5:-1:0 65000:65000:1", "1 2 3", "2"},
 };
 
-class StatementTest : public StoreTest, public ::testing::WithParamInterface<StatementCase>
-{ };
+using StatementTest = StoreCaseTest<StatementCase>;
 
 } // namespace
 
 TEST_P(StatementTest, ChangesWhatItNames)
 {
-    const StatementCase &c = GetParam();
+    const StatementCase &c = param();
     int changes = 0;
     ASSERT_EQ(store::executeDirect(db, build(c.text, c.number, c.more, c.number2), &changes), Status::Ok);
     EXPECT_GT(changes, 0);
@@ -121,10 +122,13 @@ TEST_P(StatementTest, ChangesWhatItNames)
     EXPECT_EQ(ids(QStringLiteral("Playlists")).join(QLatin1Char(' ')), QString::fromLatin1(c.playlists));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStatement, StatementTest, ::testing::ValuesIn(kStatements),
-                         [](const auto &testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryStatement, StatementTest,
+                         ::testing::Combine(ORVANE_BOTH_STORES, ::testing::ValuesIn(kStatements)),
+                         [](const auto &testCase) {
+                             return storeName(std::get<0>(testCase.param)) + '_' + std::get<1>(testCase.param).name;
+                         });
 
-TEST_F(StoreTest, DeletingAPlaylistRemovesItsSongsThenTheList)
+TEST_P(StoreTest, DeletingAPlaylistRemovesItsSongsThenTheList)
 {
     store::DataSource songs(db, QStringLiteral("Select * from Songs WHERE [PlaylistID]=1"));
     ASSERT_EQ(songs.refresh(), Status::Ok);
@@ -165,7 +169,7 @@ TEST(SqlTextTest, OnlyWholeNumbersJoinTheText)
     }
 }
 
-TEST_F(StoreTest, StatementsAndSourcesRunOneStatementOnly)
+TEST_P(StoreTest, StatementsAndSourcesRunOneStatementOnly)
 {
     EXPECT_EQ(store::executeDirect(db, QStringLiteral("DELETE from Songs; DROP TABLE Images")),
               Status::InvalidArgument);

@@ -24,7 +24,7 @@ struct Step
 
 } // namespace
 
-TEST_F(StoreTest, MovesFollowJetRules)
+TEST_P(StoreTest, MovesFollowJetRules)
 {
     store::DataSource ds(db, QStringLiteral("Images"));
     ASSERT_EQ(ds.refresh(), Status::Ok);
@@ -83,7 +83,7 @@ TEST_F(StoreTest, MovesFollowJetRules)
     }
 }
 
-TEST_F(StoreTest, AnEmptySetIsAtBothEndsAndHasNoCurrentRecord)
+TEST_P(StoreTest, AnEmptySetIsAtBothEndsAndHasNoCurrentRecord)
 {
     store::DataSource ds(db, QStringLiteral("SELECT * from Images WHERE [Collection]=65001"));
     ASSERT_EQ(ds.refresh(), Status::Ok);
@@ -119,15 +119,14 @@ TEST_F(StoreTest, AnEmptySetIsAtBothEndsAndHasNoCurrentRecord)
     EXPECT_TRUE(rs.noMatch());
 }
 
-class CriteriaTest : public StoreTest, public ::testing::WithParamInterface<const char *>
-{ };
+using CriteriaTest = StoreCaseTest<const char *>;
 
 TEST_P(CriteriaTest, EachFormFindsTheRecordAndANonMatchLeavesTheCursor)
 {
     store::DataSource ds(db, QStringLiteral("SELECT * From Images WHERE [Order] > 0 ORDER BY [Order]"));
     ASSERT_EQ(ds.refresh(), Status::Ok);
     RecordSet &rs = ds.recordset();
-    const QString form = QString::fromLatin1(GetParam());
+    const QString form = QString::fromLatin1(param());
 
     ASSERT_EQ(rs.findFirst(form + QStringLiteral("1")), Status::Ok);
     EXPECT_FALSE(rs.noMatch());
@@ -142,9 +141,14 @@ TEST_P(CriteriaTest, EachFormFindsTheRecordAndANonMatchLeavesTheCursor)
     EXPECT_EQ(rs.absolutePosition(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(IdForms, CriteriaTest, ::testing::Values("ID =", "ID = ", "ID="));
+INSTANTIATE_TEST_SUITE_P(IdForms, CriteriaTest,
+                         ::testing::Combine(ORVANE_BOTH_STORES, ::testing::Values("ID =", "ID = ", "ID=")),
+                         [](const auto &testCase) {
+                             return storeName(std::get<0>(testCase.param)) + '_'
+                                 + std::to_string(std::string(std::get<1>(testCase.param)).size());
+                         });
 
-TEST_F(StoreTest, CriteriaOtherThanFieldOperatorWholeNumberAreRefused)
+TEST_P(StoreTest, CriteriaOtherThanFieldOperatorWholeNumberAreRefused)
 {
     store::DataSource ds(db, QStringLiteral("Images"));
     ASSERT_EQ(ds.refresh(), Status::Ok);
@@ -173,7 +177,7 @@ TEST_F(StoreTest, CriteriaOtherThanFieldOperatorWholeNumberAreRefused)
     EXPECT_EQ(ids(QStringLiteral("Images")).size(), 6);
 }
 
-TEST_F(StoreTest, FieldsReadByNameWithoutRegardToCase)
+TEST_P(StoreTest, FieldsReadByNameWithoutRegardToCase)
 {
     store::DataSource ds(db, QStringLiteral("Images"));
     ASSERT_EQ(ds.refresh(), Status::Ok);
@@ -191,7 +195,7 @@ TEST_F(StoreTest, FieldsReadByNameWithoutRegardToCase)
     EXPECT_EQ(rs.fieldSize(QStringLiteral("Order")), std::nullopt);
 }
 
-TEST_F(StoreTest, AddEditUpdateDelete)
+TEST_P(StoreTest, AddEditUpdateDelete)
 {
     store::DataSource ds(db, QStringLiteral("SELECT * from Images WHERE [Collection]=65000"));
     ASSERT_EQ(ds.refresh(), Status::Ok);
@@ -242,7 +246,7 @@ TEST_F(StoreTest, AddEditUpdateDelete)
     EXPECT_EQ(imagesState(), QStringLiteral("1:3:1 2:0:0 3:1:1 4:2:1 5:-1:0 65001::1"));
 }
 
-TEST_F(StoreTest, PicturesAreReadOnlyWhenAskedForAndStoredOnUpdate)
+TEST_P(StoreTest, PicturesAreReadOnlyWhenAskedForAndStoredOnUpdate)
 {
     const qint64 before = RecordSet::blobBytesRead();
     store::DataSource ds(db, QStringLiteral("Images"));
@@ -274,7 +278,7 @@ TEST_F(StoreTest, PicturesAreReadOnlyWhenAskedForAndStoredOnUpdate)
     EXPECT_EQ(b.blob(QStringLiteral("Background")), big);
 }
 
-TEST_F(StoreTest, ReadOnlySourcesRefuseWrites)
+TEST_P(StoreTest, ReadOnlySourcesRefuseWrites)
 {
     store::DataSource ds(db, QStringLiteral("SELECT * From Images WHERE [Order] > 0"));
     ds.setReadOnly(true);
@@ -284,7 +288,7 @@ TEST_F(StoreTest, ReadOnlySourcesRefuseWrites)
     EXPECT_EQ(ds.recordset().deleteRecord(), Status::ReadOnly);
 }
 
-TEST_F(StoreTest, SourcesAndDirectStatementsSeeEachOtherAfterRequery)
+TEST_P(StoreTest, SourcesAndDirectStatementsSeeEachOtherAfterRequery)
 {
     store::DataSource a(db, QStringLiteral("Playlists"));
     store::DataSource b(db, QStringLiteral("Playlists"));
@@ -311,7 +315,7 @@ TEST_F(StoreTest, SourcesAndDirectStatementsSeeEachOtherAfterRequery)
     EXPECT_EQ(b.recordset().field(QStringLiteral("Name")).toString(), QStringLiteral("Quiet"));
 }
 
-TEST_F(StoreTest, UnknownOrUnsupportedSourcesGiveAStatus)
+TEST_P(StoreTest, UnknownOrUnsupportedSourcesGiveAStatus)
 {
     for (const char *source :
          {"Pictures", "SELECT Title FROM Images", "SELECT * FROM Images, Songs", "SELECT * FROM Images WHERE"}) {
@@ -327,7 +331,7 @@ TEST_F(StoreTest, UnknownOrUnsupportedSourcesGiveAStatus)
 
 // A whole column in the set's order: the IDs are the row IDs the set
 // already holds; another field is read; a binary one gives nothing.
-TEST_F(StoreTest, ColumnGivesEveryRecordsValueInOrder)
+TEST_P(StoreTest, ColumnGivesEveryRecordsValueInOrder)
 {
     store::DataSource ds(db, QStringLiteral("SELECT * From Images WHERE [Order] > 0 ORDER BY [Order]"));
     ASSERT_EQ(ds.refresh(), store::Status::Ok);
@@ -337,3 +341,6 @@ TEST_F(StoreTest, ColumnGivesEveryRecordsValueInOrder)
     EXPECT_TRUE(rs.column(QStringLiteral("Image")).empty());
     EXPECT_TRUE(rs.column(QStringLiteral("NoSuchField")).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ORVANE_BOTH_STORES,
+                         [](const auto &testCase) { return storeName(testCase.param); });

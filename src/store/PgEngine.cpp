@@ -1,0 +1,765 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The PostgreSQL store: one database on a server that several computers or
+// screens share.
+#include "Database.h"
+#include "Engine.h"
+#include "Schema.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <libpq-fe.h>
+
+#include <unordered_map>
+
+namespace store {
+
+bool isServerDatabase(const QString &name)
+{
+    static const QRegularExpression keyValue(QStringLiteral("\\A\\s*[A-Za-z_]+\\s*="));
+    return name.startsWith(QLatin1String("postgresql://")) || name.startsWith(QLatin1String("postgres://"))
+        || keyValue.match(name).hasMatch();
+}
+
+QString displayName(const QString &name)
+{
+    if (!isServerDatabase(name))
+        return name;
+    QString out = name;
+    // postgresql://user:secret@host/db -> postgresql://user@host/db
+    static const QRegularExpression uriPassword(QStringLiteral("\\A(postgres(?:ql)?://[^:@/?]*):[^@/?]*@"));
+    out.replace(uriPassword, QStringLiteral("\\1@"));
+    // ?password=secret or &password=secret in a URI's parameters
+    static const QRegularExpression uriParam(QStringLiteral("([?&])password=[^&]*&?"));
+    out.replace(uriParam, QStringLiteral("\\1"));
+    // password=secret or password='a secret' in the key=value form
+    static const QRegularExpression keyValue(QStringLiteral("\\bpassword\\s*=\\s*(?:'(?:[^'\\\\]|\\\\.)*'|\\S*)\\s*"));
+    out.replace(keyValue, QString());
+    if (out.endsWith(QLatin1Char('?')) || out.endsWith(QLatin1Char('&')))
+        out.chop(1);
+    return out.trimmed();
+}
+
+} // namespace store
+
+namespace store::detail {
+
+namespace {
+
+struct PgConnCloser
+{
+    void operator()(PGconn *c) const { PQfinish(c); }
+};
+struct PgResultClearer
+{
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using PgConn = std::unique_ptr<PGconn, PgConnCloser>;
+using PgResult = std::unique_ptr<PGresult, PgResultClearer>;
+
+// Names of the content tables and their fields, as the store keeps them:
+// PostgreSQL folds a bare name to lower case, so each is quoted.
+const QHash<QByteArray, QByteArray> &knownNames()
+{
+    static const QHash<QByteArray, QByteArray> names = [] {
+        QHash<QByteArray, QByteArray> h;
+        for (const char *n : {"Collections", "Images", "Backgrounds", "Playlists",  "Songs", "ID",     "Name",
+                              "Collection",  "Order",  "Show",        "FileName",   "Image", "Title",  "Artist",
+                              "Model",       "Effect", "FrameNum",    "Background", "Frame", "Shadow", "PlaylistID"})
+            h.insert(QByteArray(n).toLower(), '"' + QByteArray(n) + '"');
+        return h;
+    }();
+    return names;
+}
+
+bool isContentTable(const QByteArray &quotedOrBare)
+{
+    QByteArray n = quotedOrBare;
+    if (n.startsWith('"'))
+        n = n.mid(1, n.size() - 2);
+    for (const QString &t : tableNames())
+        if (n.compare(t.toUtf8(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool wordChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
+        || (static_cast<unsigned char>(c) >= 0x80);
+}
+
+QByteArray quotedKnown(const QByteArray &word)
+{
+    // ORDER is also the keyword: only [Order] names the field.
+    const QByteArray lower = word.toLower();
+    if (lower == "order")
+        return word;
+    return knownNames().value(lower, word);
+}
+
+Status statusFromState(const QByteArray &state)
+{
+    if (state == "23505")
+        return Status::DuplicateKey;
+    if (state == "55P03" || state == "40P01" || state == "40001" || state == "57014")
+        return Status::Locked;
+    if (state == "22001")
+        return Status::FieldTooSmall;
+    if (state == "22003")
+        return Status::Overflow;
+    if (state == "22P02" || state == "42804")
+        return Status::TypeMismatch;
+    if (state == "25006")
+        return Status::ReadOnly;
+    if (state.startsWith("08") || state.startsWith("28") || state.startsWith("57P") || state == "3D000")
+        return Status::CannotOpen;
+    return Status::SqlError;
+}
+
+QByteArray quoteIdent(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return ('"' + q + '"').toUtf8();
+}
+
+// Where a connection to a server was refused lately: the next try waits a
+// little, longer after each refusal, so a show on a lost server never
+// stalls its window with one connection attempt after another.
+struct Backoff
+{
+    qint64 notBefore = 0;
+    qint64 wait = 0;
+};
+QMutex g_backoffMutex;
+QHash<QString, Backoff> g_backoff;
+
+// A link a connection no longer needs, kept for the next connection to the
+// same server in this process: a new link costs the server a process of
+// its own and a cold start, which a window opening one record set after
+// another would otherwise pay each time.
+struct IdleLink
+{
+    QString conninfo;
+    PgConn conn;
+    std::unordered_map<QByteArray, QByteArray> statements;
+    int nextName = 0;
+};
+constexpr size_t MaxIdleLinks = 4;
+QMutex g_idleMutex;
+std::vector<IdleLink> g_idle;
+
+class PgConnection final : public Connection
+{
+public:
+    PgConnection(PgConn conn, int busyTimeoutMs, const QString &conninfo)
+        : m_conn(std::move(conn))
+        , m_conninfo(conninfo)
+    {
+        setBusyTimeout(busyTimeoutMs);
+    }
+
+    PgConnection(IdleLink &&idle, int busyTimeoutMs)
+        : m_conn(std::move(idle.conn))
+        , m_conninfo(idle.conninfo)
+        , m_statements(std::move(idle.statements))
+        , m_nextName(idle.nextName)
+    {
+        setBusyTimeout(busyTimeoutMs);
+    }
+
+    // A link in good order, outside any transaction, is kept for reuse.
+    ~PgConnection() override
+    {
+        if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
+            return;
+        if (PQtransactionStatus(m_conn.get()) != PQTRANS_IDLE)
+            return;
+        QMutexLocker lock(&g_idleMutex);
+        if (g_idle.size() < MaxIdleLinks)
+            g_idle.push_back(IdleLink{m_conninfo, std::move(m_conn), std::move(m_statements), m_nextName});
+    }
+
+    // A kept link to the same server, if there is one.
+    static std::optional<IdleLink> takeIdle(const QString &conninfo)
+    {
+        QMutexLocker lock(&g_idleMutex);
+        for (auto it = g_idle.rbegin(); it != g_idle.rend(); ++it) {
+            if (it->conninfo == conninfo) {
+                IdleLink link = std::move(*it);
+                g_idle.erase(std::next(it).base());
+                return link;
+            }
+        }
+        return std::nullopt;
+    }
+
+    Dialect dialect() const override { return Dialect::Postgres; }
+
+    Status run(const QByteArray &sql, const std::vector<QVariant> &params = {}, Rows *rows = nullptr,
+               qint64 *changes = nullptr) override
+    {
+        return execute(sql, params, rows, changes, true);
+    }
+
+    // The catalogue's own questions, written for PostgreSQL and run as they are.
+    Status ask(const QByteArray &sql, const std::vector<QVariant> &params, Rows *rows)
+    {
+        return execute(sql, params, rows, nullptr, false);
+    }
+
+    Status execute(const QByteArray &sql, const std::vector<QVariant> &params, Rows *rows, qint64 *changes,
+                   bool translate)
+    {
+        if (rows) {
+            rows->columns = 0;
+            rows->values.clear();
+        }
+        if (!linked())
+            return Status::CannotOpen;
+        const QByteArray *name = statement(sql, translate);
+        if (!name)
+            return m_prepareStatus;
+        std::vector<QByteArray> storage(params.size());
+        std::vector<const char *> values(params.size(), nullptr);
+        std::vector<int> lengths(params.size(), 0);
+        std::vector<int> formats(params.size(), 0);
+        for (size_t i = 0; i < params.size(); ++i) {
+            const QVariant &v = params[i];
+            if (!v.isValid() || v.isNull())
+                continue;
+            if (v.typeId() == QMetaType::QByteArray) {
+                storage[i] = v.toByteArray();
+                formats[i] = 1;
+            } else if (v.typeId() == QMetaType::Bool) {
+                storage[i] = v.toBool() ? "1" : "0";
+            } else {
+                storage[i] = v.toString().toUtf8();
+            }
+            values[i] = storage[i].constData();
+            lengths[i] = int(storage[i].size());
+        }
+        PgResult res(PQexecPrepared(m_conn.get(), name->constData(), int(params.size()), values.data(), lengths.data(),
+                                    formats.data(), 0));
+        const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            return fail(res.get());
+        if (rows)
+            readRows(res.get(), rows);
+        if (changes) {
+            const char *n = PQcmdTuples(res.get());
+            *changes = n && *n ? QByteArray(n).toLongLong() : 0;
+        }
+        return Status::Ok;
+    }
+
+    // Keys come in binary: no text to parse, no value object per row.
+    Status keys(const QByteArray &sql, std::vector<qint64> *keys) override
+    {
+        if (!linked())
+            return Status::CannotOpen;
+        const QByteArray *name = statement(sql, true);
+        if (!name)
+            return m_prepareStatus;
+        PgResult res(PQexecPrepared(m_conn.get(), name->constData(), 0, nullptr, nullptr, nullptr, 1));
+        if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+            return fail(res.get());
+        const Oid type = PQnfields(res.get()) == 1 ? PQftype(res.get(), 0) : 0;
+        if (type != 20 && type != 21 && type != 23 && type != 26)
+            return Connection::keys(sql, keys);
+        const int n = PQntuples(res.get());
+        keys->reserve(keys->size() + size_t(n));
+        for (int r = 0; r < n; ++r) {
+            const auto *v = reinterpret_cast<const unsigned char *>(PQgetvalue(res.get(), r, 0));
+            const int len = PQgetlength(res.get(), r, 0);
+            quint64 u = 0;
+            for (int i = 0; i < len; ++i)
+                u = (u << 8) | v[i];
+            qint64 key;
+            if (type == 23)
+                key = qint32(quint32(u));
+            else if (type == 21)
+                key = qint16(quint16(u));
+            else
+                key = qint64(u);
+            keys->push_back(key);
+        }
+        return Status::Ok;
+    }
+
+    Status insert(const QByteArray &sql, const std::vector<QVariant> &params, const QByteArray &keyColumn,
+                  qint64 *newKey) override
+    {
+        Rows rows;
+        const Status s = run(sql + " RETURNING " + keyColumn, params, &rows, nullptr);
+        if (ok(s))
+            *newKey = rows.count() ? rows.at(0, 0).toLongLong() : 0;
+        m_lastInsert = *newKey;
+        return s;
+    }
+
+    Status begin() override { return plain("BEGIN"); }
+    Status commit() override { return plain("COMMIT"); }
+    void rollback() override
+    {
+        if (inTransaction())
+            plain("ROLLBACK");
+    }
+    bool inTransaction() const override
+    {
+        const PGTransactionStatusType t = PQtransactionStatus(m_conn.get());
+        return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+    }
+
+    std::optional<QString> tableName(const QString &name) override
+    {
+        Rows rows;
+        ask("SELECT c.relname FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace"
+            " AND c.relkind IN ('r', 'p', 'v') AND lower(c.relname) = lower($1) ORDER BY c.relname = $1 DESC",
+            {name}, &rows);
+        if (rows.count() == 0)
+            return std::nullopt;
+        return rows.at(0, 0).toString();
+    }
+
+    std::vector<ColumnInfo> columns(const QString &table) override
+    {
+        Rows rows;
+        ask("SELECT a.attname, a.atttypid::int, a.atttypmod,"
+            " EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary"
+            "  AND i.indnatts = 1 AND i.indkey[0] = a.attnum)"
+            " FROM pg_attribute a WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped"
+            " ORDER BY a.attnum",
+            {QString::fromUtf8(quoteIdent(table))}, &rows);
+        std::vector<ColumnInfo> out;
+        for (int r = 0; r < rows.count(); ++r) {
+            ColumnInfo c;
+            c.name = rows.at(r, 0).toString();
+            const int type = rows.at(r, 1).toInt();
+            const int mod = rows.at(r, 2).toInt();
+            switch (type) {
+            case 16:
+            case 20:
+            case 21:
+            case 23: c.kind = ColumnInfo::Integer; break;
+            case 700:
+            case 701:
+            case 1700: c.kind = ColumnInfo::Real; break;
+            case 17: c.kind = ColumnInfo::Blob; break;
+            default: c.kind = ColumnInfo::Text; break;
+            }
+            if (type == 1043 && mod > 4) // varchar(n)
+                c.size = mod - 4;
+            c.key = rows.at(r, 3).toString() == QLatin1String("t") && c.kind == ColumnInfo::Integer;
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    QByteArray keyColumn(const std::vector<ColumnInfo> &cols) const override
+    {
+        for (const ColumnInfo &c : cols)
+            if (c.key)
+                return quoteIdent(c.name);
+        return "\"ID\"";
+    }
+
+    qint64 lastInsertId() override
+    {
+        Rows rows;
+        if (ok(run("SELECT lastval()", {}, &rows)) && rows.count())
+            return rows.at(0, 0).toLongLong();
+        return m_lastInsert;
+    }
+
+    void setBusyTimeout(int ms) override
+    {
+        // A row another connection holds is waited for this long; then the
+        // statement gives Locked, as a busy file does.
+        m_busyTimeout = ms;
+        const QByteArray sql = "SET lock_timeout = " + QByteArray::number(qMax(1, ms));
+        PgResult res(PQexec(m_conn.get(), sql.constData()));
+    }
+
+    // A link lost mid-transaction is never picked up again by the connection:
+    // what the transaction wrote is gone with it, and the caller hears so.
+    bool stillCurrent() const override { return PQstatus(m_conn.get()) == CONNECTION_OK; }
+
+    // A link the server dropped (stopped, restarted) is made again before a
+    // statement runs; tries are spaced out, longer after each failure, so a
+    // show on a lost server keeps its window quick to answer.
+    bool linked()
+    {
+        if (PQstatus(m_conn.get()) == CONNECTION_OK)
+            return true;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now < m_nextRelink) {
+            m_lastError = QStringLiteral("the link to the database server is lost; trying again shortly");
+            return false;
+        }
+        PQreset(m_conn.get());
+        m_statements.clear();
+        if (PQstatus(m_conn.get()) != CONNECTION_OK) {
+            m_relinkWait = qBound(qint64(500), m_relinkWait * 2, qint64(30000));
+            m_nextRelink = now + m_relinkWait;
+            m_lastError = QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed();
+            return false;
+        }
+        m_relinkWait = 0;
+        setBusyTimeout(m_busyTimeout);
+        return true;
+    }
+
+    // Reads the layout mark and gives a new database the tables.
+    Status prepareDatabase()
+    {
+        Rows rows;
+        Status s = ask("SELECT lower(c.relname) FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace"
+                       " AND c.relkind IN ('r', 'p')",
+                       {}, &rows);
+        if (!ok(s))
+            return s;
+        QSet<QString> tables;
+        for (int r = 0; r < rows.count(); ++r)
+            tables.insert(rows.at(r, 0).toString());
+        bool complete = tables.contains(QStringLiteral("orvanelayout"));
+        for (const QString &t : tableNames())
+            complete = complete && tables.contains(t.toLower());
+        if (!tables.isEmpty() && !complete
+            && (!tables.contains(QStringLiteral("collections")) || !tables.contains(QStringLiteral("images")))) {
+            m_lastError = QStringLiteral("the database holds other tables than a picture library's");
+            return Status::NotADatabase;
+        }
+        if (!complete) {
+            s = createSchema();
+            if (!ok(s))
+                return s;
+        }
+        if (ok(run("SELECT max(\"Version\") FROM \"OrvaneLayout\"", {}, &rows)) && rows.count())
+            m_writable = rows.at(0, 0).toLongLong() <= LayoutVersion;
+        return Status::Ok;
+    }
+
+private:
+    Status createSchema()
+    {
+        // Several screens may start on a new database at once: one of them
+        // makes the tables, the others wait for it and find them made.
+        Status s = begin();
+        if (!ok(s))
+            return s;
+        s = run("SELECT pg_advisory_xact_lock(4242)", {}, nullptr);
+        for (const char *sql : SchemaStatements) {
+            if (!ok(s))
+                break;
+            s = run(sql);
+        }
+        if (ok(s))
+            s = run("CREATE TABLE IF NOT EXISTS \"OrvaneLayout\" (\"Version\" INTEGER)");
+        if (ok(s))
+            s = run("INSERT INTO \"OrvaneLayout\" SELECT ?1 WHERE NOT EXISTS (SELECT 1 FROM \"OrvaneLayout\")",
+                    {QVariant(qlonglong(LayoutVersion))});
+        if (ok(s))
+            return commit();
+        rollback();
+        return s;
+    }
+
+    // Statements are prepared once per connection and kept by their text.
+    const QByteArray *statement(const QByteArray &sql, bool translate)
+    {
+        if (const auto it = m_statements.find(sql); it != m_statements.end())
+            return &it->second;
+        const std::optional<QByteArray> text
+            = translate ? postgresSql(translateSql(QString::fromUtf8(sql)).toUtf8()) : std::optional<QByteArray>(sql);
+        if (!text) {
+            m_prepareStatus = Status::InvalidArgument;
+            m_lastError = QStringLiteral("one statement at a time");
+            return nullptr;
+        }
+        if (m_statements.size() > 200) {
+            PgResult res(PQexec(m_conn.get(), "DEALLOCATE ALL"));
+            m_statements.clear();
+        }
+        const QByteArray name = "orv" + QByteArray::number(++m_nextName);
+        PgResult res(PQprepare(m_conn.get(), name.constData(), text->constData(), 0, nullptr));
+        if (!res || PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
+            m_prepareStatus = fail(res.get());
+            return nullptr;
+        }
+        return &m_statements.emplace(sql, name).first->second;
+    }
+
+    Status plain(const char *sql)
+    {
+        PgResult res(PQexec(m_conn.get(), sql));
+        if (res && PQresultStatus(res.get()) == PGRES_COMMAND_OK)
+            return Status::Ok;
+        return fail(res.get());
+    }
+
+    Status fail(PGresult *res)
+    {
+        m_lastError = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn.get())).trimmed();
+        if (m_lastError.isEmpty())
+            m_lastError = QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed();
+        if (PQstatus(m_conn.get()) != CONNECTION_OK) {
+            m_statements.clear();
+            return Status::CannotOpen;
+        }
+        return statusFromState(res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray());
+    }
+
+    static void readRows(PGresult *res, Rows *rows)
+    {
+        const int n = PQntuples(res);
+        const int cols = PQnfields(res);
+        rows->columns = cols;
+        rows->values.reserve(size_t(n) * size_t(cols));
+        std::vector<Oid> types(static_cast<size_t>(cols));
+        for (int c = 0; c < cols; ++c)
+            types[size_t(c)] = PQftype(res, c);
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                if (PQgetisnull(res, r, c)) {
+                    rows->values.emplace_back();
+                    continue;
+                }
+                const char *v = PQgetvalue(res, r, c);
+                const int len = PQgetlength(res, r, c);
+                switch (types[size_t(c)]) {
+                case 20:
+                case 21:
+                case 23:
+                case 26: rows->values.emplace_back(qlonglong(QByteArrayView(v, len).toLongLong())); break;
+                case 16: rows->values.emplace_back(qlonglong(*v == 't' ? 1 : 0)); break;
+                case 700:
+                case 701:
+                case 1700: rows->values.emplace_back(QByteArrayView(v, len).toDouble()); break;
+                case 17: {
+                    // Text form of bytea: \x and two hex digits a byte.
+                    const QByteArray bytes = len >= 2 && v[0] == '\\' && v[1] == 'x'
+                        ? QByteArray::fromHex(QByteArray::fromRawData(v + 2, len - 2))
+                        : QByteArray(v, len);
+                    noteBlobBytes(bytes.size());
+                    rows->values.emplace_back(bytes.isNull() ? QByteArray("") : bytes);
+                    break;
+                }
+                default: rows->values.emplace_back(QString::fromUtf8(v, len)); break;
+                }
+            }
+        }
+    }
+
+    PgConn m_conn;
+    QString m_conninfo;
+    std::unordered_map<QByteArray, QByteArray> m_statements;
+    int m_nextName = 0;
+    Status m_prepareStatus = Status::Ok;
+    qint64 m_lastInsert = 0;
+    int m_busyTimeout = BusyTimeoutMs;
+    qint64 m_nextRelink = 0;
+    qint64 m_relinkWait = 0;
+};
+
+// Text of a connection failure without the password libpq may repeat.
+QString connectError(PGconn *conn, const QString &conninfo)
+{
+    QString host = conn ? QString::fromUtf8(PQhost(conn)) : QString();
+    if (host.isEmpty())
+        host = QStringLiteral("the local server");
+    QString msg = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
+    const char *pw = conn ? PQpass(conn) : nullptr;
+    if (pw && *pw)
+        msg.replace(QString::fromUtf8(pw), QStringLiteral("****"));
+    Q_UNUSED(conninfo);
+    return QStringLiteral("Cannot connect to the database server %1: %2").arg(host, msg);
+}
+
+} // namespace
+
+std::optional<QByteArray> postgresSql(const QByteArray &sql)
+{
+    QByteArray out;
+    out.reserve(sql.size() + 32);
+    const int n = int(sql.size());
+    int nextParam = 0;
+    bool createTable = false;
+    bool ignoreConflicts = false;
+    bool contentCreate = false;
+    QByteArray lastWord, prevWord;
+    for (int i = 0; i < n;) {
+        const char c = sql[i];
+        if (c == '\'') { // a text literal, '' inside
+            int j = i + 1;
+            while (j < n && !(sql[j] == '\'' && (j + 1 >= n || sql[j + 1] != '\'')))
+                j += sql[j] == '\'' ? 2 : 1;
+            out += sql.mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == '"') {
+            const int j = sql.indexOf('"', i + 1);
+            const int end = j < 0 ? n : j + 1;
+            out += sql.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (c == '[') {
+            const int j = sql.indexOf(']', i + 1);
+            const int end = j < 0 ? n : j;
+            const QByteArray name = sql.mid(i + 1, end - i - 1);
+            out += knownNames().value(name.toLower(), '"' + name + '"');
+            i = end + 1;
+            continue;
+        }
+        if (c == '?') {
+            int j = i + 1;
+            while (j < n && sql[j] >= '0' && sql[j] <= '9')
+                ++j;
+            out += '$' + (j > i + 1 ? sql.mid(i + 1, j - i - 1) : QByteArray::number(++nextParam));
+            i = j;
+            continue;
+        }
+        if (c == ';') {
+            for (int j = i + 1; j < n; ++j)
+                if (sql[j] != ' ' && sql[j] != '\t' && sql[j] != '\r' && sql[j] != '\n' && sql[j] != ';')
+                    return std::nullopt;
+            break;
+        }
+        if ((c == 'x' || c == 'X') && i + 1 < n && sql[i + 1] == '\'' && (i == 0 || !wordChar(sql[i - 1]))) {
+            const int j = sql.indexOf('\'', i + 2);
+            const int end = j < 0 ? n : j;
+            out += "'\\x" + sql.mid(i + 2, end - i - 2) + "'::bytea";
+            i = end + 1;
+            continue;
+        }
+        if (wordChar(c) && !(c >= '0' && c <= '9')) {
+            int j = i;
+            while (j < n && wordChar(sql[j]))
+                ++j;
+            const QByteArray word = sql.mid(i, j - i);
+            const QByteArray upper = word.toUpper();
+            i = j;
+            const bool afterDot = !out.isEmpty() && out.back() == '.';
+            if (upper == "TRUE" && !afterDot) {
+                out += '1';
+            } else if (upper == "FALSE" && !afterDot) {
+                out += '0';
+            } else if (upper == "OR" && prevWord.isEmpty() && lastWord == "INSERT") {
+                // INSERT OR IGNORE: the conflict clause goes at the end.
+                while (i < n && sql[i] == ' ')
+                    ++i;
+                int k = i;
+                while (k < n && wordChar(sql[k]))
+                    ++k;
+                if (sql.mid(i, k - i).toUpper() == "IGNORE") {
+                    ignoreConflicts = true;
+                    i = k;
+                    while (i < n && sql[i] == ' ')
+                        ++i;
+                    continue;
+                }
+                out += word + ' ';
+            } else if (upper == "BLOB") {
+                out += "BYTEA";
+            } else if (createTable && !contentCreate && upper == "INTEGER") {
+                // Tables of the program's own beyond the content ones keep
+                // SQLite's 64-bit integers; their key numbers itself.
+                int k = i;
+                while (k < n && sql[k] == ' ')
+                    ++k;
+                if (sql.mid(k, 11).toUpper() == "PRIMARY KEY")
+                    out += "BIGINT GENERATED BY DEFAULT AS IDENTITY";
+                else
+                    out += "BIGINT";
+            } else {
+                const QByteArray q = quotedKnown(word);
+                out += q;
+                if (upper == "TABLE" && lastWord == "CREATE")
+                    createTable = true;
+                if (createTable && (lastWord == "TABLE" || lastWord == "EXISTS") && isContentTable(q))
+                    contentCreate = true;
+            }
+            prevWord = lastWord;
+            lastWord = upper;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    if (ignoreConflicts)
+        out += " ON CONFLICT DO NOTHING";
+    return out;
+}
+
+std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTimeoutMs, Status *status, QString *error)
+{
+    // A kept link is checked as a new one is; one the server dropped while
+    // it waited is let go.
+    while (std::optional<IdleLink> idle = PgConnection::takeIdle(conninfo)) {
+        auto pg = std::make_unique<PgConnection>(std::move(*idle), busyTimeoutMs);
+        *status = pg->prepareDatabase();
+        if (ok(*status))
+            return pg;
+        if (*status != Status::CannotOpen) {
+            if (error)
+                *error = pg->lastError();
+            return nullptr;
+        }
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    {
+        QMutexLocker lock(&g_backoffMutex);
+        const Backoff b = g_backoff.value(conninfo);
+        if (b.notBefore > now) {
+            *status = Status::CannotOpen;
+            if (error)
+                *error = QStringLiteral("Cannot connect to the database server; trying again shortly");
+            return nullptr;
+        }
+    }
+    // Settings before the connection text are defaults it may change: a
+    // lost server is given up on within seconds, never minutes.
+    const QByteArray info = conninfo.toUtf8();
+    const char *keys[] = {"connect_timeout",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "tcp_user_timeout",
+                          "fallback_application_name",
+                          "dbname",
+                          nullptr};
+    const char *values[] = {"3", "5", "2", "2", "5000", "orvane", info.constData(), nullptr};
+    PgConn conn(PQconnectdbParams(keys, values, 1));
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
+        *status = Status::CannotOpen;
+        if (error)
+            *error = connectError(conn.get(), conninfo);
+        QMutexLocker lock(&g_backoffMutex);
+        Backoff &b = g_backoff[conninfo];
+        b.wait = qBound(qint64(1000), b.wait * 2, qint64(30000));
+        b.notBefore = now + b.wait;
+        return nullptr;
+    }
+    {
+        QMutexLocker lock(&g_backoffMutex);
+        g_backoff.remove(conninfo);
+    }
+    PQsetNoticeProcessor(
+        conn.get(), [](void *, const char *) {}, nullptr);
+    auto pg = std::make_unique<PgConnection>(std::move(conn), busyTimeoutMs, conninfo);
+    *status = pg->prepareDatabase();
+    if (!ok(*status)) {
+        if (error)
+            *error = pg->lastError();
+        return nullptr;
+    }
+    return pg;
+}
+
+} // namespace store::detail
