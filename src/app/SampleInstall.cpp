@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 #include <cstdio>
 
 namespace {
@@ -36,36 +38,45 @@ QString installedRoot(const QString &sampleDir)
     return QFileInfo(named).path();
 }
 
+// The connection and its statements, closed and finalised however relocate() ends.
+struct CloseDatabase
+{
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+};
+struct FinalizeStatement
+{
+    void operator()(sqlite3_stmt *st) const { sqlite3_finalize(st); }
+};
+
 // Points every picture and song path under `from` at `to`.
 bool relocate(const QString &database, const QString &from, const QString &to)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    sqlite3 *opened = nullptr;
+    const int rc = sqlite3_open_v2(database.toUtf8().constData(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, CloseDatabase> db(opened);
+    if (rc != SQLITE_OK)
         return false;
-    }
-    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     const QByteArray prefix = (from + QLatin1Char('/')).toUtf8();
     const QByteArray target = (to + QLatin1Char('/')).toUtf8();
     for (const char *sql : {"UPDATE Images SET FileName = ?2 || substr(FileName, ?3) "
                             "WHERE substr(FileName, 1, ?4) = ?1",
                             "UPDATE Songs SET FileName = ?2 || substr(FileName, ?3) "
                             "WHERE substr(FileName, 1, ?4) = ?1"}) {
-        sqlite3_stmt *st = nullptr;
-        ok = ok && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK;
+        sqlite3_stmt *prepared = nullptr;
+        ok = ok && sqlite3_prepare_v2(db.get(), sql, -1, &prepared, nullptr) == SQLITE_OK;
+        const std::unique_ptr<sqlite3_stmt, FinalizeStatement> st(prepared);
         if (ok) {
             // substr counts characters; the paths are compared as UTF-8 text.
             const int length = QString::fromUtf8(prefix).size();
-            sqlite3_bind_text(st, 1, prefix.constData(), int(prefix.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, target.constData(), int(target.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 3, length + 1);
-            sqlite3_bind_int(st, 4, length);
-            ok = sqlite3_step(st) == SQLITE_DONE;
+            sqlite3_bind_text(st.get(), 1, prefix.constData(), int(prefix.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st.get(), 2, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st.get(), 3, length + 1);
+            sqlite3_bind_int(st.get(), 4, length);
+            ok = sqlite3_step(st.get()) == SQLITE_DONE;
         }
-        sqlite3_finalize(st);
     }
-    ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
-    sqlite3_close(db);
+    ok = sqlite3_exec(db.get(), ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
     return ok;
 }
 
