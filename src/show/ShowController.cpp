@@ -347,8 +347,15 @@ void ShowController::ShowSlide()
                                        m_settings.EffectSequence};
     const slide::EffectChoice effects = slide::chooseEffects(options, m_s.pics->field(QStringLiteral("Effect")),
                                                              m_s.memory->LastRandomEffect, *m_s.random);
-    Q_EMIT slideChanging();
     slide::Slide next = slideAtRecord();
+    if (next.pictureFile.isEmpty() && next.pictureBytes.isEmpty() && m_s.pics->lastReadFailed()) {
+        // A stored picture the database cannot give now is passed over like
+        // a folder's file that has gone: the show keeps to the pictures it
+        // can show instead of changing to an empty frame.
+        QTimer::singleShot(0, this, &ShowController::pictureUnavailable);
+        return;
+    }
+    Q_EMIT slideChanging();
     m_changePicture = !next.pictureFile.isEmpty() ? next.pictureFile
         : !next.pictureBytes.isEmpty()            ? QStringLiteral("stored")
                                                   : QStringLiteral("none");

@@ -34,6 +34,9 @@ public:
     // A null QVariant when the field has no value or there is no current record.
     virtual QVariant field(const QString &name) const = 0;
     virtual QByteArray blob(const QString &name) const = 0;
+    // True when the last blob read could not reach the database (its server
+    // went away, say): the value is unknown, not empty.
+    virtual bool lastReadFailed() const { return false; }
     // The `ID` of every record, in the query's order. The cursor may move.
     virtual std::vector<qint64> ids()
     {

@@ -61,7 +61,8 @@ QByteArray StoreRecords::blob(const QString &name) const
 {
     store::Status status = store::Status::Ok;
     QByteArray bytes = m_source.recordset().blob(name, &status);
-    return store::ok(status) ? bytes : QByteArray();
+    m_readFailed = !store::ok(status);
+    return m_readFailed ? QByteArray() : bytes;
 }
 
 } // namespace show

@@ -31,9 +31,11 @@ public:
     QVariant field(const QString &name) const override;
     QByteArray blob(const QString &name) const override;
     std::vector<qint64> ids() override;
+    bool lastReadFailed() const override { return m_readFailed; }
 
 private:
     store::DataSource &m_source;
+    mutable bool m_readFailed = false;
 };
 
 } // namespace show

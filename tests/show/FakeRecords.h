@@ -4,6 +4,7 @@
 #include "show/ShowRecords.h"
 
 #include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 #include <QVector>
 
@@ -62,8 +63,10 @@ public:
     QVariant field(const QString &name) const override { return current() ? current()->value(name) : QVariant(); }
     QByteArray blob(const QString &name) const override
     {
-        return current() ? current()->value(name).toByteArray() : QByteArray();
+        m_readFailed = current() && unreadable.contains(current()->value(QStringLiteral("ID")).toLongLong());
+        return current() && !m_readFailed ? current()->value(name).toByteArray() : QByteArray();
     }
+    bool lastReadFailed() const override { return m_readFailed; }
 
     int position() const { return m_pos; }
     void setPosition(int p) { m_pos = p; }
@@ -73,6 +76,8 @@ public:
     int refreshes = 0;
     // While set, a refresh fails as on a file another process holds locked.
     bool locked = false;
+    // Records whose blobs cannot be read, as on a server that went away.
+    QSet<qint64> unreadable;
     QString lastCriterion;
 
 private:
@@ -80,4 +85,5 @@ private:
     QVector<Row> m_rows;
     int m_pos = 0;
     bool m_open = true;
+    mutable bool m_readFailed = false;
 };

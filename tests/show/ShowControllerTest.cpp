@@ -371,6 +371,42 @@ TEST_F(ShowFixture, GoneFolderFilesAreSkippedNotShownEmpty)
     EXPECT_EQ(stage.log.mid(logged).count("hidePicture"), 1) << "only the shown picture's change touched the stage";
 }
 
+// A stored picture the database cannot give now (its server went away) is
+// passed over, never shown as an empty frame; with none readable the slide
+// on screen stays.
+TEST_F(ShowFixture, StoredPicturesTheDatabaseCannotGiveArePassedOver)
+{
+    auto stored = [](qint64 id, const char *size, const char *title) {
+        return FakeRecords::Row{{"ID", id}, {"FileName", QVariant()}, {"Image", QByteArray(size)}, {"Title", title}};
+    };
+    pics = FakeRecords({stored(1, "200x100", "One"), stored(2, "300x100", "Two"), stored(3, "400x100", "Three")});
+    settings.Delay = 1;
+    start();
+    settle();
+    ASSERT_EQ(stage.caption, "One");
+    pics.unreadable = {2};
+    const int logged = int(stage.log.size());
+    ASSERT_TRUE(ticker.fire());
+    for (int i = 0; i < 10; ++i) {
+        settle();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(controller->slidesShown(), 2);
+    EXPECT_EQ(stage.caption, "Three");
+    EXPECT_FALSE(stage.log.mid(logged).contains("picture:0x0")) << stage.log.mid(logged).join(' ').toStdString();
+
+    pics.unreadable = {1, 2, 3};
+    for (int t = 0; t < 3; ++t) {
+        ticker.fire();
+        for (int i = 0; i < 60; ++i) {
+            settle();
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(controller->slidesShown(), 2) << "nothing readable: the slide on screen stays";
+    EXPECT_EQ(stage.caption, "Three");
+}
+
 // "Random" with a deck: every picture once before any comes again, and the
 // deck is told to be kept after each move.
 TEST_F(ShowFixture, RandomDealsEveryPictureOnceARound)
