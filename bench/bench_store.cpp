@@ -159,6 +159,37 @@ QString sampleFile(const QTemporaryDir &dir)
     return sample;
 }
 
+// The show's query on `database`: 2,000 finds by a random ID (µs each) and
+// five walks over every row reading two fields (ms each).
+std::pair<std::vector<double>, std::vector<double>> findsAndWalks(const QString &database)
+{
+    store::DataSource ds(database, ShowQuery);
+    ds.setReadOnly(true);
+    ds.refresh();
+    store::RecordSet &rs = ds.recordset();
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> pick(1, Pictures);
+    std::vector<double> finds;
+    for (int i = 0; i < 2000; ++i) {
+        const QString criteria = QStringLiteral("ID = ") + QString::number(pick(gen));
+        QElapsedTimer t;
+        t.start();
+        rs.findFirst(criteria);
+        finds.push_back(t.nsecsElapsed() / 1e3);
+    }
+    std::vector<double> walks;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            rs.field(QStringLiteral("ID"));
+            rs.field(QStringLiteral("FileName"));
+        }
+        walks.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return {finds, walks};
+}
+
 // Twenty shows ("/S", offscreen, transitions off) started at once on one
 // library, each as a computer of its own: the slowest one's first complete
 // slide, in ms; -1 when one never came.
@@ -278,30 +309,7 @@ int runServer()
         count = ds.recordset().recordCount();
         opens.push_back(t.nsecsElapsed() / 1e6);
     }
-    store::DataSource ds(db, ShowQuery);
-    ds.setReadOnly(true);
-    ds.refresh();
-    store::RecordSet &rs = ds.recordset();
-    std::mt19937 gen(11);
-    std::uniform_int_distribution<int> pick(1, Pictures);
-    std::vector<double> finds;
-    for (int i = 0; i < 2000; ++i) {
-        const QString criteria = QStringLiteral("ID = ") + QString::number(pick(gen));
-        QElapsedTimer t;
-        t.start();
-        rs.findFirst(criteria);
-        finds.push_back(t.nsecsElapsed() / 1e3);
-    }
-    std::vector<double> walks;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            rs.field(QStringLiteral("ID"));
-            rs.field(QStringLiteral("FileName"));
-        }
-        walks.push_back(t.nsecsElapsed() / 1e6);
-    }
+    const auto [finds, walks] = findsAndWalks(db);
     std::printf("store.pg.rows: %d\n", count);
     // The first open makes the link to the server; later ones reuse it.
     std::printf("store.pg.first_open_count_ms.100k: %.2f\n", opens.front());
@@ -375,31 +383,7 @@ int run(int argc, char **argv)
         return 1;
     }
 
-    store::DataSource ds(path, ShowQuery);
-    ds.setReadOnly(true);
-    ds.refresh();
-    store::RecordSet &rs = ds.recordset();
-    std::mt19937 gen(11);
-    std::uniform_int_distribution<int> pick(1, Pictures);
-    std::vector<double> finds;
-    for (int i = 0; i < 2000; ++i) {
-        const QString criteria = QStringLiteral("ID = ") + QString::number(pick(gen));
-        QElapsedTimer t;
-        t.start();
-        rs.findFirst(criteria);
-        finds.push_back(t.nsecsElapsed() / 1e3);
-    }
-
-    std::vector<double> walks;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer t;
-        t.start();
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            rs.field(QStringLiteral("ID"));
-            rs.field(QStringLiteral("FileName"));
-        }
-        walks.push_back(t.nsecsElapsed() / 1e6);
-    }
+    const auto [finds, walks] = findsAndWalks(path);
     const qint64 blobBytes = store::RecordSet::blobBytesRead() - blobBefore;
 
     std::printf("store.rows: %d\n", count);

@@ -91,6 +91,14 @@ protected:
     {
         while (stage.finishOne() || pictures.finishOne()) { }
     }
+    // Settles, letting skips reported from the event loop run, `rounds` times.
+    void settleWithEvents(int rounds)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            settle();
+            QCoreApplication::processEvents();
+        }
+    }
 
     FakeStage stage;
     FakeRecords pics, backs, songs;
@@ -360,10 +368,7 @@ TEST_F(ShowFixture, GoneFolderFilesAreSkippedNotShownEmpty)
     const int logged = int(stage.log.size());
     ASSERT_TRUE(ticker.fire());
     // A skip found on a picture decoded ahead is reported from the event loop.
-    for (int i = 0; i < 10; ++i) {
-        settle();
-        QCoreApplication::processEvents();
-    }
+    settleWithEvents(10);
     EXPECT_EQ(controller->slidesShown(), 2);
     EXPECT_EQ(controller->slidePicture(), "/f/300x200");
     EXPECT_TRUE(pictures.requests.contains("/f/gone.jpg"));
@@ -387,10 +392,7 @@ TEST_F(ShowFixture, StoredPicturesTheDatabaseCannotGiveArePassedOver)
     pics.unreadable = {2};
     const int logged = int(stage.log.size());
     ASSERT_TRUE(ticker.fire());
-    for (int i = 0; i < 10; ++i) {
-        settle();
-        QCoreApplication::processEvents();
-    }
+    settleWithEvents(10);
     EXPECT_EQ(controller->slidesShown(), 2);
     EXPECT_EQ(stage.caption, "Three");
     EXPECT_FALSE(stage.log.mid(logged).contains("picture:0x0")) << stage.log.mid(logged).join(' ').toStdString();
@@ -398,10 +400,7 @@ TEST_F(ShowFixture, StoredPicturesTheDatabaseCannotGiveArePassedOver)
     pics.unreadable = {1, 2, 3};
     for (int t = 0; t < 3; ++t) {
         ticker.fire();
-        for (int i = 0; i < 60; ++i) {
-            settle();
-            QCoreApplication::processEvents();
-        }
+        settleWithEvents(60);
     }
     EXPECT_EQ(controller->slidesShown(), 2) << "nothing readable: the slide on screen stays";
     EXPECT_EQ(stage.caption, "Three");
