@@ -225,8 +225,11 @@ int main(int argc, char **argv)
 {
     // Die with the program; stay within bounds a damaged picture cannot push.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer's shadow memory alone is far larger than the bound.)
     const rlimit as{2048ul << 20, 2048ul << 20};
     ::setrlimit(RLIMIT_AS, &as);
+#endif
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     std::signal(SIGPIPE, SIG_IGN);
