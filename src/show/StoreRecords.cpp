@@ -61,8 +61,12 @@ QByteArray StoreRecords::blob(const QString &name) const
 {
     store::Status status = store::Status::Ok;
     QByteArray bytes = m_source.recordset().blob(name, &status);
-    m_readFailed = !store::ok(status);
-    return m_readFailed ? QByteArray() : bytes;
+    // Only a database that could not be read counts: an empty show (no
+    // current row) or a row deleted under it has nothing to give, and the
+    // slide goes on without a picture as before.
+    m_readFailed = status == store::Status::CannotOpen || status == store::Status::Locked
+        || status == store::Status::SqlError || status == store::Status::NotADatabase;
+    return store::ok(status) ? bytes : QByteArray();
 }
 
 } // namespace show

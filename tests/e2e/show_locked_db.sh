@@ -20,6 +20,8 @@ db.execute("ROLLBACK")
 db.close()
 PY
 holder=$!
+# A failing check must not leave the holder waiting (and the test run with it).
+trap 'touch "$WORK/release"; show_cleanup' EXIT
 for ((i = 0; i < 100; i++)); do [ -f "$WORK/locked" ] && break; sleep 0.05; done
 show_start
 show_wait_slides 15 1
