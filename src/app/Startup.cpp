@@ -143,9 +143,8 @@ int startShowMode(AppContext &ctx, const ModeLaunchers &launchers)
 // A readable file that is not one of our databases (another program's file, a
 // damaged one) is refused and never written to. A database that another
 // process holds locked for a moment is ours all the same: the show runs on.
-static bool usableDatabase(const QString &path)
+static bool usableDatabase(store::Status status)
 {
-    const store::Status status = store::openStatus(path);
     return status != store::Status::NotADatabase && status != store::Status::CannotOpen;
 }
 
@@ -246,7 +245,18 @@ int Main(AppContext &ctx, const QString &commandLine, const ModeLaunchers &launc
     // A server's password stays in ~/.pgpass, never in the settings file.
     WriteINI(kSettings, kDatabase, store::displayName(ctx.databaseName));
     const bool server = store::isServerDatabase(ctx.databaseName);
-    if ((!server && !FileExists(ctx.databaseName)) || !usableDatabase(ctx.databaseName)) {
+    const QString trimmed = upper.trimmed();
+    const bool showing = trimmed.contains(QLatin1String("/S"));
+    const bool present = server || FileExists(ctx.databaseName);
+    const store::Status status = present ? store::openStatus(ctx.databaseName) : store::Status::CannotOpen;
+    if (server && showing && status == store::Status::CannotOpen) {
+        // A screen on a shared library may wake before its server does: the
+        // show starts dark and opens the library once the server answers, as
+        // it does with a file another program holds locked. The settings
+        // dialog still says why the server cannot be reached.
+        std::fprintf(stderr, "orvane: %s; the show waits for the server\n",
+                     qPrintable(store::openError(ctx.databaseName)));
+    } else if (!usableDatabase(status)) {
         if (ctx.prompter) {
             // A server names its host and why it refused, never the password.
             const QString why = server ? store::openError(ctx.databaseName) + kLineBreak : QString();
@@ -267,8 +277,7 @@ int Main(AppContext &ctx, const QString &commandLine, const ModeLaunchers &launc
     if (ctx.random && ctx.clock)
         ctx.random->reseed(static_cast<std::uint64_t>(ctx.clock->tickCount()));
 
-    const QString trimmed = upper.trimmed();
-    if (trimmed.isEmpty() || !trimmed.contains(QLatin1String("/S")))
+    if (trimmed.isEmpty() || !showing)
         return startConfiguration(ctx, launchers);
     return startShowMode(ctx, launchers);
 }

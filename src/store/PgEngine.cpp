@@ -134,6 +134,7 @@ struct Backoff
 {
     qint64 notBefore = 0;
     qint64 wait = 0;
+    QString error; // why the last try failed: it names the host
 };
 QMutex g_backoffMutex;
 QHash<QString, Backoff> g_backoff;
@@ -719,7 +720,7 @@ std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTim
         if (b.notBefore > now) {
             *status = Status::CannotOpen;
             if (error)
-                *error = QStringLiteral("Cannot connect to the database server; trying again shortly");
+                *error = b.error;
             return nullptr;
         }
     }
@@ -738,10 +739,12 @@ std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTim
     PgConn conn(PQconnectdbParams(keys, values, 1));
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
         *status = Status::CannotOpen;
+        const QString why = connectError(conn.get(), conninfo);
         if (error)
-            *error = connectError(conn.get(), conninfo);
+            *error = why;
         QMutexLocker lock(&g_backoffMutex);
         Backoff &b = g_backoff[conninfo];
+        b.error = why;
         b.wait = qBound(qint64(1000), b.wait * 2, qint64(30000));
         b.notBefore = now + b.wait;
         return nullptr;

@@ -559,9 +559,14 @@ Status RecordSet::findFirst(const QString &criteria)
     const QByteArray sql = "SELECT " + d->key + " FROM " + d->quotedTable + " WHERE " + d->cols[size_t(col)].quoted
         + ' ' + m.captured(2).toLatin1() + " ?1";
     detail::Rows rows;
-    if (const Status s = d->db->run(sql, {QVariant(qlonglong(*value))}, &rows); !ok(s))
-        return d->fail(s);
     int best = -1;
+    if (const Status s = d->db->run(sql, {QVariant(qlonglong(*value))}, &rows); !ok(s)) {
+        // On a server out of reach a row is still found by its key among the
+        // keys held here, so a shuffled show moves on to its next picture.
+        if (s != Status::CannotOpen || m.captured(2) != QLatin1String("=") || d->cols[size_t(col)].quoted != d->key)
+            return d->fail(s);
+        best = d->positionOf(*value);
+    }
     for (int r = 0; r < rows.count(); ++r) {
         const int pos = d->positionOf(rows.at(r, 0).toLongLong());
         if (pos >= 0 && (best < 0 || pos < best))

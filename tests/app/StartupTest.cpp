@@ -209,6 +209,21 @@ TEST_F(StartupTest, StoredMissingDatabaseGivesTheErrorBoxAndEnds)
                   + "]\r\nis either missing or invalid.\r\n\r\nUnable to continue");
 }
 
+// A screen may wake before the library's server: the show starts and waits
+// for it; the settings dialog says which server cannot be reached.
+TEST_F(StartupTest, AShowWaitsForAServerOutOfReachAndTheDialogNamesIt)
+{
+    WriteINI("Settings", "DATABASE", QStringLiteral("host=127.0.0.1 port=1 dbname=orvane"));
+    EXPECT_EQ(run("/S"), Mode::Show);
+    EXPECT_TRUE(prompter.boxes().isEmpty());
+    EXPECT_EQ(run("/c"), Mode::End);
+    ASSERT_EQ(prompter.boxes().size(), 1);
+    EXPECT_TRUE(prompter.boxes()[0].text.contains("is either missing or invalid."))
+        << prompter.boxes()[0].text.toStdString();
+    EXPECT_TRUE(prompter.boxes()[0].text.contains("Cannot connect to the database server 127.0.0.1"))
+        << prompter.boxes()[0].text.toStdString();
+}
+
 TEST_F(StartupTest, AFileThatIsNotOurDatabaseGivesTheErrorBoxAndStaysUnchanged)
 {
     QByteArray noise;

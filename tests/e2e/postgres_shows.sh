@@ -5,7 +5,8 @@
 # A caption and effect changed on the server (psql, as another computer's
 # editor would write them) reach every show by its next slide; the server
 # stopped and started again under the shows leaves them running and
-# showing, and a change after it reaches them too.
+# showing, and a change after it reaches them too; a show started while the
+# server is away waits for it and then shows the library.
 # Ends with status 77 (skipped) when the PostgreSQL programs are missing.
 # ORVANE_E2E_SHOTS=DIR keeps the screenshots and the programs' traces.
 PG_BIN="${ORVANE_PG_BIN:-/usr/lib/postgresql/15/bin}"
@@ -133,6 +134,8 @@ echo "a caption and effect changed on the server reached all three shows by thei
 
 # --- the server stops and comes back ----------------------------------------
 bash "$SERVER" pause "$PGDIR"
+# A screen that wakes while the server is away starts all the same.
+start_computer late /S
 stopped=()
 for s in "${SHOWS[@]}"; do stopped+=("$(last_slide "$s")"); done
 sleep 8
@@ -149,6 +152,12 @@ echo "the shows went on while the server was stopped"
 change "Back on the server" 12 60
 shot 3-server-back
 echo "after the server came back, a change reached all three shows"
+for ((i = 0; i < 600; i++)); do
+    [ "$(look late "$(last_slide late)")" = "12 Back on the server" ] && break
+    sleep 0.1
+done
+[ "$(look late "$(last_slide late)")" = "12 Back on the server" ] || fail "the show started without its server shows \"$(look late "$(last_slide late)")\""
+echo "a show started while the server was away showed the library once it came back"
 # picture SHOW N: the picture of slide N.
 picture() { awk -v n="$2" '$1 == "orvane-show:" && $2 == "slide" && $3 == n { print $4 }' "$WORK/$1.log"; }
 for s in "${SHOWS[@]}"; do

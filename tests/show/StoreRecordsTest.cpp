@@ -22,8 +22,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(store::ensureSchema(db), store::Status::Ok);
-        ASSERT_EQ(store::executeDirect(db, QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, Image)"
-                                                          " VALUES (1, 1, 1, 1, x'0102')")),
+        ASSERT_EQ(store::executeDirect(db,
+                                       QStringLiteral("INSERT INTO Images (ID, Collection, [Order], Show, Image)"
+                                                      " VALUES (1, 1, 1, 1, x'0102')")),
                   store::Status::Ok);
     }
     QByteArray firstPicture()

@@ -49,6 +49,13 @@ TEST(ServerFaultTest, AShowRunsOnThroughAStoppedServerAndPicksUpAgain)
         QThread::msleep(50);
     }
     EXPECT_LT(t.elapsed(), 3000) << "reads on a lost server must not wait";
+    // A shuffled show goes to its next picture by the row's ID.
+    auto &rs = show.recordset();
+    ASSERT_EQ(rs.findFirst(QStringLiteral("ID=2")), Status::Ok);
+    EXPECT_FALSE(rs.noMatch());
+    EXPECT_EQ(rs.field(QStringLiteral("Title")).toString(), QStringLiteral("Dusk"));
+    ASSERT_EQ(rs.findFirst(QStringLiteral("ID=3")), Status::Ok);
+    EXPECT_TRUE(rs.noMatch());
     // A write from an editor meanwhile fails plainly.
     EXPECT_EQ(store::executeDirect(db, QStringLiteral("UPDATE Images SET Title='Noon' WHERE [ID]=1")),
               Status::CannotOpen);
@@ -73,7 +80,11 @@ TEST(ServerFaultTest, MessagesNameTheHostAndNeverThePassword)
 {
     const QString db = QStringLiteral("postgresql://someone:s3cret@127.0.0.1:1/orvane?connect_timeout=2");
     EXPECT_EQ(store::openStatus(db), Status::CannotOpen);
-    const QString message = store::openError(QStringLiteral("host=127.0.0.1 port=1 password=s3cret dbname=x"));
+    // Asked why right after a failed open (as the program does), while the
+    // next try waits: the answer still names the host.
+    const QString other = QStringLiteral("host=127.0.0.1 port=1 password=s3cret dbname=x");
+    EXPECT_EQ(store::openStatus(other), Status::CannotOpen);
+    const QString message = store::openError(other);
     EXPECT_TRUE(message.contains(QLatin1String("127.0.0.1"))) << message.toStdString();
     EXPECT_FALSE(message.contains(QLatin1String("s3cret"))) << message.toStdString();
 
