@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Points every per-user location the program reads (settings, data, the
@@ -31,3 +32,6 @@ private:
 
 // Writes a fixture file, making its folder first; fails the test if it cannot.
 void writeFile(const QString &path, const QByteArray &bytes);
+
+// Runs the event loop until `cond` holds; false when `timeoutMs` passes first.
+bool waitFor(const std::function<bool()> &cond, int timeoutMs = 10000);

@@ -20,19 +20,6 @@
 namespace {
 
 // Waits while letting queued calls run; true when cond became true in time.
-bool waitFor(const std::function<bool()> &cond, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 void settle(int ms)
 {
     waitFor([] { return false; }, ms);

@@ -23,19 +23,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &cond, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 QImage solid(const QColor &c)
 {
     QImage img(64, 48, QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeRecords.h"
 #include "FakeStage.h"
+#include "MemoryKeeper.h"
 
 #include "folders/FairShuffle.h"
 #include "platform/Clock.h"
@@ -16,15 +17,6 @@ using namespace show;
 using slide::Layer;
 
 namespace {
-
-class MemoryKeeper : public PasswordKeeper
-{
-public:
-    bool isSet() const override { return !stored.isEmpty(); }
-    void set(const QString &entry) override { stored = entry.toUpper(); }
-    bool matches(const QString &entry) const override { return entry.toUpper() == stored; }
-    QString stored;
-};
 
 // One show with fakes all round; settle() lets every pending transition and
 // picture load report back, as the event loop would.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeRecords.h"
+#include "MemoryKeeper.h"
 
 #include "platform/Clock.h"
 #include "show/ShowLock.h"
@@ -285,19 +286,6 @@ TEST(PlayNextSong, KindAndVisibility)
     EXPECT_FALSE(PlayNextSong(list, {1, false}, last, false, m, random)) << "hidden window stays silent";
     EXPECT_EQ(list.position(), 3) << "the cursor still advanced";
 }
-
-namespace {
-
-class MemoryKeeper : public PasswordKeeper
-{
-public:
-    bool isSet() const override { return !stored.isEmpty(); }
-    void set(const QString &entry) override { stored = entry.toUpper(); }
-    bool matches(const QString &entry) const override { return entry.toUpper() == stored; }
-    QString stored;
-};
-
-} // namespace
 
 TEST(CheckPassword, Table)
 {
