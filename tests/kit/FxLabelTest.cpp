@@ -312,7 +312,11 @@ TEST(LabelCaption, AMillionCharacterCaptionDrawsInSmallFixedTimeAndMemory)
     EXPECT_LT(worstMs, 100);
     EXPECT_LT(worstJumpMs, 1000);
     EXPECT_LT(mostBytes, 8 * 1024 * 1024);
+#ifndef __SANITIZE_ADDRESS__
+    // (AddressSanitizer holds freed memory back for a while: the figure
+    // means nothing there, and the cache bound above still holds.)
     EXPECT_LT(rssGrowth, 64 * 1024 * 1024);
+#endif
     EXPECT_NE(frame, first); // it moved, and still draws text
     int light = 0;
     for (int x = 0; x < frame.width(); ++x)

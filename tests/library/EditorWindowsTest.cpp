@@ -49,14 +49,18 @@ FxImage *thumbnail(const frmBack &back, int i)
 // Runs `step` on the modal window that opens next.
 void whenModalOpens(std::function<void(QWidget *)> step)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [step, poll] {
-        if (QWidget *modal = QApplication::activeModalWidget())
+    // The timer owns the step and goes once the step has run.
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
             step(modal);
-        else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        } else {
+            poll->setInterval(10);
+        }
+    });
+    poll->start(0);
 }
 
 // Chooses `path` in the file chooser (or cancels with an empty path).
