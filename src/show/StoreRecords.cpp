@@ -61,11 +61,13 @@ QByteArray StoreRecords::blob(const QString &name) const
 {
     store::Status status = store::Status::Ok;
     QByteArray bytes = m_source.recordset().blob(name, &status);
-    // Only a database that could not be read counts: an empty show (no
-    // current row) or a row deleted under it has nothing to give, and the
-    // slide goes on without a picture as before.
+    // A picture the show cannot have now is passed over: the database could
+    // not be read, or the row went (a photo taken out of its folder). A show
+    // with no current row (no pictures, or its source not open yet) goes on
+    // with an empty slide as before.
     m_readFailed = status == store::Status::CannotOpen || status == store::Status::Locked
-        || status == store::Status::SqlError || status == store::Status::NotADatabase;
+        || status == store::Status::SqlError || status == store::Status::NotADatabase
+        || status == store::Status::RecordDeleted;
     return store::ok(status) ? bytes : QByteArray();
 }
 

@@ -13,9 +13,10 @@ using show::StoreRecords;
 
 namespace {
 
-// The show passes over a picture only when the database could not be read;
-// a show without pictures, or a row deleted under it, goes on as before
-// (an empty Images table once made every slide a skip and the show stood).
+// The show passes over a picture it cannot have now (the database could not
+// be read, or its row went); a show without pictures, or one whose source is
+// not open yet, goes on with empty slides (an empty Images table once made
+// every slide a skip and the show stood).
 class StoreRecordsTest : public ::testing::Test
 {
 protected:
@@ -48,24 +49,28 @@ TEST_F(StoreRecordsTest, AStoredPictureIsRead)
 
 TEST_F(StoreRecordsTest, NoPictureToReadIsNotAFailedRead)
 {
+    // A source not open yet (its file was locked when the show started).
+    EXPECT_TRUE(records.blob(QStringLiteral("Image")).isEmpty());
+    EXPECT_FALSE(records.lastReadFailed());
+    // A show without pictures runs on its backgrounds.
     ASSERT_EQ(store::executeDirect(db, QStringLiteral("DELETE FROM Images")), store::Status::Ok);
     EXPECT_TRUE(firstPicture().isEmpty());
     EXPECT_FALSE(records.lastReadFailed());
-
-    // A row deleted after the show read its list.
-    ASSERT_EQ(store::executeDirect(db, QStringLiteral("INSERT INTO Images (ID, [Order], Image) VALUES (2, 1, x'01')")),
-              store::Status::Ok);
-    source.refresh();
-    ASSERT_EQ(store::executeDirect(db, QStringLiteral("DELETE FROM Images")), store::Status::Ok);
-    EXPECT_TRUE(records.blob(QStringLiteral("Image")).isEmpty());
-    EXPECT_FALSE(records.lastReadFailed());
 }
 
-TEST_F(StoreRecordsTest, ADatabaseThatCannotBeReadIsAFailedRead)
+TEST_F(StoreRecordsTest, APictureTheShowCannotHaveNowIsAFailedRead)
 {
-    source.setReadOnly(true);
-    source.refresh();
+    EXPECT_FALSE(firstPicture().isEmpty());
+    // Its row deleted after the show read its list (a photo taken out of a
+    // folder collection).
+    ASSERT_EQ(store::executeDirect(db, QStringLiteral("DELETE FROM Images")), store::Status::Ok);
+    EXPECT_TRUE(records.blob(QStringLiteral("Image")).isEmpty());
+    EXPECT_TRUE(records.lastReadFailed());
+
     // The file turns to something else under the open show.
+    ASSERT_EQ(store::executeDirect(db, QStringLiteral("INSERT INTO Images (ID, [Order], Image) VALUES (2, 1, x'01')")),
+              store::Status::Ok);
+    EXPECT_FALSE(firstPicture().isEmpty());
     QFile file(db);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.write(QByteArray(4096, 'x'));
