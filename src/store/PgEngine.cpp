@@ -269,8 +269,10 @@ public:
         PgResult res(PQexecPrepared(m_conn.get(), name->constData(), 0, nullptr, nullptr, nullptr, 1));
         if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK)
             return fail(res.get());
+        // The server's type numbers of int8, int2, int4 and oid.
+        constexpr Oid Int8 = 20, Int2 = 21, Int4 = 23, ObjectId = 26;
         const Oid type = PQnfields(res.get()) == 1 ? PQftype(res.get(), 0) : 0;
-        if (type != 20 && type != 21 && type != 23 && type != 26)
+        if (type != Int8 && type != Int2 && type != Int4 && type != ObjectId)
             return Connection::keys(sql, keys);
         const int n = PQntuples(res.get());
         keys->reserve(keys->size() + size_t(n));
@@ -281,9 +283,9 @@ public:
             for (int i = 0; i < len; ++i)
                 u = (u << 8) | v[i];
             qint64 key;
-            if (type == 23)
+            if (type == Int4)
                 key = qint32(quint32(u));
-            else if (type == 21)
+            else if (type == Int2)
                 key = qint16(quint16(u));
             else
                 key = qint64(u);

@@ -158,6 +158,12 @@ struct RecordSet::Impl
         return col;
     }
 
+    // A server out of reach for a while (a file that cannot be opened is
+    // another matter): the set keeps its rows and the values read, so a show
+    // goes on with what it has until the server is back.
+    bool onServer() const { return db && db->dialect() == detail::Dialect::Postgres; }
+    bool serverAway(Status s) const { return s == Status::CannotOpen && onServer(); }
+
     Status fail(Status s) const
     {
         const_cast<Impl *>(this)->lastError = db->lastError();
@@ -362,11 +368,8 @@ Status RecordSet::open(const QString &databasePath, const QString &recordSource,
         QString error;
         std::unique_ptr<detail::Connection> fresh = detail::connect(databasePath, d->busyTimeout, &s, &error);
         if (!fresh) {
-            // A server out of reach for a while: the same source open on it
-            // keeps its rows and the values read, so a show goes on with
-            // what it has until the server is back.
-            const bool keep = d->db && d->db->dialect() == detail::Dialect::Postgres && m_path == databasePath
-                && d->source == recordSource;
+            // The same source on a server out of reach stays as it was.
+            const bool keep = d->onServer() && m_path == databasePath && d->source == recordSource;
             if (!keep)
                 close();
             d->lastError = error;
@@ -412,7 +415,7 @@ Status RecordSet::open(const QString &databasePath, const QString &recordSource,
     QByteArray clause = rest.toUtf8();
     while (clause.endsWith(';') || clause.endsWith(' ') || clause.endsWith('\n'))
         clause.chop(1);
-    if (rest.trimmed().isEmpty() || (d->db->dialect() == detail::Dialect::Postgres && !orderBy.match(rest).hasMatch()))
+    if (rest.trimmed().isEmpty() || (d->onServer() && !orderBy.match(rest).hasMatch()))
         clause += " ORDER BY " + d->key;
     d->keySql = "SELECT " + d->key + " FROM " + d->quotedTable + clause;
     const Status s = requery();
@@ -433,8 +436,7 @@ Status RecordSet::requery()
     if (ok(s)) {
         d->keys = std::move(keys);
     } else {
-        // A server out of reach keeps the rows read last (see open()).
-        if (s != Status::CannotOpen || d->db->dialect() != detail::Dialect::Postgres)
+        if (!d->serverAway(s))
             d->keys.clear();
         s = d->fail(s);
     }
@@ -563,7 +565,7 @@ Status RecordSet::findFirst(const QString &criteria)
     if (const Status s = d->db->run(sql, {QVariant(qlonglong(*value))}, &rows); !ok(s)) {
         // On a server out of reach a row is still found by its key among the
         // keys held here, so a shuffled show moves on to its next picture.
-        if (s != Status::CannotOpen || m.captured(2) != QLatin1String("=") || d->cols[size_t(col)].quoted != d->key)
+        if (!d->serverAway(s) || m.captured(2) != QLatin1String("=") || d->cols[size_t(col)].quoted != d->key)
             return d->fail(s);
         best = d->positionOf(*value);
     }
