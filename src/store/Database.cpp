@@ -10,10 +10,11 @@ namespace store {
 
 namespace detail {
 
-std::unique_ptr<Connection> connect(const QString &databaseName, int busyTimeoutMs, Status *status, QString *error)
+std::unique_ptr<Connection> connect(const QString &databaseName, int busyTimeoutMs, Status *status, QString *error,
+                                    Sharing sharing)
 {
     if (isServerDatabase(databaseName))
-        return connectPostgres(databaseName, busyTimeoutMs, status, error);
+        return connectPostgres(databaseName, busyTimeoutMs, status, error, sharing);
     return connectSqlite(databaseName, busyTimeoutMs, status, error);
 }
 

@@ -98,13 +98,19 @@ protected:
     QString m_lastError;
 };
 
+// Whether a connection may share its server link with this thread's other
+// read-only connections to the same server. One that begins a transaction
+// takes a link of its own first.
+enum class Sharing { Own, ReadOnlyShared };
+
 // Connects to an SQLite file or a PostgreSQL server, after the checks of
 // openStatus (a new database gets the schema).
 std::unique_ptr<Connection> connect(const QString &databaseName, int busyTimeoutMs, Status *status,
-                                    QString *error = nullptr);
+                                    QString *error = nullptr, Sharing sharing = Sharing::Own);
 
 std::unique_ptr<Connection> connectSqlite(const QString &path, int busyTimeoutMs, Status *status, QString *error);
-std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTimeoutMs, Status *status, QString *error);
+std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTimeoutMs, Status *status, QString *error,
+                                            Sharing sharing = Sharing::Own);
 
 // Creates the schema in an SQLite file (made when `create`) or on a server.
 Status createSqliteSchema(const QString &path, bool create);

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 
 #include <libpq-fe.h>
 
@@ -139,65 +140,97 @@ struct Backoff
 QMutex g_backoffMutex;
 QHash<QString, Backoff> g_backoff;
 
-// A link a connection no longer needs, kept for the next connection to the
-// same server in this process: a new link costs the server a process of
-// its own and a cold start, which a window opening one record set after
-// another would otherwise pay each time.
-struct IdleLink
+// One link to a server: libpq's connection and what this program keeps
+// about it. A statement's text is sent as it is the first time it runs and
+// prepared the second time, so a statement run once costs one trip to the
+// server and a repeated one no new plan.
+struct Link
 {
     QString conninfo;
     PgConn conn;
-    std::unordered_map<QByteArray, QByteArray> statements;
+    std::unordered_map<QByteArray, QByteArray> statements; // program SQL -> prepared name
+    std::unordered_map<QByteArray, QByteArray> ranOnce;    // program SQL -> server SQL
     int nextName = 0;
+    int lockTimeout = -1; // as last set on the link; -1 unknown
+    qint64 nextRelink = 0;
+    qint64 relinkWait = 0;
+    bool writable = true;
+    Qt::HANDLE sharedIn = nullptr; // the thread whose read-only connections share it
 };
+using LinkPtr = std::shared_ptr<Link>;
+
+// A link no connection uses any more, kept for the next connection to the
+// same server in this process: a new link costs the server a process of
+// its own and a cold start, which a window opening one record set after
+// another would otherwise pay each time.
 constexpr size_t MaxIdleLinks = 4;
 QMutex g_idleMutex;
-std::vector<IdleLink> g_idle;
+std::vector<LinkPtr> g_idle;
+
+// The links read-only connections share, one per thread and server: a show
+// reads its pictures, backgrounds and songs over one link instead of
+// starting three server processes. Guarded by g_idleMutex.
+std::vector<std::weak_ptr<Link>> g_shared;
+
+LinkPtr sharedLink(const QString &conninfo)
+{
+    QMutexLocker lock(&g_idleMutex);
+    std::erase_if(g_shared, [](const std::weak_ptr<Link> &w) { return w.expired(); });
+    for (const std::weak_ptr<Link> &w : g_shared) {
+        LinkPtr link = w.lock();
+        if (link && link->conninfo == conninfo && link->sharedIn == QThread::currentThreadId())
+            return link;
+    }
+    return nullptr;
+}
+
+void shareLink(const LinkPtr &link)
+{
+    QMutexLocker lock(&g_idleMutex);
+    link->sharedIn = QThread::currentThreadId();
+    g_shared.push_back(link);
+}
+
+LinkPtr openLink(const QString &conninfo, QString *error);
 
 class PgConnection final : public Connection
 {
 public:
-    PgConnection(PgConn conn, int busyTimeoutMs, const QString &conninfo)
-        : m_conn(std::move(conn))
-        , m_conninfo(conninfo)
+    PgConnection(LinkPtr link, int busyTimeoutMs)
+        : m_link(std::move(link))
     {
         setBusyTimeout(busyTimeoutMs);
     }
 
-    PgConnection(IdleLink &&idle, int busyTimeoutMs)
-        : m_conn(std::move(idle.conn))
-        , m_conninfo(idle.conninfo)
-        , m_statements(std::move(idle.statements))
-        , m_nextName(idle.nextName)
-    {
-        setBusyTimeout(busyTimeoutMs);
-    }
-
-    // A link in good order, outside any transaction, is kept for reuse.
+    // The last connection on a link in good order, outside any transaction,
+    // keeps it for reuse.
     ~PgConnection() override
     {
-        if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
-            return;
-        if (PQtransactionStatus(m_conn.get()) != PQTRANS_IDLE)
-            return;
         QMutexLocker lock(&g_idleMutex);
+        if (m_link.use_count() != 1 || !m_link->conn || PQstatus(m_link->conn.get()) != CONNECTION_OK)
+            return;
+        if (PQtransactionStatus(m_link->conn.get()) != PQTRANS_IDLE)
+            return;
+        m_link->sharedIn = nullptr;
         if (g_idle.size() < MaxIdleLinks)
-            g_idle.push_back(IdleLink{m_conninfo, std::move(m_conn), std::move(m_statements), m_nextName});
+            g_idle.push_back(std::move(m_link));
     }
 
     // A kept link to the same server, if there is one.
-    static std::optional<IdleLink> takeIdle(const QString &conninfo)
+    static LinkPtr takeIdle(const QString &conninfo)
     {
         QMutexLocker lock(&g_idleMutex);
         for (auto it = g_idle.rbegin(); it != g_idle.rend(); ++it) {
-            if (it->conninfo == conninfo) {
-                IdleLink link = std::move(*it);
+            if ((*it)->conninfo == conninfo) {
+                LinkPtr link = std::move(*it);
                 g_idle.erase(std::next(it).base());
                 return link;
             }
         }
-        return std::nullopt;
+        return nullptr;
     }
+
+    const LinkPtr &link() const { return m_link; }
 
     Dialect dialect() const override { return Dialect::Postgres; }
 
@@ -222,9 +255,6 @@ public:
         }
         if (!linked())
             return Status::CannotOpen;
-        const QByteArray *name = statement(sql, translate);
-        if (!name)
-            return m_prepareStatus;
         std::vector<QByteArray> storage(params.size());
         std::vector<const char *> values(params.size(), nullptr);
         std::vector<int> lengths(params.size(), 0);
@@ -244,8 +274,11 @@ public:
             values[i] = storage[i].constData();
             lengths[i] = int(storage[i].size());
         }
-        PgResult res(PQexecPrepared(m_conn.get(), name->constData(), int(params.size()), values.data(), lengths.data(),
-                                    formats.data(), 0));
+        bool refused = false;
+        PgResult res
+            = send(sql, translate, int(params.size()), values.data(), lengths.data(), formats.data(), 0, &refused);
+        if (refused)
+            return m_prepareStatus;
         const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             return fail(res.get());
@@ -263,10 +296,10 @@ public:
     {
         if (!linked())
             return Status::CannotOpen;
-        const QByteArray *name = statement(sql, true);
-        if (!name)
+        bool refused = false;
+        PgResult res = send(sql, true, 0, nullptr, nullptr, nullptr, 1, &refused);
+        if (refused)
             return m_prepareStatus;
-        PgResult res(PQexecPrepared(m_conn.get(), name->constData(), 0, nullptr, nullptr, nullptr, 1));
         if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK)
             return fail(res.get());
         // The server's type numbers of int8, int2, int4 and oid.
@@ -305,7 +338,23 @@ public:
         return s;
     }
 
-    Status begin() override { return plain("BEGIN"); }
+    // A transaction needs a link of its own: statements of the other
+    // connections sharing this one would otherwise join it.
+    Status begin() override
+    {
+        if (m_link.use_count() > 1) {
+            QString error;
+            LinkPtr own = openLink(m_link->conninfo, &error);
+            if (!own) {
+                m_lastError = error;
+                return Status::CannotOpen;
+            }
+            own->writable = m_link->writable;
+            m_link = std::move(own);
+            setBusyTimeout(m_busyTimeout);
+        }
+        return plain("BEGIN");
+    }
     Status commit() override { return plain("COMMIT"); }
     void rollback() override
     {
@@ -314,7 +363,7 @@ public:
     }
     bool inTransaction() const override
     {
-        const PGTransactionStatusType t = PQtransactionStatus(m_conn.get());
+        const PGTransactionStatusType t = PQtransactionStatus(m_link->conn.get());
         return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
     }
 
@@ -383,37 +432,51 @@ public:
     {
         // A row another connection holds is waited for this long; then the
         // statement gives Locked, as a busy file does.
-        m_busyTimeout = ms;
-        const QByteArray sql = "SET lock_timeout = " + QByteArray::number(qMax(1, ms));
-        PgResult res(PQexec(m_conn.get(), sql.constData()));
+        m_busyTimeout = qMax(1, ms);
+        applyLockTimeout();
+    }
+
+    // The link carries the wait of the connection that runs a statement on it.
+    void applyLockTimeout()
+    {
+        if (m_link->lockTimeout == m_busyTimeout)
+            return;
+        const QByteArray sql = "SET lock_timeout = " + QByteArray::number(m_busyTimeout);
+        PgResult res(PQexec(m_link->conn.get(), sql.constData()));
+        m_link->lockTimeout = res && PQresultStatus(res.get()) == PGRES_COMMAND_OK ? m_busyTimeout : -1;
     }
 
     // A link lost mid-transaction is never picked up again by the connection:
     // what the transaction wrote is gone with it, and the caller hears so.
-    bool stillCurrent() const override { return PQstatus(m_conn.get()) == CONNECTION_OK; }
+    bool stillCurrent() const override { return PQstatus(m_link->conn.get()) == CONNECTION_OK; }
 
     // A link the server dropped (stopped, restarted) is made again before a
     // statement runs; tries are spaced out, longer after each failure, so a
     // show on a lost server keeps its window quick to answer.
     bool linked()
     {
-        if (PQstatus(m_conn.get()) == CONNECTION_OK)
+        Link &link = *m_link;
+        if (PQstatus(link.conn.get()) == CONNECTION_OK) {
+            applyLockTimeout();
             return true;
+        }
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now < m_nextRelink) {
+        if (now < link.nextRelink) {
             m_lastError = QStringLiteral("the link to the database server is lost; trying again shortly");
             return false;
         }
-        PQreset(m_conn.get());
-        m_statements.clear();
-        if (PQstatus(m_conn.get()) != CONNECTION_OK) {
-            m_relinkWait = qBound(qint64(500), m_relinkWait * 2, qint64(30000));
-            m_nextRelink = now + m_relinkWait;
-            m_lastError = QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed();
+        PQreset(link.conn.get());
+        link.statements.clear();
+        link.ranOnce.clear();
+        link.lockTimeout = -1;
+        if (PQstatus(link.conn.get()) != CONNECTION_OK) {
+            link.relinkWait = qBound(qint64(500), link.relinkWait * 2, qint64(30000));
+            link.nextRelink = now + link.relinkWait;
+            m_lastError = QString::fromUtf8(PQerrorMessage(link.conn.get())).trimmed();
             return false;
         }
-        m_relinkWait = 0;
-        setBusyTimeout(m_busyTimeout);
+        link.relinkWait = 0;
+        applyLockTimeout();
         return true;
     }
 
@@ -444,8 +507,12 @@ public:
         }
         if (ok(run("SELECT max(\"Version\") FROM \"OrvaneLayout\"", {}, &rows)) && rows.count())
             m_writable = rows.at(0, 0).toLongLong() <= LayoutVersion;
+        m_link->writable = m_writable;
         return Status::Ok;
     }
+
+    // A connection joining a link another connection checked.
+    void joinChecked() { m_writable = m_link->writable; }
 
 private:
     Status createSchema()
@@ -472,34 +539,51 @@ private:
         return s;
     }
 
-    // Statements are prepared once per connection and kept by their text.
-    const QByteArray *statement(const QByteArray &sql, bool translate)
+    // Runs a statement on the link (see Link). `refused` is set, and
+    // m_prepareStatus says why, when it was never sent: more than one
+    // statement in the text, or a preparation the server refused.
+    PgResult send(const QByteArray &sql, bool translate, int count, const char *const *values, const int *lengths,
+                  const int *formats, int resultFormat, bool *refused)
     {
-        if (const auto it = m_statements.find(sql); it != m_statements.end())
-            return &it->second;
-        const std::optional<QByteArray> text
-            = translate ? postgresSql(translateSql(QString::fromUtf8(sql)).toUtf8()) : std::optional<QByteArray>(sql);
-        if (!text) {
-            m_prepareStatus = Status::InvalidArgument;
-            m_lastError = QStringLiteral("one statement at a time");
+        Link &link = *m_link;
+        PGconn *c = link.conn.get();
+        if (const auto it = link.statements.find(sql); it != link.statements.end())
+            return PgResult(PQexecPrepared(c, it->second.constData(), count, values, lengths, formats, resultFormat));
+        const auto once = link.ranOnce.find(sql);
+        if (once == link.ranOnce.end()) {
+            const std::optional<QByteArray> text = translate
+                ? postgresSql(translateSql(QString::fromUtf8(sql)).toUtf8())
+                : std::optional<QByteArray>(sql);
+            if (!text) {
+                m_prepareStatus = Status::InvalidArgument;
+                m_lastError = QStringLiteral("one statement at a time");
+                *refused = true;
+                return nullptr;
+            }
+            if (link.ranOnce.size() > 200)
+                link.ranOnce.clear();
+            link.ranOnce.emplace(sql, *text);
+            return PgResult(PQexecParams(c, text->constData(), count, nullptr, values, lengths, formats, resultFormat));
+        }
+        if (link.statements.size() > 200) {
+            PgResult res(PQexec(c, "DEALLOCATE ALL"));
+            link.statements.clear();
+        }
+        const QByteArray name = "orv" + QByteArray::number(++link.nextName);
+        PgResult prepared(PQprepare(c, name.constData(), once->second.constData(), 0, nullptr));
+        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+            m_prepareStatus = fail(prepared.get());
+            *refused = true;
             return nullptr;
         }
-        if (m_statements.size() > 200) {
-            PgResult res(PQexec(m_conn.get(), "DEALLOCATE ALL"));
-            m_statements.clear();
-        }
-        const QByteArray name = "orv" + QByteArray::number(++m_nextName);
-        PgResult res(PQprepare(m_conn.get(), name.constData(), text->constData(), 0, nullptr));
-        if (!res || PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
-            m_prepareStatus = fail(res.get());
-            return nullptr;
-        }
-        return &m_statements.emplace(sql, name).first->second;
+        link.ranOnce.erase(once);
+        const QByteArray &kept = link.statements.emplace(sql, name).first->second;
+        return PgResult(PQexecPrepared(c, kept.constData(), count, values, lengths, formats, resultFormat));
     }
 
     Status plain(const char *sql)
     {
-        PgResult res(PQexec(m_conn.get(), sql));
+        PgResult res(PQexec(m_link->conn.get(), sql));
         if (res && PQresultStatus(res.get()) == PGRES_COMMAND_OK)
             return Status::Ok;
         return fail(res.get());
@@ -507,11 +591,13 @@ private:
 
     Status fail(PGresult *res)
     {
-        m_lastError = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(m_conn.get())).trimmed();
+        PGconn *c = m_link->conn.get();
+        m_lastError = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(c)).trimmed();
         if (m_lastError.isEmpty())
-            m_lastError = QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed();
-        if (PQstatus(m_conn.get()) != CONNECTION_OK) {
-            m_statements.clear();
+            m_lastError = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        if (PQstatus(c) != CONNECTION_OK) {
+            m_link->statements.clear();
+            m_link->ranOnce.clear();
             return Status::CannotOpen;
         }
         return statusFromState(res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray());
@@ -558,15 +644,10 @@ private:
         }
     }
 
-    PgConn m_conn;
-    QString m_conninfo;
-    std::unordered_map<QByteArray, QByteArray> m_statements;
-    int m_nextName = 0;
+    LinkPtr m_link;
     Status m_prepareStatus = Status::Ok;
     qint64 m_lastInsert = 0;
     int m_busyTimeout = BusyTimeoutMs;
-    qint64 m_nextRelink = 0;
-    qint64 m_relinkWait = 0;
 };
 
 // Text of a connection failure without the password libpq may repeat.
@@ -700,29 +781,17 @@ std::optional<QByteArray> postgresSql(const QByteArray &sql)
     return out;
 }
 
-std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTimeoutMs, Status *status, QString *error)
+namespace {
+
+// A new link to the server, after the wait a recent refusal asks for.
+LinkPtr openLink(const QString &conninfo, QString *error)
 {
-    // A kept link is checked as a new one is; one the server dropped while
-    // it waited is let go.
-    while (std::optional<IdleLink> idle = PgConnection::takeIdle(conninfo)) {
-        auto pg = std::make_unique<PgConnection>(std::move(*idle), busyTimeoutMs);
-        *status = pg->prepareDatabase();
-        if (ok(*status))
-            return pg;
-        if (*status != Status::CannotOpen) {
-            if (error)
-                *error = pg->lastError();
-            return nullptr;
-        }
-    }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     {
         QMutexLocker lock(&g_backoffMutex);
         const Backoff b = g_backoff.value(conninfo);
         if (b.notBefore > now) {
-            *status = Status::CannotOpen;
-            if (error)
-                *error = b.error;
+            *error = b.error;
             return nullptr;
         }
     }
@@ -740,13 +809,10 @@ std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTim
     const char *values[] = {"3", "5", "2", "2", "5000", "orvane", info.constData(), nullptr};
     PgConn conn(PQconnectdbParams(keys, values, 1));
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
-        *status = Status::CannotOpen;
-        const QString why = connectError(conn.get(), conninfo);
-        if (error)
-            *error = why;
+        *error = connectError(conn.get(), conninfo);
         QMutexLocker lock(&g_backoffMutex);
         Backoff &b = g_backoff[conninfo];
-        b.error = why;
+        b.error = *error;
         b.wait = qBound(qint64(1000), b.wait * 2, qint64(30000));
         b.notBefore = now + b.wait;
         return nullptr;
@@ -757,14 +823,62 @@ std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTim
     }
     PQsetNoticeProcessor(
         conn.get(), [](void *, const char *) {}, nullptr);
-    auto pg = std::make_unique<PgConnection>(std::move(conn), busyTimeoutMs, conninfo);
+    auto link = std::make_shared<Link>();
+    link->conninfo = conninfo;
+    link->conn = std::move(conn);
+    return link;
+}
+
+} // namespace
+
+std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTimeoutMs, Status *status, QString *error,
+                                            Sharing sharing)
+{
+    const bool share = sharing == Sharing::ReadOnlyShared;
+    // A read-only connection joins the link this thread's others read over,
+    // while that link is up.
+    if (share) {
+        if (LinkPtr link = sharedLink(conninfo); link && PQstatus(link->conn.get()) == CONNECTION_OK) {
+            auto pg = std::make_unique<PgConnection>(std::move(link), busyTimeoutMs);
+            pg->joinChecked();
+            *status = Status::Ok;
+            return pg;
+        }
+    }
+    const auto made = [&](std::unique_ptr<PgConnection> pg) -> std::unique_ptr<Connection> {
+        if (share)
+            shareLink(pg->link());
+        return pg;
+    };
+    // A kept link is checked as a new one is; one the server dropped while
+    // it waited is let go.
+    while (LinkPtr idle = PgConnection::takeIdle(conninfo)) {
+        auto pg = std::make_unique<PgConnection>(std::move(idle), busyTimeoutMs);
+        *status = pg->prepareDatabase();
+        if (ok(*status))
+            return made(std::move(pg));
+        if (*status != Status::CannotOpen) {
+            if (error)
+                *error = pg->lastError();
+            return nullptr;
+        }
+    }
+    QString why;
+    LinkPtr link = openLink(conninfo, &why);
+    if (!link) {
+        *status = Status::CannotOpen;
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    auto pg = std::make_unique<PgConnection>(std::move(link), busyTimeoutMs);
     *status = pg->prepareDatabase();
     if (!ok(*status)) {
         if (error)
             *error = pg->lastError();
         return nullptr;
     }
-    return pg;
+    return made(std::move(pg));
 }
 
 } // namespace store::detail

@@ -362,11 +362,14 @@ Status RecordSet::open(const QString &databasePath, const QString &recordSource,
         return Status::SqlError;
     }
     // One connection per record set, kept across refreshes of the same
-    // database while it is still the one the name names.
+    // database while it is still the one the name names; read-only ones on
+    // a server share one link there.
     if (!d->db || m_path != databasePath || !fileUnchanged()) {
         Status s;
         QString error;
-        std::unique_ptr<detail::Connection> fresh = detail::connect(databasePath, d->busyTimeout, &s, &error);
+        std::unique_ptr<detail::Connection> fresh
+            = detail::connect(databasePath, d->busyTimeout, &s, &error,
+                              readOnly ? detail::Sharing::ReadOnlyShared : detail::Sharing::Own);
         if (!fresh) {
             // The same source on a server out of reach stays as it was.
             const bool keep = d->onServer() && m_path == databasePath && d->source == recordSource;
