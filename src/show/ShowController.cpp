@@ -228,7 +228,10 @@ void ShowController::tick()
         return;
     }
     const bool moved = CheckForEnd(m_s.cursorPos(), *m_s.lastAccepted);
-    if (tickBringsSlide(*m_s.memory, m_settings.Delay, moved)) {
+    const bool bringsSlide = tickBringsSlide(*m_s.memory, m_settings.Delay, moved);
+    if (m_aheadPending && !bringsSlide)
+        moveAhead();
+    if (bringsSlide) {
         if (!m_movedAhead)
             moveToNextImage();
         m_movedAhead = false;
@@ -334,10 +337,21 @@ slide::Slide ShowController::slideAtRecord()
     return next;
 }
 
+void ShowController::moveAhead()
+{
+    m_aheadPending = false;
+    if (m_reopen || m_movedAhead || m_change.isRunning())
+        return;
+    moveToNextImage();
+    m_movedAhead = true;
+    m_change.preload(slideAtRecord());
+}
+
 void ShowController::ShowSlide()
 {
     if (m_ended)
         return;
+    m_aheadPending = false;
     m_s.stage->raiseShow();
     if (m_s.colourCount <= 256 && !m_paletteOrderDone)
         m_s.stage->stackBackground(m_settings.Backgrounds && m_settings.Flashing);
@@ -386,13 +400,14 @@ void ShowController::slideComplete()
             }
         });
     }
-    // The next picture is chosen now and decodes while this slide is on
-    // screen, so the change after the delay does not wait for it.
-    if (!m_reopen && !m_movedAhead) {
-        moveToNextImage();
-        m_movedAhead = true;
-        m_change.preload(slideAtRecord());
-    }
+    // The next picture is chosen and decodes while this slide is on screen,
+    // so the change after the delay does not wait for it. With more than a
+    // tick to go that starts on the first tick: shows starting together on
+    // several screens (one process each) all get their first slide up
+    // before any of them prepares its second.
+    m_aheadPending = !m_reopen && !m_movedAhead;
+    if (m_aheadPending && m_settings.Delay <= 1)
+        moveAhead();
     m_s.ticker->setInterval(TickMs);
     Q_EMIT slideShown();
     // A slide without a picture, and pictures came while it was changing

@@ -111,6 +111,7 @@ private:
     void ShowSlide();
     slide::Slide slideAtRecord();
     void moveToNextImage();
+    void moveAhead();
     void EndShow();
     void startPlayNextSong();
     void slideComplete();
@@ -135,6 +136,7 @@ private:
     // The records already stand on the next slide's picture, whose decode
     // runs while the present slide is on screen.
     bool m_movedAhead = false;
+    bool m_aheadPending = false; // the next picture is chosen on the next tick
     // prepareFirstSlide() has opened the queries for the coming activation.
     bool m_prepared = false;
     int m_reopenTicks = 0;

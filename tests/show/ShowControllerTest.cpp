@@ -166,17 +166,22 @@ TEST_F(ShowFixture, TheNextSlideDecodesWhileThePresentOneIsOnScreen)
     start();
     settle();
     ASSERT_EQ(controller->slidesShown(), 1);
-    // Asked for as soon as the first slide is complete, long before its tick.
+    // Shows starting together get their first slides up first: the next one
+    // is asked for on the first tick, long before the tick that brings it.
+    EXPECT_EQ(pictures.requests.size(), 2);
+    ASSERT_TRUE(ticker.fire());
     EXPECT_EQ(pictures.requests.mid(2), (QStringList{"damaged", "200x100"}));
     EXPECT_EQ(stage.caption, "One") << "the slide on screen stays as it is";
+    EXPECT_FALSE(controller->isChangingSlide());
     settle();
     pictures.requests.clear();
-    ASSERT_TRUE(ticker.fire() && ticker.fire() && ticker.fire());
+    ASSERT_TRUE(ticker.fire() && ticker.fire());
     ASSERT_TRUE(controller->isChangingSlide());
     settle();
     EXPECT_EQ(stage.caption, "Artist - Ann");
     EXPECT_EQ(stage.lastPicture.size(), QSize(200, 100));
     // The third record names no background and keeps the second one.
+    ASSERT_TRUE(ticker.fire());
     EXPECT_EQ(pictures.requests, (QStringList{"damaged", "/p/missing"})) << "only the slide after that is asked for";
 }
 
@@ -185,8 +190,11 @@ TEST_F(ShowFixture, TheFirstSlideDecodesBeforeTheShowIsActivated)
     start(true);
     EXPECT_EQ(preparedRequests, (QStringList{"1024x768", "/p/400x300"}));
     settle();
-    EXPECT_EQ(pictures.requests.mid(0, 4), (QStringList{"1024x768", "/p/400x300", "damaged", "200x100"}))
-        << "the activation takes over the first slide's decodes and asks for the second's";
+    EXPECT_EQ(pictures.requests, (QStringList{"1024x768", "/p/400x300"}))
+        << "the activation takes over the first slide's decodes";
+    ASSERT_TRUE(ticker.fire());
+    EXPECT_EQ(pictures.requests.mid(2), (QStringList{"damaged", "200x100"}))
+        << "and the first tick asks for the second's";
     EXPECT_EQ(stage.lastPicture.size(), QSize(400, 300));
     EXPECT_EQ(stage.caption, "One");
     EXPECT_EQ(controller->slidesShown(), 1);
