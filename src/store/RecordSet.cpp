@@ -137,6 +137,13 @@ struct RecordSet::Impl
 
     void dropCache() const { cacheStart = -1; }
 
+    static qint64 nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
     int count() const { return int(keys.size()); }
     bool hasCurrent() const { return at == At::Record && !deleted && index >= 0 && index < count(); }
 
@@ -170,9 +177,26 @@ struct RecordSet::Impl
         return s;
     }
 
-    QByteArray columnSql(int col, bool range) const
+    // On a server each statement is a trip there and back: a block's fields
+    // come in one, every column but the binary ones. A file gives one column
+    // at a time, so a walk reading one field reads no other.
+    std::vector<int> columnsToLoad(int col) const
     {
-        QByteArray sql = "SELECT " + key + ", " + cols[size_t(col)].quoted + " FROM " + quotedTable;
+        if (!onServer())
+            return {col};
+        std::vector<int> out{col};
+        for (int c = 0; c < int(cols.size()); ++c)
+            if (c != col && !cols[size_t(c)].blob && !cols[size_t(c)].rowidAlias)
+                out.push_back(c);
+        return out;
+    }
+
+    QByteArray columnSql(const std::vector<int> &load, bool range) const
+    {
+        QByteArray sql = "SELECT " + key;
+        for (int c : load)
+            sql += ", " + cols[size_t(c)].quoted;
+        sql += " FROM " + quotedTable;
         if (range) {
             sql += " WHERE " + key + " BETWEEN ?1 AND ?2";
         } else {
@@ -193,9 +217,7 @@ struct RecordSet::Impl
             cacheStart = start;
         }
         ColumnCache &cc = cache[size_t(col)];
-        const qint64 now
-            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
+        const qint64 now = nowMs();
         if (cc.loaded && now - cc.loadedAt < FreshMs)
             return Status::Ok;
         const int n = std::min(Block, count() - start);
@@ -210,16 +232,19 @@ struct RecordSet::Impl
             for (int i = 0; i < n; ++i)
                 params[size_t(i)] = QVariant(qlonglong(k[i]));
         }
+        const std::vector<int> load = columnsToLoad(col);
         detail::Rows rows;
-        if (const Status s = db->run(columnSql(col, range), params, &rows); !ok(s)) {
+        if (const Status s = db->run(columnSql(load, range), params, &rows); !ok(s)) {
             // A store out of reach for a while leaves the values read last:
             // a show goes on with what it has.
             if (cc.loaded)
                 return Status::Ok;
             return fail(s);
         }
-        cc.values.assign(size_t(n), QVariant());
-        cc.present.assign(size_t(n), 0);
+        for (int c : load) {
+            cache[size_t(c)].values.assign(size_t(n), QVariant());
+            cache[size_t(c)].present.assign(size_t(n), 0);
+        }
         for (int r = 0; r < rows.count(); ++r) {
             const qint64 rowid = rows.at(r, 0).toLongLong();
             int i;
@@ -232,11 +257,15 @@ struct RecordSet::Impl
                 if (i >= n)
                     continue;
             }
-            cc.present[size_t(i)] = 1;
-            cc.values[size_t(i)] = rows.at(r, 1);
+            for (size_t j = 0; j < load.size(); ++j) {
+                cache[size_t(load[j])].present[size_t(i)] = 1;
+                cache[size_t(load[j])].values[size_t(i)] = rows.at(r, int(j) + 1);
+            }
         }
-        cc.loaded = true;
-        cc.loadedAt = now;
+        for (int c : load) {
+            cache[size_t(c)].loaded = true;
+            cache[size_t(c)].loadedAt = now;
+        }
         return Status::Ok;
     }
 
