@@ -51,8 +51,10 @@ void ShowController::activate()
     m_s.ticker->setInterval(0);
     m_s.sound->setCommand(SoundControl::Close);
     m_change.clearStage();
-    if (!std::exchange(m_prepared, false))
+    if (!std::exchange(m_prepared, false)) {
+        m_preparedSlide.reset();
         refreshQueries();
+    }
 
     // The music begins once the first slide is complete.
     m_musicPending = m_settings.Music;
@@ -65,8 +67,12 @@ void ShowController::prepareFirstSlide()
         return;
     refreshQueries();
     m_prepared = true;
-    if (!m_reopen)
-        m_change.preload(slideAtRecord());
+    if (!m_reopen) {
+        PreparedSlide prepared{slideAtRecord(), m_s.pics->lastReadFailed(), m_s.pics->field(QStringLiteral("ID")),
+                               m_s.backs->field(QStringLiteral("ID"))};
+        m_change.preload(prepared.slide);
+        m_preparedSlide = std::move(prepared);
+    }
 }
 
 void ShowController::refreshQueries()
@@ -361,8 +367,14 @@ void ShowController::ShowSlide()
                                        m_settings.EffectSequence};
     const slide::EffectChoice effects = slide::chooseEffects(options, m_s.pics->field(QStringLiteral("Effect")),
                                                              m_s.memory->LastRandomEffect, *m_s.random);
-    slide::Slide next = slideAtRecord();
-    if (next.pictureFile.isEmpty() && next.pictureBytes.isEmpty() && m_s.pics->lastReadFailed()) {
+    std::optional<PreparedSlide> prepared = std::exchange(m_preparedSlide, std::nullopt);
+    if (prepared
+        && (prepared->pictureId != m_s.pics->field(QStringLiteral("ID"))
+            || prepared->backgroundId != m_s.backs->field(QStringLiteral("ID"))))
+        prepared.reset();
+    slide::Slide next = prepared ? std::move(prepared->slide) : slideAtRecord();
+    const bool readFailed = prepared ? prepared->readFailed : m_s.pics->lastReadFailed();
+    if (next.pictureFile.isEmpty() && next.pictureBytes.isEmpty() && readFailed) {
         // A stored picture the database cannot give now is passed over like
         // a folder's file that has gone: the show keeps to the pictures it
         // can show instead of changing to an empty frame.

@@ -139,6 +139,15 @@ private:
     bool m_aheadPending = false; // the next picture is chosen on the next tick
     // prepareFirstSlide() has opened the queries for the coming activation.
     bool m_prepared = false;
+    // The first slide as prepareFirstSlide() read it, for the activation
+    // that follows: its pictures are not read from the library twice.
+    struct PreparedSlide
+    {
+        slide::Slide slide;
+        bool readFailed = false;
+        QVariant pictureId, backgroundId;
+    };
+    std::optional<PreparedSlide> m_preparedSlide;
     int m_reopenTicks = 0;
     int m_slidesShown = 0;
     bool m_activated = false;

@@ -63,6 +63,7 @@ public:
     QVariant field(const QString &name) const override { return current() ? current()->value(name) : QVariant(); }
     QByteArray blob(const QString &name) const override
     {
+        ++blobReads;
         m_readFailed = current() && unreadable.contains(current()->value(QStringLiteral("ID")).toLongLong());
         return current() && !m_readFailed ? current()->value(name).toByteArray() : QByteArray();
     }
@@ -74,6 +75,7 @@ public:
 
     int finds = 0;
     int refreshes = 0;
+    mutable int blobReads = 0;
     // While set, a refresh fails as on a file another process holds locked.
     bool locked = false;
     // Records whose blobs cannot be read, as on a server that went away.

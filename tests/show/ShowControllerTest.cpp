@@ -190,6 +190,7 @@ TEST_F(ShowFixture, TheFirstSlideDecodesBeforeTheShowIsActivated)
     start(true);
     EXPECT_EQ(preparedRequests, (QStringList{"1024x768", "/p/400x300"}));
     settle();
+    EXPECT_EQ(backs.blobReads, 1) << "the activation shows the background the preparation read";
     EXPECT_EQ(pictures.requests, (QStringList{"1024x768", "/p/400x300"}))
         << "the activation takes over the first slide's decodes";
     ASSERT_TRUE(ticker.fire());
