@@ -16,6 +16,8 @@ namespace show {
 
 namespace {
 constexpr int TickMs = 1000;
+// The next slide's pictures are asked for this many ticks before it is due.
+constexpr int AheadTicks = 3;
 constexpr int ReopenEveryTicks = 3;
 // Pictures that cannot be loaded skipped in a row before the show gives up
 // until the next change is due (a whole library that has gone).
@@ -235,7 +237,7 @@ void ShowController::tick()
     }
     const bool moved = CheckForEnd(m_s.cursorPos(), *m_s.lastAccepted);
     const bool bringsSlide = tickBringsSlide(*m_s.memory, m_settings.Delay, moved);
-    if (m_aheadPending && !bringsSlide)
+    if (m_aheadPending && !bringsSlide && m_s.memory->ElapsedTicks >= m_settings.Delay - AheadTicks)
         moveAhead();
     if (bringsSlide) {
         if (!m_movedAhead)
@@ -414,9 +416,10 @@ void ShowController::slideComplete()
     }
     // The next picture is chosen and decodes while this slide is on screen,
     // so the change after the delay does not wait for it. With more than a
-    // tick to go that starts on the first tick: shows starting together on
-    // several screens (one process each) all get their first slide up
-    // before any of them prepares its second.
+    // tick to go that starts a few ticks before the change (on the first
+    // tick at the latest): shows starting together on several screens (one
+    // process each) all get their first slide up before any of them
+    // prepares its second, and no decoded picture waits a minute in memory.
     m_aheadPending = !m_reopen && !m_movedAhead;
     if (m_aheadPending && m_settings.Delay <= 1)
         moveAhead();

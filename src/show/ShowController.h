@@ -136,7 +136,7 @@ private:
     // The records already stand on the next slide's picture, whose decode
     // runs while the present slide is on screen.
     bool m_movedAhead = false;
-    bool m_aheadPending = false; // the next picture is chosen on the next tick
+    bool m_aheadPending = false; // the next picture is chosen on a later tick
     // prepareFirstSlide() has opened the queries for the coming activation.
     bool m_prepared = false;
     // The first slide as prepareFirstSlide() read it, for the activation

@@ -32,6 +32,8 @@
 namespace show {
 namespace {
 
+constexpr int IndexingDelayMs = 3000;
+
 // The password that held when the show started, for the whole show: another
 // program changing the settings file underneath (removing the password line,
 // say) cannot open the lock.
@@ -286,7 +288,10 @@ void frmSAVER::connectSignals()
     connect(fxBACK, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
     connect(fxPIC, &FxImage::mouseMoved, m_controller.get(), &ShowController::mouseMoved);
     connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::slideShown);
-    connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::startIndexing);
+    // The folders are read from a few seconds after the first slide: shows
+    // starting together on several screens all get their first slide first.
+    connect(m_controller.get(), &ShowController::slideShown, this,
+            [this] { QTimer::singleShot(IndexingDelayMs, this, &frmSAVER::startIndexing); });
     connect(m_controller.get(), &ShowController::showEnded, this, [this] {
         m_closing = true;
         m_lockWatch.stop();

@@ -185,6 +185,22 @@ TEST_F(ShowFixture, TheNextSlideDecodesWhileThePresentOneIsOnScreen)
     EXPECT_EQ(pictures.requests, (QStringList{"damaged", "/p/missing"})) << "only the slide after that is asked for";
 }
 
+// On a long delay the next slide is asked for a few ticks before it is due,
+// not the moment the present one is complete.
+TEST_F(ShowFixture, OnALongDelayTheNextSlideIsAskedForAFewTicksBeforeItIsDue)
+{
+    settings.Delay = 10;
+    start();
+    settle();
+    ASSERT_EQ(controller->slidesShown(), 1);
+    for (int tick = 1; tick <= 6; ++tick)
+        ASSERT_TRUE(ticker.fire());
+    EXPECT_EQ(pictures.requests.size(), 2) << "nothing asked for in the first six ticks";
+    ASSERT_TRUE(ticker.fire());
+    EXPECT_EQ(pictures.requests.mid(2), (QStringList{"damaged", "200x100"}));
+    EXPECT_FALSE(controller->isChangingSlide());
+}
+
 TEST_F(ShowFixture, TheFirstSlideDecodesBeforeTheShowIsActivated)
 {
     start(true);
