@@ -330,8 +330,15 @@ slide::Slide ShowController::slideAtRecord()
     slide::Slide next;
     next.frameNum = m_settings.Frames ? m_s.pics->field(QStringLiteral("FrameNum")) : QVariant(0);
     next.backgrounds = m_settings.Backgrounds;
-    if (m_settings.Backgrounds)
+    if (m_settings.Backgrounds) {
         next.background = m_s.backs->blob(QStringLiteral("Background"));
+        // A server out of reach for a while: the slide keeps the background
+        // it can have rather than going to black.
+        if (next.background.isEmpty() && m_s.backs->lastReadFailed())
+            next.background = m_lastBackground;
+        else
+            m_lastBackground = next.background;
+    }
     const QVariant fileName = m_s.pics->field(QStringLiteral("FileName"));
     if (fileName.isNull() || fileName.toString().isEmpty()) {
         next.pictureBytes = m_s.pics->blob(QStringLiteral("Image"));

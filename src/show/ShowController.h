@@ -148,6 +148,8 @@ private:
         QVariant pictureId, backgroundId;
     };
     std::optional<PreparedSlide> m_preparedSlide;
+    // The stored background read last, for a slide whose own cannot be read.
+    QByteArray m_lastBackground;
     int m_reopenTicks = 0;
     int m_slidesShown = 0;
     bool m_activated = false;

@@ -423,6 +423,21 @@ TEST_F(ShowFixture, StoredPicturesTheDatabaseCannotGiveArePassedOver)
     EXPECT_EQ(stage.caption, "Three");
 }
 
+// While the server is away a slide's stored background cannot be read: the
+// slide keeps the last background instead of putting its picture over black.
+TEST_F(ShowFixture, ABackgroundThatCannotBeReadNowKeepsTheLastOne)
+{
+    start();
+    settle();
+    ASSERT_EQ(controller->slidesShown(), 1);
+    backs.unreadable = {2};
+    const int logged = int(stage.log.size());
+    ASSERT_TRUE(ticker.fire() && ticker.fire() && ticker.fire());
+    settle();
+    EXPECT_EQ(controller->slidesShown(), 2);
+    EXPECT_TRUE(stage.log.mid(logged).contains("background:1024x768")) << stage.log.mid(logged).join(' ').toStdString();
+}
+
 // "Random" with a deck: every picture once before any comes again, and the
 // deck is told to be kept after each move.
 TEST_F(ShowFixture, RandomDealsEveryPictureOnceARound)
