@@ -3,6 +3,8 @@
 
 #include "store/Engine.h"
 
+#include <QCoreApplication>
+
 #include <libpq-fe.h>
 
 using store::Status;
@@ -19,7 +21,10 @@ protected:
         QString why;
         if (!PgServer::available(&why))
             GTEST_SKIP() << why.toStdString();
-        db = PgServer::freshDatabase() + QStringLiteral(" application_name=linktest");
+        // Tests run side by side on one server: each counts its own links.
+        static int counter = 0;
+        appName = QStringLiteral("linktest_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        db = PgServer::freshDatabase() + QStringLiteral(" application_name=") + appName;
         ASSERT_EQ(store::ensureSchema(db), Status::Ok) << store::openError(db).toStdString();
         ASSERT_EQ(store::executeDirectAll(db,
                                           {"INSERT INTO Images (ID, Collection, [Order], Show, Title) VALUES"
@@ -33,13 +38,17 @@ protected:
     int serverProcesses() const
     {
         PGconn *conn = PQconnectdb(PgServer::adminConnection().toUtf8().constData());
-        PGresult *res = PQexec(conn, "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'linktest'");
+        const QByteArray name = appName.toUtf8();
+        const char *values[] = {name.constData()};
+        PGresult *res = PQexecParams(conn, "SELECT count(*) FROM pg_stat_activity WHERE application_name = $1", 1,
+                                     nullptr, values, nullptr, nullptr, 0);
         const int n = PQresultStatus(res) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(res, 0, 0)).toInt() : -1;
         PQclear(res);
         PQfinish(conn);
         return n;
     }
 
+    QString appName;
     QString db;
 };
 
