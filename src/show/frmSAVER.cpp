@@ -290,8 +290,9 @@ void frmSAVER::connectSignals()
     connect(m_controller.get(), &ShowController::slideShown, this, &frmSAVER::slideShown);
     // The folders are read from a few seconds after the first slide: shows
     // starting together on several screens all get their first slide first.
-    connect(m_controller.get(), &ShowController::slideShown, this,
-            [this] { QTimer::singleShot(IndexingDelayMs, this, &frmSAVER::startIndexing); });
+    connect(
+        m_controller.get(), &ShowController::slideShown, this,
+        [this] { QTimer::singleShot(IndexingDelayMs, this, &frmSAVER::startIndexing); }, Qt::SingleShotConnection);
     connect(m_controller.get(), &ShowController::showEnded, this, [this] {
         m_closing = true;
         m_lockWatch.stop();

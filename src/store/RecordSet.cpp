@@ -137,13 +137,6 @@ struct RecordSet::Impl
 
     void dropCache() const { cacheStart = -1; }
 
-    static qint64 nowMs()
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-
     int count() const { return int(keys.size()); }
     bool hasCurrent() const { return at == At::Record && !deleted && index >= 0 && index < count(); }
 
@@ -217,7 +210,9 @@ struct RecordSet::Impl
             cacheStart = start;
         }
         ColumnCache &cc = cache[size_t(col)];
-        const qint64 now = nowMs();
+        const qint64 now
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
         if (cc.loaded && now - cc.loadedAt < FreshMs)
             return Status::Ok;
         const int n = std::min(Block, count() - start);
