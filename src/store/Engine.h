@@ -65,6 +65,20 @@ public:
             keys->push_back(rows.at(r, 0).toLongLong());
         return s;
     }
+    // Runs a statement giving one stored-bytes field (a picture) of at most
+    // one row into `bytes`: nullopt when no row came, a null array for a
+    // field left empty.
+    virtual Status bytes(const QByteArray &sql, const std::vector<QVariant> &params, std::optional<QByteArray> *bytes)
+    {
+        Rows rows;
+        const Status s = run(sql, params, &rows);
+        bytes->reset();
+        if (ok(s) && rows.count() > 0) {
+            const QVariant &v = rows.at(0, 0);
+            *bytes = v.isNull() ? QByteArray() : v.toByteArray();
+        }
+        return s;
+    }
     // Runs an INSERT and gives the key of the new row.
     virtual Status insert(const QByteArray &sql, const std::vector<QVariant> &params, const QByteArray &keyColumn,
                           qint64 *newKey)

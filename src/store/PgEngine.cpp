@@ -255,6 +255,55 @@ public:
         }
         if (!linked())
             return Status::CannotOpen;
+        Status refusal = Status::Ok;
+        PgResult res = sendWith(sql, params, translate, 0, &refusal);
+        if (!ok(refusal))
+            return refusal;
+        const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            return fail(res.get());
+        if (rows)
+            readRows(res.get(), rows);
+        if (changes) {
+            const char *n = PQcmdTuples(res.get());
+            *changes = n && *n ? QByteArray(n).toLongLong() : 0;
+        }
+        return Status::Ok;
+    }
+
+    // A picture comes in binary: half the bytes of bytea's text form on the
+    // wire and in memory, and no hex to decode.
+    Status bytes(const QByteArray &sql, const std::vector<QVariant> &params, std::optional<QByteArray> *bytes) override
+    {
+        bytes->reset();
+        if (!linked())
+            return Status::CannotOpen;
+        Status refusal = Status::Ok;
+        PgResult res = sendWith(sql, params, true, 1, &refusal);
+        if (!ok(refusal))
+            return refusal;
+        if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+            return fail(res.get());
+        constexpr Oid Bytea = 17;
+        if (PQnfields(res.get()) != 1 || PQftype(res.get(), 0) != Bytea)
+            return Connection::bytes(sql, params, bytes);
+        if (PQntuples(res.get()) == 0)
+            return Status::Ok;
+        if (PQgetisnull(res.get(), 0, 0)) {
+            *bytes = QByteArray();
+            return Status::Ok;
+        }
+        const int len = PQgetlength(res.get(), 0, 0);
+        *bytes = len > 0 ? QByteArray(PQgetvalue(res.get(), 0, 0), len) : QByteArray("");
+        noteBlobBytes(len);
+        return Status::Ok;
+    }
+
+    // Binds the values to ?1..?n (stored bytes in binary, the rest as text)
+    // and sends the statement; `refusal` is set when it was never sent.
+    PgResult sendWith(const QByteArray &sql, const std::vector<QVariant> &params, bool translate, int resultFormat,
+                      Status *refusal)
+    {
         std::vector<QByteArray> storage(params.size());
         std::vector<const char *> values(params.size(), nullptr);
         std::vector<int> lengths(params.size(), 0);
@@ -275,20 +324,11 @@ public:
             lengths[i] = int(storage[i].size());
         }
         bool refused = false;
-        PgResult res
-            = send(sql, translate, int(params.size()), values.data(), lengths.data(), formats.data(), 0, &refused);
+        PgResult res = send(sql, translate, int(params.size()), values.data(), lengths.data(), formats.data(),
+                            resultFormat, &refused);
         if (refused)
-            return m_prepareStatus;
-        const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-            return fail(res.get());
-        if (rows)
-            readRows(res.get(), rows);
-        if (changes) {
-            const char *n = PQcmdTuples(res.get());
-            *changes = n && *n ? QByteArray(n).toLongLong() : 0;
-        }
-        return Status::Ok;
+            *refusal = m_prepareStatus;
+        return res;
     }
 
     // Keys come in binary: no text to parse, no value object per row.

@@ -874,16 +874,15 @@ QByteArray RecordSet::blob(const QString &name, Status *status) const
     }
     const QByteArray sql
         = "SELECT " + d->cols[size_t(col)].quoted + " FROM " + d->quotedTable + " WHERE " + d->key + " = ?1";
-    detail::Rows rows;
-    s = d->db->run(sql, {QVariant(qlonglong(d->keys[size_t(d->index)]))}, &rows);
+    std::optional<QByteArray> bytes;
+    s = d->db->bytes(sql, {QVariant(qlonglong(d->keys[size_t(d->index)]))}, &bytes);
     if (!ok(s))
         return {};
-    if (rows.count() == 0) {
+    if (!bytes) {
         s = Status::RecordDeleted;
         return {};
     }
-    const QVariant v = rows.at(0, 0);
-    return v.isNull() ? QByteArray() : v.toByteArray();
+    return *bytes;
 }
 
 Status RecordSet::setBlob(const QString &name, const QByteArray &bytes)
