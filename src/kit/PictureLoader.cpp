@@ -38,6 +38,7 @@ struct Job
     PictureWire::Source source = PictureWire::FromFile;
     QByteArray payload;
     QSize bounding;
+    PictureFit fit = PictureFit::Within;
     bool blocking = false;
     bool cancelled = false;
     QDeadlineTimer deadline; // blocking jobs: from the call; others: from being sent
@@ -299,7 +300,8 @@ struct PictureLoader::Private
     quint64 nextId = 1;
     int timeoutMs = 8000;
 
-    quint64 enqueue(PictureWire::Source source, QByteArray payload, QSize bounding, int blockingMs);
+    quint64 enqueue(PictureWire::Source source, QByteArray payload, QSize bounding, int blockingMs,
+                    PictureFit fit = PictureFit::Within);
     void sendNext();
     bool startHelper();
     void stopHelper();
@@ -348,9 +350,9 @@ quint64 PictureLoader::request(const QString &path, QSize bounding)
     return d->enqueue(PictureWire::FromFile, path.toUtf8(), bounding, -1);
 }
 
-quint64 PictureLoader::requestBytes(const QByteArray &data, QSize bounding)
+quint64 PictureLoader::requestBytes(const QByteArray &data, QSize bounding, PictureFit fit)
 {
-    return d->enqueue(PictureWire::FromBytes, data, bounding, -1);
+    return d->enqueue(PictureWire::FromBytes, data, bounding, -1, fit);
 }
 
 QImage PictureLoader::loadBlocking(const QString &path, QSize bounding, int timeoutMs, QString *error)
@@ -395,13 +397,15 @@ qint64 PictureLoader::helperProcessId() const
     return d->helper ? d->helper->pid() : 0;
 }
 
-quint64 PictureLoader::Private::enqueue(PictureWire::Source source, QByteArray payload, QSize bounding, int blockingMs)
+quint64 PictureLoader::Private::enqueue(PictureWire::Source source, QByteArray payload, QSize bounding, int blockingMs,
+                                       PictureFit fit)
 {
     const bool blocking = blockingMs >= 0;
     Job job{nextId++,
             source,
             std::move(payload),
             bounding,
+            fit,
             blocking,
             false,
             blocking ? QDeadlineTimer(blockingMs) : QDeadlineTimer()};
@@ -458,7 +462,7 @@ void PictureLoader::Private::sendNext()
                                    inFlight->id,
                                    inFlight->bounding.width(),
                                    inFlight->bounding.height(),
-                                   0,
+                                   inFlight->fit == PictureFit::Fill ? PictureWire::kFillBounding : 0u,
                                    quint32(inFlight->payload.size())};
     // Handed to the socket now rather than on the next turn of the event
     // loop, which may first have to paint a whole screen.

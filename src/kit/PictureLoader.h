@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PictureFit.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -15,8 +17,9 @@
 // picture, never the show (and with it the password lock).
 //
 // `bounding` is the largest size the picture will be shown at; the picture
-// comes back no larger than that (aspect kept, never above its natural size).
-// An empty bounding size means the natural size.
+// comes back no larger than that (aspect kept, never above its natural size),
+// or stretched to it exactly when asked to fill it. An empty bounding size
+// means the natural size.
 class PictureLoader : public QObject
 {
     Q_OBJECT
@@ -30,7 +33,7 @@ public:
     ~PictureLoader() override;
 
     quint64 request(const QString &path, QSize bounding);
-    quint64 requestBytes(const QByteArray &data, QSize bounding);
+    quint64 requestBytes(const QByteArray &data, QSize bounding, PictureFit fit = PictureFit::Within);
 
     // Wait for one picture; the event loop does not run meanwhile.
     QImage loadBlocking(const QString &path, QSize bounding, int timeoutMs = 8000, QString *error = nullptr);

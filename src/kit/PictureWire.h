@@ -21,6 +21,9 @@ inline constexpr quint32 kMaxText = 4096;
 
 enum Source : quint32 { FromFile = 0, FromBytes = 1 };
 
+// The picture is stretched to the bounding size exactly (PictureFit::Fill).
+inline constexpr quint32 kFillBounding = 1;
+
 // Followed by `payloadLength` bytes of UTF-8 file path (FromFile) or picture
 // bytes (FromBytes).
 struct Request
@@ -30,7 +33,7 @@ struct Request
     quint64 id;
     qint32 boundWidth;
     qint32 boundHeight;
-    quint32 reserved;
+    quint32 flags; // kFillBounding or 0
     quint32 payloadLength;
 };
 

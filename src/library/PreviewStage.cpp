@@ -139,21 +139,25 @@ quint64 LoaderPictures::requestFile(const QString &path, QSize bounding)
     return id;
 }
 
-quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding)
+quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit)
 {
-    if (const quint64 id = takePrefetch({}, bytes, bounding))
-        return id;
+    // Only pictures are fetched ahead, and they fit within their room.
+    if (fit == PictureFit::Within) {
+        if (const quint64 id = takePrefetch({}, bytes, bounding))
+            return id;
+    }
     const size_t key = qHash(bytes);
     for (const Cached &c : std::as_const(m_cache)) {
-        if (c.key == key && c.bounding == bounding && c.bytes == bytes) {
+        if (c.key == key && c.bounding == bounding && c.fit == fit && c.bytes == bytes) {
             // Answered on a later turn of the event loop, like a decode.
             return answerLater(c.image);
         }
     }
-    const quint64 id = PictureLoader::shared().requestBytes(bytes, bounding);
+    const quint64 id = PictureLoader::shared().requestBytes(bytes, bounding, fit);
     Cached entry;
     entry.key = key;
     entry.bounding = bounding;
+    entry.fit = fit;
     entry.bytes = bytes;
     m_pending.insert(id, entry);
     return id;

@@ -22,7 +22,7 @@ class LoaderPictures final : public slide::PictureSource
 public:
     explicit LoaderPictures(QObject *parent = nullptr);
     quint64 requestFile(const QString &path, QSize bounding) override;
-    quint64 requestBytes(const QByteArray &bytes, QSize bounding) override;
+    quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit) override;
     void cancel(quint64 id) override;
 
     // Starts decoding the picture a request is about to ask for, so the
@@ -54,6 +54,7 @@ private:
     {
         size_t key = 0;
         QSize bounding;
+        PictureFit fit = PictureFit::Within;
         QByteArray bytes;
         QString path;
         qint64 modified = 0; // the file's time, for a path

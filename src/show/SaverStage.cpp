@@ -29,9 +29,9 @@ quint64 LoaderPictures::requestFile(const QString &path, QSize bounding)
     return PictureLoader::shared().request(path, bounding);
 }
 
-quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding)
+quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit)
 {
-    return PictureLoader::shared().requestBytes(bytes, bounding);
+    return PictureLoader::shared().requestBytes(bytes, bounding, fit);
 }
 
 void LoaderPictures::cancel(quint64 id)

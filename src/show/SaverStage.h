@@ -16,7 +16,7 @@ class LoaderPictures final : public slide::PictureSource
 public:
     explicit LoaderPictures(QObject *parent = nullptr);
     quint64 requestFile(const QString &path, QSize bounding) override;
-    quint64 requestBytes(const QByteArray &bytes, QSize bounding) override;
+    quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit) override;
     void cancel(quint64 id) override;
 };
 

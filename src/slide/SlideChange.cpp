@@ -44,7 +44,8 @@ void SlideChange::start(const Slide &slide)
     // transitions play; pictures asked for ahead are taken over.
     std::optional<QImage> backArrived, pictureArrived;
     if (slide.backgrounds && !slide.background.isEmpty()) {
-        m_backLoad = request(m_aheadBack, QString(), slide.background, m_stage.screenSize(), backArrived);
+        m_backLoad
+            = request(m_aheadBack, QString(), slide.background, m_stage.screenSize(), PictureFit::Fill, backArrived);
     } else {
         dropAhead(m_aheadBack);
         m_back = QImage();
@@ -53,7 +54,8 @@ void SlideChange::start(const Slide &slide)
     const bool hasPicture = !slide.pictureFile.isEmpty() || !slide.pictureBytes.isEmpty();
     if (hasPicture) {
         m_pictureLoad = request(m_aheadPicture, slide.pictureFile,
-                                slide.pictureFile.isEmpty() ? slide.pictureBytes : QByteArray(), room, pictureArrived);
+                                slide.pictureFile.isEmpty() ? slide.pictureBytes : QByteArray(), room,
+                                PictureFit::Within, pictureArrived);
     } else {
         dropAhead(m_aheadPicture);
         m_picture = QImage();
@@ -105,42 +107,46 @@ void SlideChange::skip()
 void SlideChange::preload(const Slide &upcoming)
 {
     dropAhead();
-    auto askAhead = [this](Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding) {
-        ahead.file = file;
-        ahead.bytes = bytes;
-        ahead.bounding = bounding;
-        ahead.id = ask(file, bytes, bounding);
-    };
+    auto askAhead
+        = [this](Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit) {
+              ahead.file = file;
+              ahead.bytes = bytes;
+              ahead.bounding = bounding;
+              ahead.fit = fit;
+              ahead.id = ask(file, bytes, bounding, fit);
+          };
     if (upcoming.backgrounds && !upcoming.background.isEmpty())
-        askAhead(m_aheadBack, QString(), upcoming.background, m_stage.screenSize());
+        askAhead(m_aheadBack, QString(), upcoming.background, m_stage.screenSize(), PictureFit::Fill);
     const QSize room = pictureRoom(m_stage.screenSize(), m_stage.marqueeHeight(), m_stage.screenFrame());
     if (!upcoming.pictureFile.isEmpty())
-        askAhead(m_aheadPicture, upcoming.pictureFile, QByteArray(), room);
+        askAhead(m_aheadPicture, upcoming.pictureFile, QByteArray(), room, PictureFit::Within);
     else if (!upcoming.pictureBytes.isEmpty())
-        askAhead(m_aheadPicture, QString(), upcoming.pictureBytes, room);
+        askAhead(m_aheadPicture, QString(), upcoming.pictureBytes, room, PictureFit::Within);
 }
 
 // A picture asked for ahead at the same size is taken over: the answer that
 // came (in `arrived`) or the request still running. Anything else is asked
 // for now.
 quint64 SlideChange::request(Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding,
-                             std::optional<QImage> &arrived)
+                             PictureFit fit, std::optional<QImage> &arrived)
 {
     const bool asked = ahead.id != 0 || ahead.image.has_value();
-    if (asked && ahead.bounding == bounding && ahead.file == file && ahead.bytes == bytes) {
+    if (asked && ahead.bounding == bounding && ahead.fit == fit && ahead.file == file && ahead.bytes == bytes) {
         const quint64 id = ahead.id;
         arrived = std::move(ahead.image);
         ahead = Ahead();
         return id;
     }
     dropAhead(ahead);
-    return ask(file, bytes, bounding);
+    return ask(file, bytes, bounding, fit);
 }
 
-// A picture file, or else the picture's bytes.
-quint64 SlideChange::ask(const QString &file, const QByteArray &bytes, QSize bounding)
+// A picture file, or else the picture's bytes. A background is stretched to
+// the screen by the decoder, from the whole picture at once: no second
+// scaling here, and none of its detail lost on the way.
+quint64 SlideChange::ask(const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit)
 {
-    return file.isEmpty() ? m_pictures.requestBytes(bytes, bounding) : m_pictures.requestFile(file, bounding);
+    return file.isEmpty() ? m_pictures.requestBytes(bytes, bounding, fit) : m_pictures.requestFile(file, bounding);
 }
 
 void SlideChange::dropAhead(Ahead &ahead)

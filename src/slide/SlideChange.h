@@ -89,6 +89,7 @@ private:
         QString file;
         QByteArray bytes;
         QSize bounding;
+        PictureFit fit = PictureFit::Within;
         quint64 id = 0;
         std::optional<QImage> image;
     };
@@ -104,8 +105,8 @@ private:
     void stopChange();
     void dropAhead();
     void dropAhead(Ahead &ahead);
-    quint64 ask(const QString &file, const QByteArray &bytes, QSize bounding);
-    quint64 request(Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding,
+    quint64 ask(const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit);
+    quint64 request(Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit,
                     std::optional<QImage> &arrived);
     void backgroundDecoded(const QImage &image);
     void pictureDecoded(const QImage &image);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "kit/PictureFit.h"
+
 #include <QImage>
 #include <QObject>
 #include <QRect>
@@ -69,7 +71,7 @@ class PictureSource : public QObject
 public:
     using QObject::QObject;
     virtual quint64 requestFile(const QString &path, QSize bounding) = 0;
-    virtual quint64 requestBytes(const QByteArray &bytes, QSize bounding) = 0;
+    virtual quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit) = 0;
     virtual void cancel(quint64 id) = 0;
 
 Q_SIGNALS:

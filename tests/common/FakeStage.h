@@ -76,8 +76,16 @@ public:
 class FakePictures : public slide::PictureSource
 {
 public:
-    quint64 requestFile(const QString &path, QSize) override { return queue(path); }
-    quint64 requestBytes(const QByteArray &bytes, QSize) override { return queue(QString::fromLatin1(bytes)); }
+    quint64 requestFile(const QString &path, QSize bounding) override
+    {
+        asked << std::make_pair(bounding, PictureFit::Within);
+        return queue(path);
+    }
+    quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit) override
+    {
+        asked << std::make_pair(bounding, fit);
+        return queue(QString::fromLatin1(bytes));
+    }
     void cancel(quint64 id) override
     {
         cancelled.append(id);
@@ -101,6 +109,7 @@ public:
     std::deque<std::pair<quint64, QString>> pending;
     QList<quint64> cancelled;
     QStringList requests;
+    QList<std::pair<QSize, PictureFit>> asked; // beside `requests`
 
 private:
     quint64 queue(const QString &what)

@@ -454,6 +454,62 @@ TEST(PictureLoader, JpegPhotosLookAsQtsReaderShowsThemShrunkSmoothly)
     }
 }
 
+// A background fills the screen: the helper stretches it to the size asked
+// for exactly, shrinking each way by its own measure or, where the picture
+// falls short, stretching the whole picture; what it shows must be what Qt's
+// reader shows of the whole picture stretched smoothly.
+TEST(PictureLoader, FilledPicturesTakeTheSizeAskedForAndLookAsQtStretchesThem)
+{
+    const QByteArray colour = jpegBytes(unevenPicture(QImage::Format_RGB32), false);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(unevenPicture(QImage::Format_RGB32).save(&pngBuffer, "PNG"));
+    const struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"JPEG, shrunk more across than down", colour, QSize(90, 150)},
+        {"JPEG, shrunk from a quarter", colour, QSize(70, 45)},
+        {"JPEG, wider than the picture", colour, QSize(400, 100)},
+        {"JPEG, the picture's own size", colour, QSize(300, 200)},
+        {"JPEG turned by EXIF", withOrientation(colour, 6), QSize(150, 120)},
+        {"PNG (Qt's reader)", png, QSize(120, 260)},
+    };
+    PictureLoader loader;
+    Reports reports(loader);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QImage whole = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(whole.isNull());
+        reports.list.clear();
+        loader.requestBytes(c.bytes, c.size, PictureFit::Fill);
+        ASSERT_TRUE(reports.wait(8000));
+        const QImage img = reports.list[0].image;
+        ASSERT_EQ(img.size(), c.size) << reports.list[0].error.toStdString();
+        const auto [mean, worstLine]
+            = difference(img.convertToFormat(QImage::Format_RGB32),
+                         whole.scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        EXPECT_LT(mean, 3.0);
+        EXPECT_LT(worstLine, 16.0);
+    }
+    // GraphicsMagick's kinds are stretched as well.
+    reports.list.clear();
+    loader.requestBytes(fixtureBytes("quad24.pcx"), QSize(48, 20), PictureFit::Fill);
+    ASSERT_TRUE(reports.wait(8000));
+    const QImage pcx = reports.list[0].image;
+    ASSERT_EQ(pcx.size(), QSize(48, 20));
+    EXPECT_TRUE(near(pcx.pixel(6, 4), Qt::red));
+    EXPECT_TRUE(near(pcx.pixel(41, 15), Qt::white));
+}
+
 TEST(PictureLoader, AsyncRequestsReportOnceAndCancelledOnesNever)
 {
     PictureLoader loader;

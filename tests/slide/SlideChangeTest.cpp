@@ -2,6 +2,7 @@
 #include "FakeStage.h"
 
 #include "slide/SlideChange.h"
+#include "slide/SlideLogic.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -143,6 +144,19 @@ TEST_F(SlideChangeFixture, PreparedPicturesComeAtTheSizeTheyAreShown)
     EXPECT_EQ(stage.lastPlace, QRect(272, 204, 480, 360));
     stage.finishOne();
     EXPECT_EQ(finished, 1);
+}
+
+// The decoder stretches a background to the screen and fits a picture
+// within its room, now and when asked for ahead: nothing is scaled twice.
+TEST_F(SlideChangeFixture, TheBackgroundIsAskedToFillTheScreenAndThePictureToFitItsRoom)
+{
+    stage.marquee = 40;
+    change.clearStage();
+    change.start(slide("/p/400x300", "800x600"));
+    change.preload(slide("/p/640x480", "1600x900"));
+    const QSize room = pictureRoom(stage.screen, stage.marquee, stage.frame);
+    const std::pair<QSize, PictureFit> fill{stage.screen, PictureFit::Fill}, within{room, PictureFit::Within};
+    EXPECT_EQ(pictures.asked, (QList<std::pair<QSize, PictureFit>>{fill, within, fill, within}));
 }
 
 TEST_F(SlideChangeFixture, PicturesAskedForAheadAreTakenOverByTheirChange)

@@ -468,7 +468,8 @@ int exifOrientation(const uchar *data, size_t length)
     return 1;
 }
 
-JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureSink &sink, QString *error)
+JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink,
+                       QString *error)
 {
     Job job;
     if (!readHeader(job, source)) {
@@ -488,15 +489,22 @@ JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureSink 
     // The bounding box applies to the picture as shown, after EXIF turning.
     const Upright upright = uprightFor(orientationOf(job.info));
     const QSize shownBounding = upright.quarter ? bounding.transposed() : bounding;
-    const QSize target = boundedSize(natural, shownBounding);
-    if (!upright.mirror && !upright.flip && !upright.quarter) {
+    QSize target = boundedSize(natural, shownBounding);
+    // A fill is shrunk to straight away, each way by its own measure; one
+    // the picture falls short of is then stretched the rest of the way.
+    bool stretch = false;
+    if (fittedSize(natural, shownBounding, fit) != target) {
+        target = natural.boundedTo(shownBounding);
+        stretch = target != shownBounding;
+    }
+    if (!upright.mirror && !upright.flip && !upright.quarter && !stretch) {
         if (!decodeRows(job, target, sink)) {
             *error = tr("The picture could not be decoded: %1").arg(QString::fromLocal8Bit(job.message));
             return JpegOutcome::Failed;
         }
         return JpegOutcome::Done;
     }
-    // A picture to be turned is put together whole first.
+    // A picture to be turned or stretched is put together whole first.
     ImageSink stored;
     if (!decodeRows(job, target, stored)) {
         *error = tr("The picture could not be decoded: %1").arg(QString::fromLocal8Bit(job.message));
@@ -507,6 +515,8 @@ JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureSink 
         image = std::move(image).mirrored(upright.mirror, upright.flip);
     if (upright.quarter)
         image = image.transformed(QTransform().rotate(90));
+    if (stretch)
+        image = image.scaled(bounding, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (!sink.take(image)) {
         *error = tr("No memory for the picture.");
         return JpegOutcome::Failed;

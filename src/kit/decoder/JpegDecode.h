@@ -18,7 +18,8 @@ enum class JpegOutcome {
     Refused,  // larger than the size limits allow; no decoder may try it
 };
 
-JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureSink &sink, QString *error);
+JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink,
+                       QString *error);
 
 // The EXIF orientation (1 to 8) in the data of an APP1 marker; 1 when it
 // holds none.

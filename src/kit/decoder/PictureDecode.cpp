@@ -79,7 +79,7 @@ const char *magickFormat(PictureKind kind)
 
 // `refused` is set when the picture breaks the size limits: then no other
 // decoder may try it either.
-DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize bounding, bool *refused)
+DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize bounding, PictureFit fit, bool *refused)
 {
     const QByteArray format = qtFormatFor(kind);
     if (format.isEmpty())
@@ -101,7 +101,7 @@ DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize boun
         // The bounding box applies to the picture as shown, after EXIF turning.
         const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize shownBounding = turned ? bounding.transposed() : bounding;
-        const QSize target = boundedSize(natural, shownBounding);
+        const QSize target = fittedSize(natural, shownBounding, fit);
         // A reader scales a picture with a colour table as it is (see
         // hasColourTable): those are read whole and scaled as colours.
         if (target != natural && !hasColourTable(reader.imageFormat()))
@@ -110,15 +110,19 @@ DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize boun
     QImage image = reader.read();
     if (image.isNull())
         return failure(tr("The picture could not be decoded: %1").arg(reader.errorString()));
-    return finishDecodedPicture(std::move(image), bounding);
+    return finishDecodedPicture(std::move(image), bounding, fit);
 }
 
-DecodedPicture decodeWithMagick(const QByteArray &data, PictureKind kind, QSize bounding)
+DecodedPicture decodeWithMagick(const QByteArray &data, PictureKind kind, QSize bounding, PictureFit fit)
 {
     const MagickEntry *entry = magick();
     if (!entry)
         return failure(tr("The picture decoder for this kind of file is missing."));
-    return entry->decode(data, magickFormat(kind), bounding);
+    DecodedPicture picture = entry->decode(data, magickFormat(kind), bounding);
+    // The module fits within the bounding size; a fill is stretched here.
+    if (fit == PictureFit::Fill && !picture.image.isNull())
+        picture = finishDecodedPicture(std::move(picture.image), bounding, fit);
+    return picture;
 }
 
 } // namespace
@@ -140,17 +144,17 @@ bool magickLoaded()
 
 namespace {
 
-DecodedPicture decodeBytes(const QByteArray &data, PictureKind kind, QSize bounding)
+DecodedPicture decodeBytes(const QByteArray &data, PictureKind kind, QSize bounding, PictureFit fit)
 {
     // Qt's reader cannot read PCX or WMF at all.
     if (kind == PictureKind::Pcx || kind == PictureKind::Wmf)
-        return decodeWithMagick(data, kind, bounding);
+        return decodeWithMagick(data, kind, bounding, fit);
     bool refused = false;
-    DecodedPicture first = decodeWithQt(data, kind, bounding, &refused);
+    DecodedPicture first = decodeWithQt(data, kind, bounding, fit, &refused);
     if (!first.image.isNull() || refused)
         return first;
     // Some colour models and encodings only GraphicsMagick reads (16-bit CMYK TIFF, for one).
-    DecodedPicture second = decodeWithMagick(data, kind, bounding);
+    DecodedPicture second = decodeWithMagick(data, kind, bounding, fit);
     return second.image.isNull() ? first : second;
 }
 
@@ -173,7 +177,7 @@ QByteArray readFile(int fd, qint64 length)
 
 } // namespace
 
-QString decodePicture(const PictureSource &source, QSize bounding, PictureSink &sink)
+QString decodePicture(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink)
 {
     const QByteArray head
         = source.fd >= 0 ? readFile(source.fd, std::min<qint64>(source.size, 4096)) : source.bytes.left(4096);
@@ -184,7 +188,7 @@ QString decodePicture(const PictureSource &source, QSize bounding, PictureSink &
         return probe.error;
     QString jpegError;
     if (probe.kind == PictureKind::Jpeg) {
-        switch (decodeJpeg(source, bounding, sink, &jpegError)) {
+        switch (decodeJpeg(source, bounding, fit, sink, &jpegError)) {
         case JpegOutcome::Done: return QString();
         case JpegOutcome::Refused: return jpegError;
         case JpegOutcome::Declined:
@@ -192,16 +196,16 @@ QString decodePicture(const PictureSource &source, QSize bounding, PictureSink &
         }
     }
     const QByteArray data = source.fd >= 0 ? readFile(source.fd, source.size) : source.bytes;
-    const DecodedPicture picture = decodeBytes(data, probe.kind, bounding);
+    const DecodedPicture picture = decodeBytes(data, probe.kind, bounding, fit);
     if (picture.image.isNull())
         return jpegError.isEmpty() ? picture.error : jpegError;
     return sink.take(picture.image) ? QString() : tr("No memory for the picture.");
 }
 
-DecodedPicture decodePicture(const QByteArray &data, QSize bounding)
+DecodedPicture decodePicture(const QByteArray &data, QSize bounding, PictureFit fit)
 {
     ImageSink sink;
-    const QString error = decodePicture(PictureSource{data, -1, data.size()}, bounding, sink);
+    const QString error = decodePicture(PictureSource{data, -1, data.size()}, bounding, fit, sink);
     if (!error.isEmpty())
         return {QImage(), error};
     return {sink.image, QString()};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "kit/PictureFit.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -10,8 +12,8 @@
 #include <cstring>
 
 // The decode functions of the decoder helper (and of the fuzz targets): a
-// picture's bytes in, the picture no larger than `bounding` out, or an error
-// text.
+// picture's bytes in, the picture fitted to `bounding` (see PictureFit) out,
+// or an error text.
 struct DecodedPicture
 {
     QImage image; // ARGB32 or RGB32; null on failure
@@ -82,8 +84,8 @@ void initPictureDecoding(const char *argv0, const QString &magickModule, const Q
 // JPEG photos in colour or grey are decoded row by row instead (see
 // JpegDecode.h); one that decoder cannot read goes the same way as the rest.
 // Returns the error text, empty when the picture went to `sink`.
-QString decodePicture(const PictureSource &source, QSize bounding, PictureSink &sink);
-DecodedPicture decodePicture(const QByteArray &data, QSize bounding);
+QString decodePicture(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink);
+DecodedPicture decodePicture(const QByteArray &data, QSize bounding, PictureFit fit = PictureFit::Within);
 
 // True once the GraphicsMagick half has been loaded into this process.
 bool magickLoaded();
@@ -106,8 +108,16 @@ inline bool hasColourTable(QImage::Format format)
     return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
 }
 
-// Shrinks a decoded picture to `bounding` and brings it to ARGB32 or RGB32.
-inline DecodedPicture finishDecodedPicture(QImage image, QSize bounding)
+// The size a picture of `natural` size is decoded to for `bounding` and `fit`.
+inline QSize fittedSize(QSize natural, QSize bounding, PictureFit fit)
+{
+    if (fit == PictureFit::Fill && bounding.isValid() && !bounding.isEmpty())
+        return bounding;
+    return boundedSize(natural, bounding);
+}
+
+// Fits a decoded picture to `bounding` and brings it to ARGB32 or RGB32.
+inline DecodedPicture finishDecodedPicture(QImage image, QSize bounding, PictureFit fit = PictureFit::Within)
 {
     if (image.isNull())
         return {QImage(), QStringLiteral("The picture could not be decoded.")};
@@ -117,7 +127,7 @@ inline DecodedPicture finishDecodedPicture(QImage image, QSize bounding)
     };
     if (hasColourTable(image.format()))
         toColours(image);
-    const QSize target = boundedSize(image.size(), bounding);
+    const QSize target = fittedSize(image.size(), bounding, fit);
     if (target != image.size())
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     toColours(image);

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// How a decoded picture meets the size it is asked for: within it, its
+// proportions kept and never above its natural size (a photo), or stretched
+// to fill it exactly (a background, which covers the whole screen).
+enum class PictureFit { Within, Fill };
