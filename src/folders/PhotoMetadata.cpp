@@ -1,173 +1,54 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PhotoMetadata.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QStringDecoder>
+#include "folders/exiv2/ExivEntry.h"
 
-#include <exiv2/exiv2.hpp>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
 
 #include <mutex>
+
+#include <dlfcn.h>
 
 namespace folders {
 
 namespace {
 
-// The XMP toolkit must be set up once before any thread uses it; with a
-// lock it may then be used from any thread.
-void initialiseExiv2()
+// Exiv2 and the libraries under it are loaded with the first photo read, not
+// with the program: a show starts without them, and they are the only user.
+// Beside the program in the build folder; in libexec once installed.
+const ExivEntry *exiv2()
 {
+    static const ExivEntry *entry = nullptr;
     static std::once_flag once;
-    static std::mutex xmpMutex;
     std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize(
-            [](void *data, bool lock) {
-                auto *m = static_cast<std::mutex *>(data);
-                if (lock)
-                    m->lock();
-                else
-                    m->unlock();
-            },
-            &xmpMutex);
+        const QDir app = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).dir();
+        for (const QString &candidate :
+             {app.filePath(QStringLiteral("orvane-exiv2.so")), app.filePath(QStringLiteral("../libexec/orvane-exiv2.so")),
+              QStringLiteral(ORVANE_EXIV2_MODULE)}) {
+            if (!QFileInfo::exists(candidate))
+                continue;
+            void *handle = ::dlopen(QFile::encodeName(QDir::cleanPath(candidate)).constData(), RTLD_NOW | RTLD_LOCAL);
+            using EntryFn = const ExivEntry *(*)();
+            if (const auto fn = handle ? reinterpret_cast<EntryFn>(::dlsym(handle, "orvane_exiv2_entry")) : nullptr) {
+                entry = fn();
+                return;
+            }
+        }
+        qWarning("orvane: the photo metadata reader (orvane-exiv2.so) could not be loaded; photos get no captions "
+                 "of their own");
     });
-}
-
-bool isEdge(QChar c)
-{
-    return c.isSpace() || c.category() == QChar::Other_Control || c == QChar(0xFFFD);
-}
-
-QString trimmed(QString text)
-{
-    text.remove(QChar(0));
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && isEdge(text.at(begin)))
-        ++begin;
-    while (end > begin && isEdge(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString firstSet(std::initializer_list<QString> texts)
-{
-    for (const QString &t : texts) {
-        if (!t.isEmpty())
-            return t;
-    }
-    return {};
-}
-
-QByteArray bytesOf(const std::string &s)
-{
-    return QByteArray(s.data(), qsizetype(s.size()));
-}
-
-// Every element of an XMP array (creators, people), joined as a list.
-QString xmpList(const Exiv2::XmpData &xmp, const char *key)
-{
-    const auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it == xmp.end())
-        return {};
-    QStringList parts;
-    const long n = it->count();
-    for (long i = 0; i < n; ++i) {
-        const QString part = metadataText(bytesOf(it->toString(i)), true);
-        if (!part.isEmpty())
-            parts << part;
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
-// The default-language title, else the first language there is.
-QString xmpLangAlt(const Exiv2::XmpData &xmp, const char *key)
-{
-    const auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it == xmp.end())
-        return {};
-    if (const auto *alt = dynamic_cast<const Exiv2::LangAltValue *>(&it->value())) {
-        const auto def = alt->value_.find("x-default");
-        if (def != alt->value_.end())
-            return metadataText(bytesOf(def->second), true);
-        if (!alt->value_.empty())
-            return metadataText(bytesOf(alt->value_.begin()->second), true);
-        return {};
-    }
-    return metadataText(bytesOf(it->toString()), true);
-}
-
-QString iptcList(const Exiv2::IptcData &iptc, const char *key, bool utf8)
-{
-    QStringList parts;
-    const Exiv2::IptcKey wanted(key);
-    for (const auto &datum : iptc) {
-        if (datum.tag() != wanted.tag() || datum.record() != wanted.record())
-            continue;
-        const QString part = metadataText(bytesOf(datum.toString()), utf8);
-        if (!part.isEmpty())
-            parts << part;
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
-QString exifText(const Exiv2::ExifData &exif, const char *key)
-{
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
-    if (it == exif.end())
-        return {};
-    return metadataText(bytesOf(it->toString()), false);
-}
-
-std::optional<qint64> exifDate(const Exiv2::ExifData &exif)
-{
-    const QString text = exifText(exif, "Exif.Photo.DateTimeOriginal");
-    // "YYYY:MM:DD HH:MM:SS"; cameras without a clock write zeros or blanks.
-    const QDateTime when = QDateTime::fromString(text.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!when.isValid() || when.date().year() < 1800)
-        return std::nullopt;
-    return when.toSecsSinceEpoch();
+    return entry;
 }
 
 } // namespace
 
-QString metadataText(const QByteArray &bytes, bool utf8)
-{
-    if (bytes.isEmpty())
-        return {};
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError() && !utf8)
-        text = QString::fromLatin1(bytes);
-    text = trimmed(text);
-    return text.isEmpty() ? QString() : text;
-}
-
 PhotoMetadata readPhotoMetadata(const QString &path)
 {
-    initialiseExiv2();
-    PhotoMetadata meta;
-    try {
-        // A local path: Exiv2 reads from the file only, never the network.
-        auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()), false);
-        if (!image.get())
-            return meta;
-        image->readMetadata();
-        const Exiv2::ExifData &exif = image->exifData();
-        const Exiv2::IptcData &iptc = image->iptcData();
-        const Exiv2::XmpData &xmp = image->xmpData();
-        const bool iptcUtf8 = qstrcmp(iptc.detectCharset(), "UTF-8") == 0;
-        meta.title
-            = firstSet({xmpLangAlt(xmp, "Xmp.dc.title"), iptcList(iptc, "Iptc.Application2.ObjectName", iptcUtf8),
-                        exifText(exif, "Exif.Image.ImageDescription")});
-        meta.artist = firstSet({exifText(exif, "Exif.Image.Artist"), xmpList(xmp, "Xmp.dc.creator"),
-                                iptcList(iptc, "Iptc.Application2.Byline", iptcUtf8)});
-        meta.model = xmpList(xmp, "Xmp.iptcExt.PersonInImage");
-        meta.taken = exifDate(exif);
-    } catch (...) {
-        // Exiv2 reports damaged or foreign files by throwing; what was read
-        // before the throw is kept.
-    }
-    return meta;
+    const ExivEntry *entry = exiv2();
+    return entry ? entry->read(path) : PhotoMetadata();
 }
 
 } // namespace folders

@@ -10,7 +10,8 @@ desk_setup
 deb="$("$ORVANE_SOURCE_DIR/scripts/package.sh" | tail -1)"
 [ -f "$deb" ] || fail "no package"
 dpkg-deb -c "$deb" >"$WORK/contents"
-for f in ./usr/bin/orvane ./usr/libexec/orvane-decoder ./usr/libexec/orvane-magick.so ./usr/share/orvane/magick/type.mgk \
+for f in ./usr/bin/orvane ./usr/libexec/orvane-decoder ./usr/libexec/orvane-magick.so ./usr/libexec/orvane-exiv2.so \
+         ./usr/share/orvane/magick/type.mgk \
          ./usr/share/orvane/sample/ORV.MDB ./usr/share/orvane/xscreensaver/programs ./usr/share/orvane/sway/orvane.conf \
          ./usr/share/applications/orvane.desktop ./usr/share/icons/hicolor/scalable/apps/orvane.svg \
          ./usr/share/man/man1/orvane.1.gz ./usr/share/doc/orvane/copyright; do
