@@ -141,9 +141,9 @@ quint64 SlideChange::request(Ahead &ahead, const QString &file, const QByteArray
     return ask(file, bytes, bounding, fit);
 }
 
-// A picture file, or else the picture's bytes. A background is stretched to
-// the screen by the decoder, from the whole picture at once: no second
-// scaling here, and none of its detail lost on the way.
+// A picture file, or else the picture's bytes. Backgrounds are always stored
+// bytes: the decoder stretches one to the screen from the whole picture at
+// once, so it is not scaled a second time here and keeps its detail.
 quint64 SlideChange::ask(const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit)
 {
     return file.isEmpty() ? m_pictures.requestBytes(bytes, bounding, fit) : m_pictures.requestFile(file, bounding);

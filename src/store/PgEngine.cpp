@@ -253,15 +253,9 @@ public:
             rows->columns = 0;
             rows->values.clear();
         }
-        if (!linked())
-            return Status::CannotOpen;
-        Status refusal = Status::Ok;
-        PgResult res = sendWith(sql, params, translate, 0, &refusal);
-        if (!ok(refusal))
-            return refusal;
-        const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-            return fail(res.get());
+        PgResult res;
+        if (const Status s = query(sql, params, translate, 0, &res); !ok(s))
+            return s;
         if (rows)
             readRows(res.get(), rows);
         if (changes) {
@@ -276,14 +270,9 @@ public:
     Status bytes(const QByteArray &sql, const std::vector<QVariant> &params, std::optional<QByteArray> *bytes) override
     {
         bytes->reset();
-        if (!linked())
-            return Status::CannotOpen;
-        Status refusal = Status::Ok;
-        PgResult res = sendWith(sql, params, true, 1, &refusal);
-        if (!ok(refusal))
-            return refusal;
-        if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK)
-            return fail(res.get());
+        PgResult res;
+        if (const Status s = query(sql, params, true, 1, &res); !ok(s))
+            return s;
         constexpr Oid Bytea = 17;
         if (PQnfields(res.get()) != 1 || PQftype(res.get(), 0) != Bytea)
             return Connection::bytes(sql, params, bytes);
@@ -299,11 +288,13 @@ public:
         return Status::Ok;
     }
 
-    // Binds the values to ?1..?n (stored bytes in binary, the rest as text)
-    // and sends the statement; `refusal` is set when it was never sent.
-    PgResult sendWith(const QByteArray &sql, const std::vector<QVariant> &params, bool translate, int resultFormat,
-                      Status *refusal)
+    // Binds the values to ?1..?n (stored bytes in binary, the rest as text),
+    // runs the statement and gives its result in `res`, or why it failed.
+    Status query(const QByteArray &sql, const std::vector<QVariant> &params, bool translate, int resultFormat,
+                 PgResult *res)
     {
+        if (!linked())
+            return Status::CannotOpen;
         std::vector<QByteArray> storage(params.size());
         std::vector<const char *> values(params.size(), nullptr);
         std::vector<int> lengths(params.size(), 0);
@@ -324,11 +315,14 @@ public:
             lengths[i] = int(storage[i].size());
         }
         bool refused = false;
-        PgResult res = send(sql, translate, int(params.size()), values.data(), lengths.data(), formats.data(),
-                            resultFormat, &refused);
+        *res = send(sql, translate, int(params.size()), values.data(), lengths.data(), formats.data(), resultFormat,
+                    &refused);
         if (refused)
-            *refusal = m_prepareStatus;
-        return res;
+            return m_prepareStatus;
+        const ExecStatusType st = *res ? PQresultStatus(res->get()) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            return fail(res->get());
+        return Status::Ok;
     }
 
     // Keys come in binary: no text to parse, no value object per row.
