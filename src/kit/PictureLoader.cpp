@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -184,9 +185,14 @@ public:
     // The helper has closed its end (it ended, or it broke off).
     bool atEnd() const { return m_end; }
 
+    // Queues `bytes` behind what is still unsent; when nothing is, they are
+    // kept as they are (shared, not copied) until the socket takes them.
     void write(const QByteArray &bytes)
     {
-        m_out += bytes;
+        if (m_out.isEmpty())
+            m_out = bytes;
+        else
+            m_out += bytes;
         flush();
     }
 
@@ -260,10 +266,10 @@ private:
 
     void flush()
     {
-        while (!m_out.isEmpty()) {
-            const ssize_t n = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
+        while (m_sent < m_out.size()) {
+            const ssize_t n = ::send(m_fd, m_out.constData() + m_sent, size_t(m_out.size() - m_sent), MSG_NOSIGNAL);
             if (n > 0) {
-                m_out.remove(0, n);
+                m_sent += n;
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -273,9 +279,10 @@ private:
                 return;
             }
             // The helper is gone; the read side will say so.
-            m_out.clear();
             break;
         }
+        m_out.clear();
+        m_sent = 0;
         m_write.setEnabled(false);
     }
 
@@ -284,6 +291,7 @@ private:
     QSocketNotifier m_read;
     QSocketNotifier m_write;
     QByteArray m_out;
+    qsizetype m_sent = 0; // of m_out; what is sent stays until all is, so shared bytes are never copied
     std::deque<int> m_files;
     bool m_end = false;
 };
@@ -465,9 +473,10 @@ void PictureLoader::Private::sendNext()
                                    inFlight->fit == PictureFit::Fill ? PictureWire::kFillBounding : 0u,
                                    quint32(inFlight->payload.size())};
     // Handed to the socket now rather than on the next turn of the event
-    // loop, which may first have to paint a whole screen.
-    helper->write(QByteArray(reinterpret_cast<const char *>(&req), sizeof req) + inFlight->payload);
-    inFlight->payload = QByteArray();
+    // loop, which may first have to paint a whole screen. The picture's
+    // bytes go as they are, shared rather than copied behind the header.
+    helper->write(QByteArray(reinterpret_cast<const char *>(&req), sizeof req));
+    helper->write(std::exchange(inFlight->payload, QByteArray()));
     if (!inFlight->blocking)
         inFlight->deadline = QDeadlineTimer(timeoutMs);
     watchdog.start(std::chrono::milliseconds(std::max<qint64>(inFlight->deadline.remainingTime(), 0)));

@@ -510,6 +510,29 @@ TEST(PictureLoader, FilledPicturesTakeTheSizeAskedForAndLookAsQtStretchesThem)
     EXPECT_TRUE(near(pcx.pixel(41, 15), Qt::white));
 }
 
+// Stored pictures of some megabytes go to the helper over the socket in many
+// pieces, one request after another, and each arrives whole.
+TEST(PictureLoader, LargeStoredPicturesReachTheHelperWhole)
+{
+    QImage noise(1500, 1000, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(noise.save(&buffer, "JPEG", 95));
+    ASSERT_GT(bytes.size(), 1 << 20);
+    PictureLoader loader;
+    Reports reports(loader);
+    for (const QSize bounding : {QSize(300, 300), QSize(200, 100), QSize(90, 60)})
+        loader.requestBytes(bytes, bounding);
+    ASSERT_TRUE(reports.wait(15000, 3));
+    EXPECT_EQ(reports.list[0].image.size(), QSize(300, 200));
+    EXPECT_EQ(reports.list[1].image.size(), QSize(150, 100));
+    EXPECT_EQ(reports.list[2].image.size(), QSize(90, 60));
+}
+
 TEST(PictureLoader, AsyncRequestsReportOnceAndCancelledOnesNever)
 {
     PictureLoader loader;
