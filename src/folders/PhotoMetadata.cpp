@@ -2,10 +2,9 @@
 #include "PhotoMetadata.h"
 
 #include "folders/exiv2/ExivEntry.h"
+#include "kit/ProgramFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QtDebug>
 
 #include <mutex>
@@ -18,24 +17,18 @@ namespace {
 
 // Exiv2 and the libraries under it are loaded with the first photo read, not
 // with the program: a show starts without them, and they are the only user.
-// Beside the program in the build folder; in libexec once installed.
 const ExivEntry *exiv2()
 {
     static const ExivEntry *entry = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
-        const QDir app = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).dir();
-        for (const QString &candidate :
-             {app.filePath(QStringLiteral("orvane-exiv2.so")), app.filePath(QStringLiteral("../libexec/orvane-exiv2.so")),
-              QStringLiteral(ORVANE_EXIV2_MODULE)}) {
-            if (!QFileInfo::exists(candidate))
-                continue;
-            void *handle = ::dlopen(QFile::encodeName(QDir::cleanPath(candidate)).constData(), RTLD_NOW | RTLD_LOCAL);
-            using EntryFn = const ExivEntry *(*)();
-            if (const auto fn = handle ? reinterpret_cast<EntryFn>(::dlsym(handle, "orvane_exiv2_entry")) : nullptr) {
-                entry = fn();
-                return;
-            }
+        const QString module
+            = programFile(QStringLiteral("orvane-exiv2.so"), QStringLiteral(ORVANE_EXIV2_MODULE), false);
+        void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
+        using EntryFn = const ExivEntry *(*)();
+        if (const auto fn = handle ? reinterpret_cast<EntryFn>(::dlsym(handle, "orvane_exiv2_entry")) : nullptr) {
+            entry = fn();
+            return;
         }
         qWarning("orvane: the photo metadata reader (orvane-exiv2.so) could not be loaded; photos get no captions "
                  "of their own");

@@ -2,6 +2,7 @@
 #include "PictureLoader.h"
 
 #include "PictureWire.h"
+#include "ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -98,23 +99,6 @@ struct Spawned
 // Started before the application object exists; the first loader takes it.
 Spawned g_early;
 
-QString helperIn(const QString &dir)
-{
-    // Beside the program in the build folder; in libexec once installed.
-    const QDir app(dir);
-    for (const QString &candidate :
-         {app.filePath(QStringLiteral("orvane-decoder")), app.filePath(QStringLiteral("../libexec/orvane-decoder"))}) {
-        if (QFileInfo(candidate).isExecutable())
-            return QDir::cleanPath(candidate);
-    }
-    return QStringLiteral(ORVANE_DECODER_PATH);
-}
-
-// The executable's own folder, known before the application object is.
-QString programDir()
-{
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path();
-}
 
 Spawned spawnHelper(const QString &path)
 {
@@ -344,7 +328,7 @@ PictureLoader::~PictureLoader()
 
 QString PictureLoader::helperPath()
 {
-    return helperIn(programDir());
+    return programFile(QStringLiteral("orvane-decoder"), QStringLiteral(ORVANE_DECODER_PATH), true);
 }
 
 void PictureLoader::startEarly()

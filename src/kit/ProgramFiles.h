@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// The program's own helper file `name` (the decoder, a loadable module):
+// beside the program in the build folder, in ../libexec once installed, else
+// `built`, where the build put it (tests and tools run from elsewhere).
+// `executable` asks for a program to start rather than a file to load.
+QString programFile(const QString &name, const QString &built, bool executable);
