@@ -20,6 +20,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -115,8 +117,24 @@ Spawned spawnHelper(const QString &path)
     // The helper's own complaints are of no use to the user.
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     char *argv[] = {const_cast<char *>(program.constData()), nullptr};
+    // The helper's picture-sized buffers (a large photo's decoder state runs
+    // to a hundred megabytes) are backed by huge pages where the system
+    // offers them: one page fault per 2 MB instead of one per 4 KB.
+    std::vector<std::string> env;
+    std::string tunables = "GLIBC_TUNABLES=";
+    for (char **e = environ; *e; ++e) {
+        if (std::strncmp(*e, "GLIBC_TUNABLES=", 15) == 0 && (*e)[15] != '\0')
+            tunables = std::string(*e) + ":";
+        else if (std::strncmp(*e, "GLIBC_TUNABLES=", 15) != 0)
+            env.emplace_back(*e);
+    }
+    env.push_back(tunables + "glibc.malloc.hugetlb=1");
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+    const int rc = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv, envp.data());
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(sv[1]);
     if (rc != 0) {

@@ -533,6 +533,37 @@ TEST(PictureLoader, LargeStoredPicturesReachTheHelperWhole)
     EXPECT_EQ(reports.list[2].image.size(), QSize(90, 60));
 }
 
+// The helper asks for huge pages for its large buffers, keeping any glibc
+// settings the user gave.
+TEST(PictureLoader, TheHelperRunsWithHugePagesAndTheUsersGlibcSettings)
+{
+    for (const QByteArray &given : {QByteArray(), QByteArray("glibc.malloc.arena_max=2")}) {
+        SCOPED_TRACE(given.toStdString());
+        if (given.isEmpty())
+            qunsetenv("GLIBC_TUNABLES");
+        else
+            qputenv("GLIBC_TUNABLES", given);
+        PictureLoader loader;
+        // A decode first: the helper is then surely past its start.
+        EXPECT_FALSE(loader.decodeBlocking(fixtureBytes("quad.png"), QSize()).isNull());
+        const qint64 pid = loader.helperProcessId();
+        qunsetenv("GLIBC_TUNABLES");
+        ASSERT_GT(pid, 0);
+        // /proc files claim no size, which stops Qt's reading at once.
+        const int fd = ::open(QStringLiteral("/proc/%1/environ").arg(pid).toLocal8Bit().constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        QByteArray all;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+            all.append(chunk, n);
+        ::close(fd);
+        // (glibc splits the setting where it reads it: look at the bytes.)
+        EXPECT_EQ(all.count("GLIBC_TUNABLES="), 1);
+        EXPECT_TRUE(all.contains("glibc.malloc.hugetlb=1"));
+        EXPECT_TRUE(all.contains("GLIBC_TUNABLES=" + (given.isEmpty() ? QByteArray("glibc") : given)));
+    }
+}
+
 TEST(PictureLoader, AsyncRequestsReportOnceAndCancelledOnesNever)
 {
     PictureLoader loader;
