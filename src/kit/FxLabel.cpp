@@ -43,7 +43,67 @@ CaptionMetrics captionMetrics(const QFont &f)
     const qreal shadow = qMax<qreal>(1.0, f.pixelSize() / 14.0);
     return {outline, shadow, fm.height() + 2 * outline + shadow, fm.ascent()};
 }
+
 } // namespace
+
+// Made from the fill's coverage, since stroking a text path costs several
+// times filling it.
+QImage grownOutline(const QPainterPath &path, QSize devicePixels, qreal dpr, qreal reach, const QColor &colour)
+{
+    QImage fill(devicePixels, QImage::Format_Alpha8);
+    fill.fill(0);
+    QPainter p(&fill);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(dpr, dpr);
+    p.fillPath(path, Qt::black);
+    p.end();
+
+    // A pixel covered by a share `a` has the text's edge about a - 1/2 pixel
+    // inside its middle, so a pixel d away lies d + 1/2 - a from that edge
+    // and the grown shape covers clamp(reach + a - d) of it.
+    struct Offset
+    {
+        int dx, dy, left; // (reach - d) in 255ths of a pixel
+    };
+    const qreal r = reach * dpr;
+    const int most = int(std::ceil(r + 1.0));
+    std::vector<Offset> disc;
+    for (int dy = -most; dy <= most; ++dy) {
+        for (int dx = -most; dx <= most; ++dx) {
+            const qreal left = r - std::hypot(qreal(dx), qreal(dy));
+            if (left > -1.0)
+                disc.push_back({dx, dy, int(std::lround(left * 255))});
+        }
+    }
+    const int width = devicePixels.width(), height = devicePixels.height();
+    std::vector<uchar> grown(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const uchar *line = fill.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int a = line[x];
+            if (a == 0)
+                continue;
+            for (const Offset &o : disc) {
+                const int nx = x + o.dx, ny = y + o.dy;
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                    continue;
+                uchar &g = grown[size_t(ny) * size_t(width) + size_t(nx)];
+                g = uchar(std::max(int(g), std::clamp(o.left + a, 0, 255)));
+            }
+        }
+    }
+
+    QImage outline(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    outline.setDevicePixelRatio(dpr);
+    const QRgb solid = colour.rgb() & 0xFFFFFF;
+    for (int y = 0; y < height; ++y) {
+        auto *out = reinterpret_cast<QRgb *>(outline.scanLine(y));
+        const uchar *g = grown.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = qPremultiply(solid | (QRgb(colour.alpha() * g[x] / 255) << 24));
+    }
+    return outline;
+}
 
 FxLabel::FxLabel(QWidget *parent)
     : FxLabel(QString(), parent)
@@ -275,7 +335,7 @@ const QPixmap &FxLabel::piecePicture(qsizetype index)
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(path.translated(m.shadow, m.shadow), QColor(0, 0, 0, 140));
-    p.strokePath(path, QPen(QColor(0, 0, 0, 220), m.outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawImage(QPointF(0, 0), grownOutline(path, picture.size(), dpr, m.outline / 2, QColor(0, 0, 0, 220)));
     p.fillPath(path, m_textColor.isValid() ? m_textColor : kCaptionText);
     p.end();
 

@@ -13,7 +13,14 @@
 #include <vector>
 
 class Clock;
+class QPainterPath;
 class QShortcut;
+
+// The outline drawn round a caption's text: `path`'s fill grown by `reach`
+// logical pixels all round, in `colour`, as a picture of `devicePixels` at
+// `dpr` to be drawn at the path's origin. It has the shape a round-jointed
+// stroke 2 × `reach` wide gives, at a fraction of a stroke's cost.
+QImage grownOutline(const QPainterPath &path, QSize devicePixels, qreal dpr, qreal reach, const QColor &colour);
 
 // A one-line text label in two looks.
 //

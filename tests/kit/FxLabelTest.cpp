@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -114,6 +115,70 @@ INSTANTIATE_TEST_SUITE_P(Pictures, LabelCaptionOverPicture,
                                            Picture{"Grey", QColor(128, 128, 128)}, Picture{"Yellow", Qt::yellow},
                                            Picture{"Blue", QColor(40, 90, 200)}),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
+
+struct OutlineCase
+{
+    int pixelSize;
+    qreal reach;
+    qreal dpr;
+};
+
+void PrintTo(const OutlineCase &c, std::ostream *os)
+{
+    *os << c.pixelSize << " px text, reach " << c.reach << ", scale " << c.dpr;
+}
+
+class CaptionOutline : public ::testing::TestWithParam<OutlineCase>
+{ };
+
+// The grown fill looks as the round-jointed stroke it stands for: the text
+// with its outline under it, drawn both ways, differs by a few shades on
+// average, and by more than a fifth of full only in a few pixels at corners.
+TEST_P(CaptionOutline, LooksAsAStrokeOfTwiceItsReach)
+{
+    const OutlineCase c = GetParam();
+    QFont f;
+    f.setPixelSize(c.pixelSize);
+    f.setWeight(QFont::DemiBold);
+    QPainterPath path;
+    path.addText(2 * c.reach, 2 * c.reach + QFontMetricsF(f).ascent(), f, QStringLiteral("Evening Walk *** gy"));
+    const QSize pixels = (path.boundingRect().size() * c.dpr).toSize() + QSize(8, 8) * c.reach * c.dpr;
+    const QColor outline(0, 0, 0, 220);
+    auto picture = [&](bool stroked) {
+        QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(c.dpr);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (stroked)
+            p.strokePath(path, QPen(outline, 2 * c.reach, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        else
+            p.drawImage(QPointF(0, 0), grownOutline(path, pixels, c.dpr, c.reach, outline));
+        p.fillPath(path, Qt::white);
+        return img;
+    };
+    const QImage stroked = picture(true), grown = picture(false);
+    double total = 0;
+    int off = 0, inked = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *sl = reinterpret_cast<const QRgb *>(stroked.constScanLine(y));
+        const auto *gl = reinterpret_cast<const QRgb *>(grown.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgb a = sl[x], b = gl[x]; // premultiplied: a faint pixel differs faintly
+            const int d = std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b))});
+            total += d;
+            off += d > 48;
+            inked += qAlpha(a) > 0;
+        }
+    }
+    ASSERT_GT(inked, 100);
+    EXPECT_LT(total / inked, 12.0);
+    EXPECT_LT(off, inked / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CaptionOutline,
+                         ::testing::Values(OutlineCase{24, 1.5, 1.0}, OutlineCase{14, 1.0, 1.0},
+                                           OutlineCase{48, 3.0, 1.0}, OutlineCase{24, 1.5, 2.0}));
 
 TEST(LabelCaption, ShortTextStandsStillInTheMiddle)
 {
