@@ -416,6 +416,7 @@ TEST(PictureLoader, JpegPhotosLookAsQtsReaderShowsThemShrunkSmoothly)
         {"baseline, whole", colour, QSize()},
         {"baseline, shrunk from half", colour, QSize(123, 77)},
         {"progressive, shrunk from a quarter", jpegBytes(unevenPicture(QImage::Format_RGB32), true), QSize(70, 70)},
+        {"progressive, shrunk from an eighth", jpegBytes(unevenPicture(QImage::Format_RGB32), true), QSize(36, 36)},
         {"grey, shrunk from an eighth", jpegBytes(unevenPicture(QImage::Format_Grayscale8), false), QSize(30, 30)},
         {"CMYK (Qt's reader)", fixtureBytes("quad-cmyk.jpg"), QSize(12, 12)},
         {"orientation 1", withOrientation(colour, 1), QSize(90, 90)},
@@ -452,6 +453,57 @@ TEST(PictureLoader, JpegPhotosLookAsQtsReaderShowsThemShrunkSmoothly)
         EXPECT_LT(mean, 3.0);
         EXPECT_LT(worstLine, 16.0);
     }
+}
+
+// A progressive photo shown at an eighth of its size or less is decoded
+// without the detail of the channels that show each block as its average: the
+// brightness channel of a usual photo. Its detail scans are not even read
+// there: made unreadable, they fail the picture only when it is shown larger.
+TEST(PictureLoader, ProgressivePhotosShownSmallSkipTheDetailThatCannotShow)
+{
+    TestEnv env;
+    const QByteArray clean = jpegBytes(unevenPicture(QImage::Format_RGB32), true);
+    // Every scan of brightness detail (component 1, coefficients from 1 on)
+    // claims to run past the last coefficient, which libjpeg refuses.
+    QByteArray damaged = clean;
+    int hit = 0;
+    for (qsizetype at = 2; at + 4 < damaged.size();) {
+        const auto byte = [&](qsizetype i) { return uchar(damaged[i]); };
+        if (byte(at) != 0xFF)
+            break;
+        const qsizetype end = at + 2 + ((qsizetype(byte(at + 2)) << 8) | byte(at + 3));
+        if (byte(at + 1) != 0xDA) {
+            at = end;
+            continue;
+        }
+        const int components = byte(at + 4);
+        const qsizetype first = at + 5 + 2 * components;
+        if (byte(first) > 0 && components == 1 && byte(at + 5) == 1) {
+            damaged[first + 1] = char(64);
+            ++hit;
+        }
+        qsizetype next = end;
+        while (next + 1 < damaged.size()
+               && !(byte(next) == 0xFF && byte(next + 1) != 0 && (byte(next + 1) & 0xF8) != 0xD0))
+            ++next;
+        at = next;
+    }
+    ASSERT_GT(hit, 0);
+
+    auto load = [&](const QByteArray &bytes, QSize bounding) {
+        const QString path = env.path(QStringLiteral("photo.jpg"));
+        writeFile(path, bytes);
+        QString error;
+        return PictureLoader::shared().loadBlocking(path, bounding, 8000, &error).convertToFormat(QImage::Format_RGB32);
+    };
+    // 300 × 200: an eighth is 38 × 25.
+    for (const QSize small : {QSize(38, 25), QSize(30, 30)}) {
+        const QImage fromDamaged = load(damaged, small);
+        ASSERT_FALSE(fromDamaged.isNull());
+        EXPECT_EQ(fromDamaged, load(clean, small));
+    }
+    EXPECT_TRUE(load(damaged, QSize(75, 50)).isNull());
+    EXPECT_FALSE(load(clean, QSize(75, 50)).isNull());
 }
 
 // A background fills the screen: the helper stretches it to the size asked

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -315,6 +316,97 @@ struct Job
     }
 };
 
+// The smallest of the reduced sizes libjpeg-turbo decodes with vector
+// instructions that still covers `target`.
+void chooseScale(jpeg_decompress_struct &info, QSize target)
+{
+    info.scale_denom = 8;
+    for (const int scale : {1, 2, 4, 8}) {
+        info.scale_num = unsigned(scale);
+        jpeg_calc_output_dimensions(&info);
+        if (int(info.output_width) >= target.width() && int(info.output_height) >= target.height())
+            break;
+    }
+}
+
+// A progressive JPEG sends each block's average (its DC coefficient) in scans
+// of its own, and the finer detail of each colour channel in further scans
+// of that channel alone. Decoded at an eighth of its size, a channel shown at
+// one pixel a block shows its averages only, so its detail scans change
+// nothing that comes out; for a large photo they are most of the bytes and
+// nearly all of the decode's time. This copies the stream without the detail
+// scans of the channels in `averaged` (their component ids); empty when it
+// cannot be taken apart, and it is then decoded whole.
+QByteArray averagesOnly(const uchar *data, qsizetype size, const std::vector<int> &averaged)
+{
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return {};
+    QByteArray out(reinterpret_cast<const char *>(data), 2);
+    qsizetype at = 2;
+    bool averages = false;
+    while (true) {
+        if (at + 1 >= size || data[at] != 0xFF)
+            return {};
+        while (at + 1 < size && data[at + 1] == 0xFF) // fill bytes before a marker
+            ++at;
+        if (at + 1 >= size)
+            return {};
+        const uchar marker = data[at + 1];
+        if (marker == 0xD9)
+            break;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            return {}; // no length follows these; none belongs between segments
+        if (at + 4 > size)
+            return {};
+        const qsizetype length = (qsizetype(data[at + 2]) << 8) | data[at + 3];
+        const qsizetype end = at + 2 + length;
+        if (length < 2 || end > size)
+            return {};
+        if (marker != 0xDA) {
+            out.append(reinterpret_cast<const char *>(data + at), end - at);
+            at = end;
+            continue;
+        }
+        // A scan: its header names its components and the coefficients it
+        // carries (Ss to Se); its coded data runs to the next marker that is
+        // neither a stuffed 0xFF nor a restart.
+        const int components = length >= 3 ? data[at + 4] : 0;
+        if (components < 1 || components > 4 || length != 6 + 2 * components)
+            return {};
+        const int first = data[at + 5 + 2 * components];
+        bool keep = first == 0;
+        for (int i = 0; i < components && !keep; ++i)
+            keep = std::find(averaged.begin(), averaged.end(), int(data[at + 5 + 2 * i])) == averaged.end();
+        qsizetype next = end;
+        while (true) {
+            const auto *ff = static_cast<const uchar *>(std::memchr(data + next, 0xFF, size_t(size - next)));
+            if (!ff || ff + 1 >= data + size) {
+                next = size;
+                break;
+            }
+            next = ff - data;
+            const uchar after = data[next + 1];
+            if (after == 0x00 || (after >= 0xD0 && after <= 0xD7))
+                next += 2;
+            else if (after == 0xFF)
+                next += 1;
+            else
+                break;
+        }
+        if (keep) {
+            out.append(reinterpret_cast<const char *>(data + at), next - at);
+            averages = averages || first == 0;
+        }
+        if (next >= size)
+            break; // cut short: what came is decoded, as libjpeg does
+        at = next;
+    }
+    if (!averages)
+        return {};
+    out.append("\xFF\xD9", 2);
+    return out;
+}
+
 // libjpeg is called from these two only, each with its own jump target.
 bool readHeader(Job &job, const PictureSource &source)
 {
@@ -347,6 +439,46 @@ bool readHeader(Job &job, const PictureSource &source)
     return true;
 }
 
+// The channels (component ids) of a progressive picture decoded for
+// `target` that come out at one pixel a block, at an eighth of its size: their
+// averages alone make them (see averagesOnly). Empty when there are none.
+std::vector<int> averagedChannels(Job &job, QSize target)
+{
+    if (setjmp(job.errors.jump))
+        return {};
+    jpeg_decompress_struct &info = job.info;
+    if (!info.progressive_mode)
+        return {};
+    chooseScale(info, target);
+    std::vector<int> averaged;
+    if (info.scale_num != 1)
+        return averaged;
+    for (int i = 0; i < info.num_components; ++i) {
+        if (info.comp_info[i].DCT_scaled_size == 1)
+            averaged.push_back(info.comp_info[i].component_id);
+    }
+    return averaged;
+}
+
+QByteArray averagesOnly(const PictureSource &source, const std::vector<int> &averaged)
+{
+    if (source.fd < 0)
+        return averagesOnly(reinterpret_cast<const uchar *>(source.bytes.constData()), source.bytes.size(), averaged);
+    // Read, not mapped: a file cut short meanwhile then reads short instead
+    // of faulting.
+    QByteArray whole(qsizetype(std::max<qint64>(0, source.size)), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < whole.size()) {
+        const ssize_t n = ::pread(source.fd, whole.data() + done, size_t(whole.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return averagesOnly(reinterpret_cast<const uchar *>(whole.constData()), done, averaged);
+}
+
 bool decodeRows(Job &job, QSize target, PictureSink &sink)
 {
     if (setjmp(job.errors.jump)) {
@@ -356,14 +488,7 @@ bool decodeRows(Job &job, QSize target, PictureSink &sink)
     jpeg_decompress_struct &info = job.info;
     // Qt's RGB32 byte order, with the fourth byte set to 0xff.
     info.out_color_space = JCS_EXT_BGRA;
-    // The reduced sizes libjpeg-turbo decodes with vector instructions.
-    info.scale_denom = 8;
-    for (const int scale : {1, 2, 4, 8}) {
-        info.scale_num = unsigned(scale);
-        jpeg_calc_output_dimensions(&info);
-        if (int(info.output_width) >= target.width() && int(info.output_height) >= target.height())
-            break;
-    }
+    chooseScale(info, target);
     jpeg_start_decompress(&info);
     const QSize decoded(int(info.output_width), int(info.output_height));
     const int lines = std::max(1, info.rec_outbuf_height);
@@ -468,8 +593,7 @@ int exifOrientation(const uchar *data, size_t length)
     return 1;
 }
 
-JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink,
-                       QString *error)
+JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink, QString *error)
 {
     Job job;
     if (!readHeader(job, source)) {
@@ -497,17 +621,30 @@ JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit f
         target = natural.boundedTo(shownBounding);
         stretch = target != shownBounding;
     }
+    // A large progressive photo shown small is decoded without the detail
+    // that cannot show. Block smoothing, which guesses at detail never sent,
+    // stays off there, so it comes out as from the whole stream.
+    Job *decode = &job;
+    Job averages;
+    PictureSource averagesSource;
+    if (const std::vector<int> averaged = averagedChannels(job, target); !averaged.empty()) {
+        averagesSource.bytes = averagesOnly(source, averaged);
+        if (!averagesSource.bytes.isEmpty() && readHeader(averages, averagesSource)) {
+            averages.info.do_block_smoothing = FALSE;
+            decode = &averages;
+        }
+    }
     if (!upright.mirror && !upright.flip && !upright.quarter && !stretch) {
-        if (!decodeRows(job, target, sink)) {
-            *error = tr("The picture could not be decoded: %1").arg(QString::fromLocal8Bit(job.message));
+        if (!decodeRows(*decode, target, sink)) {
+            *error = tr("The picture could not be decoded: %1").arg(QString::fromLocal8Bit(decode->message));
             return JpegOutcome::Failed;
         }
         return JpegOutcome::Done;
     }
     // A picture to be turned or stretched is put together whole first.
     ImageSink stored;
-    if (!decodeRows(job, target, stored)) {
-        *error = tr("The picture could not be decoded: %1").arg(QString::fromLocal8Bit(job.message));
+    if (!decodeRows(*decode, target, stored)) {
+        *error = tr("The picture could not be decoded: %1").arg(QString::fromLocal8Bit(decode->message));
         return JpegOutcome::Failed;
     }
     QImage image = std::move(stored.image);
