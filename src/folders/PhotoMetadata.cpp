@@ -2,7 +2,7 @@
 #include "PhotoMetadata.h"
 
 #include "folders/exiv2/ExivEntry.h"
-#include "kit/ProgramFiles.h"
+#include "platform/ProgramFiles.h"
 
 #include <QFile>
 #include <QtDebug>

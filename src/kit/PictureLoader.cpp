@@ -2,7 +2,7 @@
 #include "PictureLoader.h"
 
 #include "PictureWire.h"
-#include "ProgramFiles.h"
+#include "platform/ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,13 +2,64 @@
 #include "Database.h"
 
 #include "Engine.h"
+#include "pg/PgEntry.h"
+#include "platform/ProgramFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <mutex>
+
+#include <dlfcn.h>
 
 namespace store {
 
 namespace detail {
+
+namespace {
+
+// The PostgreSQL store, with libpq and the libraries under it, is loaded with
+// the first connection to a server: a show on an SQLite file starts without
+// them.
+const PgEntry *serverStore(QString *why)
+{
+    static const PgEntry *entry = nullptr;
+    static QString failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QString module = programFile(QStringLiteral("orvane-pg.so"), QStringLiteral(ORVANE_PG_MODULE), false);
+        void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
+        using EntryFn = const PgEntry *(*)();
+        const auto fn = handle ? reinterpret_cast<EntryFn>(::dlsym(handle, "orvane_pg_entry")) : nullptr;
+        if (!fn) {
+            failure = QStringLiteral("The PostgreSQL support of this program (orvane-pg.so) could not be loaded: %1")
+                          .arg(QString::fromLocal8Bit(::dlerror()));
+            return;
+        }
+        entry = fn();
+        entry->setBlobCounter(&noteBlobBytes);
+    });
+    if (!entry && why)
+        *why = failure;
+    return entry;
+}
+
+} // namespace
+
+std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTimeoutMs, Status *status, QString *error,
+                                            Sharing sharing)
+{
+    QString why;
+    const PgEntry *pg = serverStore(&why);
+    if (!pg) {
+        *status = Status::CannotOpen;
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    return std::unique_ptr<Connection>(pg->connect(conninfo, busyTimeoutMs, status, error, sharing));
+}
 
 std::unique_ptr<Connection> connect(const QString &databaseName, int busyTimeoutMs, Status *status, QString *error,
                                     Sharing sharing)
@@ -19,6 +70,32 @@ std::unique_ptr<Connection> connect(const QString &databaseName, int busyTimeout
 }
 
 } // namespace detail
+
+bool isServerDatabase(const QString &name)
+{
+    static const QRegularExpression keyValue(QStringLiteral("\\A\\s*[A-Za-z_]+\\s*="));
+    return name.startsWith(QLatin1String("postgresql://")) || name.startsWith(QLatin1String("postgres://"))
+        || keyValue.match(name).hasMatch();
+}
+
+QString displayName(const QString &name)
+{
+    if (!isServerDatabase(name))
+        return name;
+    QString out = name;
+    // postgresql://user:secret@host/db -> postgresql://user@host/db
+    static const QRegularExpression uriPassword(QStringLiteral("\\A(postgres(?:ql)?://[^:@/?]*):[^@/?]*@"));
+    out.replace(uriPassword, QStringLiteral("\\1@"));
+    // ?password=secret or &password=secret in a URI's parameters
+    static const QRegularExpression uriParam(QStringLiteral("([?&])password=[^&]*&?"));
+    out.replace(uriParam, QStringLiteral("\\1"));
+    // password=secret or password='a secret' in the key=value form
+    static const QRegularExpression keyValue(QStringLiteral("\\bpassword\\s*=\\s*(?:'(?:[^'\\\\]|\\\\.)*'|\\S*)\\s*"));
+    out.replace(keyValue, QString());
+    if (out.endsWith(QLatin1Char('?')) || out.endsWith(QLatin1Char('&')))
+        out.chop(1);
+    return out.trimmed();
+}
 
 Status openStatus(const QString &databaseName)
 {
@@ -86,16 +163,6 @@ Status executeDirectAll(const QString &databaseName, const QStringList &statemen
     if (changes)
         *changes = int(total);
     return Status::Ok;
-}
-
-QString translateSql(const QString &sql)
-{
-    // Jet allowed a column list in DELETE; SQLite reads none.
-    static const QRegularExpression deleteStar(QStringLiteral("^(\\s*DELETE)\\s+\\*\\s+(FROM\\b)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    QString out = sql;
-    out.replace(deleteStar, QStringLiteral("\\1 \\2"));
-    return out;
 }
 
 std::optional<qint64> parseWholeNumber(const QString &text)

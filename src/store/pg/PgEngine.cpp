@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PostgreSQL store: one database on a server that several computers or
-// screens share.
-#include "Database.h"
-#include "Engine.h"
-#include "Schema.h"
+// screens share. Built into orvane-pg.so, which the program loads with its
+// first PostgreSQL connection (see connectPostgres in Database.cpp), so that
+// libpq and the TLS, Kerberos and LDAP libraries under it are never loaded by
+// a program reading an SQLite file.
+#include "store/Database.h"
+#include "store/Engine.h"
+#include "store/Schema.h"
+#include "store/pg/PgEntry.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,36 +19,6 @@
 #include <libpq-fe.h>
 
 #include <unordered_map>
-
-namespace store {
-
-bool isServerDatabase(const QString &name)
-{
-    static const QRegularExpression keyValue(QStringLiteral("\\A\\s*[A-Za-z_]+\\s*="));
-    return name.startsWith(QLatin1String("postgresql://")) || name.startsWith(QLatin1String("postgres://"))
-        || keyValue.match(name).hasMatch();
-}
-
-QString displayName(const QString &name)
-{
-    if (!isServerDatabase(name))
-        return name;
-    QString out = name;
-    // postgresql://user:secret@host/db -> postgresql://user@host/db
-    static const QRegularExpression uriPassword(QStringLiteral("\\A(postgres(?:ql)?://[^:@/?]*):[^@/?]*@"));
-    out.replace(uriPassword, QStringLiteral("\\1@"));
-    // ?password=secret or &password=secret in a URI's parameters
-    static const QRegularExpression uriParam(QStringLiteral("([?&])password=[^&]*&?"));
-    out.replace(uriParam, QStringLiteral("\\1"));
-    // password=secret or password='a secret' in the key=value form
-    static const QRegularExpression keyValue(QStringLiteral("\\bpassword\\s*=\\s*(?:'(?:[^'\\\\]|\\\\.)*'|\\S*)\\s*"));
-    out.replace(keyValue, QString());
-    if (out.endsWith(QLatin1Char('?')) || out.endsWith(QLatin1Char('&')))
-        out.chop(1);
-    return out.trimmed();
-}
-
-} // namespace store
 
 namespace store::detail {
 
@@ -865,8 +839,12 @@ LinkPtr openLink(const QString &conninfo, QString *error)
 
 } // namespace
 
-std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTimeoutMs, Status *status, QString *error,
-                                            Sharing sharing)
+namespace {
+
+void (*g_noteBlobBytes)(qint64) = nullptr;
+
+std::unique_ptr<Connection> connectServer(const QString &conninfo, int busyTimeoutMs, Status *status, QString *error,
+                                          Sharing sharing)
 {
     const bool share = sharing == Sharing::ReadOnlyShared;
     // A read-only connection joins the link this thread's others read over,
@@ -915,4 +893,24 @@ std::unique_ptr<Connection> connectPostgres(const QString &conninfo, int busyTim
     return made(std::move(pg));
 }
 
+} // namespace
+
+// The program's count of stored bytes read, reached through the entry.
+void noteBlobBytes(qint64 n)
+{
+    if (g_noteBlobBytes)
+        g_noteBlobBytes(n);
+}
+
 } // namespace store::detail
+
+extern "C" __attribute__((visibility("default"))) const PgEntry *orvane_pg_entry()
+{
+    static const PgEntry entry{
+        [](void (*noteBlobBytes)(qint64)) { store::detail::g_noteBlobBytes = noteBlobBytes; },
+        [](const QString &conninfo, int busyTimeoutMs, store::Status *status, QString *error,
+           store::detail::Sharing sharing) {
+            return store::detail::connectServer(conninfo, busyTimeoutMs, status, error, sharing).release();
+        }};
+    return &entry;
+}
