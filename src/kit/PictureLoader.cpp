@@ -43,6 +43,7 @@ struct Job
     QByteArray payload;
     QSize bounding;
     PictureFit fit = PictureFit::Within;
+    int frame = 0;
     bool blocking = false;
     bool cancelled = false;
     QDeadlineTimer deadline; // blocking jobs: from the call; others: from being sent
@@ -100,7 +101,6 @@ struct Spawned
 
 // Started before the application object exists; the first loader takes it.
 Spawned g_early;
-
 
 Spawned spawnHelper(const QString &path)
 {
@@ -311,7 +311,7 @@ struct PictureLoader::Private
     int timeoutMs = 8000;
 
     quint64 enqueue(PictureWire::Source source, QByteArray payload, QSize bounding, int blockingMs,
-                    PictureFit fit = PictureFit::Within);
+                    PictureFit fit = PictureFit::Within, int frame = 0);
     void sendNext();
     bool startHelper();
     void stopHelper();
@@ -355,14 +355,14 @@ void PictureLoader::startEarly()
         g_early = spawnHelper(helperPath());
 }
 
-quint64 PictureLoader::request(const QString &path, QSize bounding)
+quint64 PictureLoader::request(const QString &path, QSize bounding, int frame)
 {
-    return d->enqueue(PictureWire::FromFile, path.toUtf8(), bounding, -1);
+    return d->enqueue(PictureWire::FromFile, path.toUtf8(), bounding, -1, PictureFit::Within, frame);
 }
 
-quint64 PictureLoader::requestBytes(const QByteArray &data, QSize bounding, PictureFit fit)
+quint64 PictureLoader::requestBytes(const QByteArray &data, QSize bounding, PictureFit fit, int frame)
 {
-    return d->enqueue(PictureWire::FromBytes, data, bounding, -1, fit);
+    return d->enqueue(PictureWire::FromBytes, data, bounding, -1, fit, frame);
 }
 
 QImage PictureLoader::loadBlocking(const QString &path, QSize bounding, int timeoutMs, QString *error)
@@ -408,17 +408,12 @@ qint64 PictureLoader::helperProcessId() const
 }
 
 quint64 PictureLoader::Private::enqueue(PictureWire::Source source, QByteArray payload, QSize bounding, int blockingMs,
-                                       PictureFit fit)
+                                        PictureFit fit, int frame)
 {
     const bool blocking = blockingMs >= 0;
-    Job job{nextId++,
-            source,
-            std::move(payload),
-            bounding,
-            fit,
-            blocking,
-            false,
-            blocking ? QDeadlineTimer(blockingMs) : QDeadlineTimer()};
+    Job job{nextId++, source, std::move(payload),
+            bounding, fit,    std::clamp(frame, 0, PictureWire::kMaxFrame),
+            blocking, false,  blocking ? QDeadlineTimer(blockingMs) : QDeadlineTimer()};
     const quint64 id = job.id;
     if (job.payload.size() > qsizetype(PictureWire::kMaxPayload)) {
         complete(job, {QImage(), PictureLoader::tr("The picture is too large.")});
@@ -472,7 +467,9 @@ void PictureLoader::Private::sendNext()
                                    inFlight->id,
                                    inFlight->bounding.width(),
                                    inFlight->bounding.height(),
-                                   inFlight->fit == PictureFit::Fill ? PictureWire::kFillBounding : 0u,
+                                   inFlight->fit == PictureFit::Fill
+                                       ? PictureWire::kFillBounding
+                                       : quint32(inFlight->frame) << PictureWire::kFrameShift,
                                    quint32(inFlight->payload.size())};
     // Handed to the socket now rather than on the next turn of the event
     // loop, which may first have to paint a whole screen. The picture's
@@ -518,6 +515,9 @@ void PictureLoader::Private::onReadable()
                 ::close(fd);
             if (out.image.isNull())
                 out.error = PictureLoader::tr("The decoded picture could not be received.");
+            else if (resp.flags & PictureWire::kFrameTaken)
+                out.image.setText(QLatin1String(kFrameTakenKey),
+                                  QString::number(resp.flags >> PictureWire::kFrameShift));
         }
         watchdog.stop();
         Job job = std::move(*inFlight);

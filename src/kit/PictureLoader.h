@@ -19,7 +19,10 @@
 // `bounding` is the largest size the picture will be shown at; the picture
 // comes back no larger than that (aspect kept, never above its natural size),
 // or stretched to it exactly when asked to fill it. An empty bounding size
-// means the natural size.
+// means the natural size. A picture to be shown inside a frame of `frame`
+// pixels may ask for it to be taken off: a picture shrunk to the bounding size
+// then comes `frame` smaller on every side, scaled once, and says so in its
+// text under kFrameTakenKey.
 class PictureLoader : public QObject
 {
     Q_OBJECT
@@ -32,8 +35,8 @@ public:
     explicit PictureLoader(QObject *parent = nullptr);
     ~PictureLoader() override;
 
-    quint64 request(const QString &path, QSize bounding);
-    quint64 requestBytes(const QByteArray &data, QSize bounding, PictureFit fit = PictureFit::Within);
+    quint64 request(const QString &path, QSize bounding, int frame = 0);
+    quint64 requestBytes(const QByteArray &data, QSize bounding, PictureFit fit = PictureFit::Within, int frame = 0);
 
     // Wait for one picture; the event loop does not run meanwhile.
     QImage loadBlocking(const QString &path, QSize bounding, int timeoutMs = 8000, QString *error = nullptr);

@@ -23,6 +23,13 @@ enum Source : quint32 { FromFile = 0, FromBytes = 1 };
 
 // The picture is stretched to the bounding size exactly (PictureFit::Fill).
 inline constexpr quint32 kFillBounding = 1;
+// Within the bounding size, a picture that is shrunk to it also loses a
+// frame this wide (bits 16 to 31 of the flags) on every side: it comes at the
+// size it is shown at inside its frame, scaled once. The answer's flags then
+// hold kFrameTaken and the same width; a picture not shrunk comes whole.
+inline constexpr int kFrameShift = 16;
+inline constexpr int kMaxFrame = 0xFFFF;
+inline constexpr quint32 kFrameTaken = 1;
 
 // Followed by `payloadLength` bytes of UTF-8 file path (FromFile) or picture
 // bytes (FromBytes).
@@ -33,7 +40,7 @@ struct Request
     quint64 id;
     qint32 boundWidth;
     qint32 boundHeight;
-    quint32 flags; // kFillBounding or 0
+    quint32 flags; // kFillBounding, or a frame width << kFrameShift
     quint32 payloadLength;
 };
 
@@ -50,7 +57,7 @@ struct Response
     qint32 bytesPerLine;
     qint32 format;
     quint32 errorLength;
-    quint32 reserved;
+    quint32 flags; // kFrameTaken | the frame width << kFrameShift, or 0
 };
 
 // The seals a memory file must carry before the program maps it: once they

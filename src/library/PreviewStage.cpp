@@ -99,7 +99,7 @@ quint64 LoaderPictures::takePrefetch(const QString &path, const QByteArray &byte
 void LoaderPictures::prefetchFile(const QString &path, QSize bounding)
 {
     dropPrefetch();
-    if (cachedFile(path, bounding))
+    if (cachedFile(path, bounding, 0))
         return; // the request will be answered from the cache
     m_prefetch.path = path;
     m_prefetch.bounding = bounding;
@@ -114,32 +114,35 @@ void LoaderPictures::prefetchBytes(const QByteArray &bytes, QSize bounding)
     m_prefetch.id = PictureLoader::shared().requestBytes(bytes, bounding);
 }
 
-std::optional<QImage> LoaderPictures::cachedFile(const QString &path, QSize bounding) const
+std::optional<QImage> LoaderPictures::cachedFile(const QString &path, QSize bounding, int frame) const
 {
     for (const Cached &c : m_cache) {
-        if (!c.path.isEmpty() && c.path == path && c.bounding == bounding && c.modified == fileTime(path))
+        if (!c.path.isEmpty() && c.path == path && c.bounding == bounding && c.frame == frame
+            && c.modified == fileTime(path))
             return c.image;
     }
     return std::nullopt;
 }
 
-quint64 LoaderPictures::requestFile(const QString &path, QSize bounding)
+quint64 LoaderPictures::requestFile(const QString &path, QSize bounding, int frame)
 {
+    // A picture fetched ahead comes whole, which serves as well.
     if (const quint64 id = takePrefetch(path, {}, bounding))
         return id;
-    if (const auto image = cachedFile(path, bounding))
+    if (const auto image = cachedFile(path, bounding, frame))
         return answerLater(*image);
-    const quint64 id = PictureLoader::shared().request(path, bounding);
+    const quint64 id = PictureLoader::shared().request(path, bounding, frame);
     Cached entry;
     entry.key = qHash(path);
     entry.bounding = bounding;
+    entry.frame = frame;
     entry.path = path;
     entry.modified = fileTime(path);
     m_pending.insert(id, entry);
     return id;
 }
 
-quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit)
+quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit, int frame)
 {
     // Only pictures are fetched ahead, and they fit within their room.
     if (fit == PictureFit::Within) {
@@ -148,16 +151,17 @@ quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding, Pi
     }
     const size_t key = qHash(bytes);
     for (const Cached &c : std::as_const(m_cache)) {
-        if (c.key == key && c.bounding == bounding && c.fit == fit && c.bytes == bytes) {
+        if (c.key == key && c.bounding == bounding && c.fit == fit && c.frame == frame && c.bytes == bytes) {
             // Answered on a later turn of the event loop, like a decode.
             return answerLater(c.image);
         }
     }
-    const quint64 id = PictureLoader::shared().requestBytes(bytes, bounding, fit);
+    const quint64 id = PictureLoader::shared().requestBytes(bytes, bounding, fit, frame);
     Cached entry;
     entry.key = key;
     entry.bounding = bounding;
     entry.fit = fit;
+    entry.frame = frame;
     entry.bytes = bytes;
     m_pending.insert(id, entry);
     return id;

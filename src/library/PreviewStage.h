@@ -21,8 +21,8 @@ class LoaderPictures final : public slide::PictureSource
     Q_OBJECT
 public:
     explicit LoaderPictures(QObject *parent = nullptr);
-    quint64 requestFile(const QString &path, QSize bounding) override;
-    quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit) override;
+    quint64 requestFile(const QString &path, QSize bounding, int frame) override;
+    quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit, int frame) override;
     void cancel(quint64 id) override;
 
     // Starts decoding the picture a request is about to ask for, so the
@@ -55,12 +55,13 @@ private:
         size_t key = 0;
         QSize bounding;
         PictureFit fit = PictureFit::Within;
+        int frame = 0;
         QByteArray bytes;
         QString path;
         qint64 modified = 0; // the file's time, for a path
         QImage image;
     };
-    std::optional<QImage> cachedFile(const QString &path, QSize bounding) const;
+    std::optional<QImage> cachedFile(const QString &path, QSize bounding, int frame) const;
     void remember(Cached entry);
     QList<Cached> m_cache;
     QHash<quint64, Cached> m_pending;

@@ -24,14 +24,14 @@ LoaderPictures::LoaderPictures(QObject *parent)
             [this](quint64 id, const QImage &image, const QString &) { Q_EMIT finished(id, image); });
 }
 
-quint64 LoaderPictures::requestFile(const QString &path, QSize bounding)
+quint64 LoaderPictures::requestFile(const QString &path, QSize bounding, int frame)
 {
-    return PictureLoader::shared().request(path, bounding);
+    return PictureLoader::shared().request(path, bounding, frame);
 }
 
-quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit)
+quint64 LoaderPictures::requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit, int frame)
 {
-    return PictureLoader::shared().requestBytes(bytes, bounding, fit);
+    return PictureLoader::shared().requestBytes(bytes, bounding, fit, frame);
 }
 
 void LoaderPictures::cancel(quint64 id)

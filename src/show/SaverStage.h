@@ -15,8 +15,8 @@ class LoaderPictures final : public slide::PictureSource
 {
 public:
     explicit LoaderPictures(QObject *parent = nullptr);
-    quint64 requestFile(const QString &path, QSize bounding) override;
-    quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit) override;
+    quint64 requestFile(const QString &path, QSize bounding, int frame) override;
+    quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit, int frame) override;
     void cancel(quint64 id) override;
 };
 

@@ -45,7 +45,7 @@ void SlideChange::start(const Slide &slide)
     std::optional<QImage> backArrived, pictureArrived;
     if (slide.backgrounds && !slide.background.isEmpty()) {
         m_backLoad
-            = request(m_aheadBack, QString(), slide.background, m_stage.screenSize(), PictureFit::Fill, backArrived);
+            = request(m_aheadBack, QString(), slide.background, m_stage.screenSize(), PictureFit::Fill, 0, backArrived);
     } else {
         dropAhead(m_aheadBack);
         m_back = QImage();
@@ -55,7 +55,7 @@ void SlideChange::start(const Slide &slide)
     if (hasPicture) {
         m_pictureLoad = request(m_aheadPicture, slide.pictureFile,
                                 slide.pictureFile.isEmpty() ? slide.pictureBytes : QByteArray(), room,
-                                PictureFit::Within, pictureArrived);
+                                PictureFit::Within, pictureFrame(slide), pictureArrived);
     } else {
         dropAhead(m_aheadPicture);
         m_picture = QImage();
@@ -107,46 +107,56 @@ void SlideChange::skip()
 void SlideChange::preload(const Slide &upcoming)
 {
     dropAhead();
-    auto askAhead
-        = [this](Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit) {
-              ahead.file = file;
-              ahead.bytes = bytes;
-              ahead.bounding = bounding;
-              ahead.fit = fit;
-              ahead.id = ask(file, bytes, bounding, fit);
-          };
+    auto askAhead = [this](Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit,
+                           int frame) {
+        ahead.file = file;
+        ahead.bytes = bytes;
+        ahead.bounding = bounding;
+        ahead.fit = fit;
+        ahead.frame = frame;
+        ahead.id = ask(file, bytes, bounding, fit, frame);
+    };
     if (upcoming.backgrounds && !upcoming.background.isEmpty())
-        askAhead(m_aheadBack, QString(), upcoming.background, m_stage.screenSize(), PictureFit::Fill);
+        askAhead(m_aheadBack, QString(), upcoming.background, m_stage.screenSize(), PictureFit::Fill, 0);
     const QSize room = pictureRoom(m_stage.screenSize(), m_stage.marqueeHeight(), m_stage.screenFrame());
     if (!upcoming.pictureFile.isEmpty())
-        askAhead(m_aheadPicture, upcoming.pictureFile, QByteArray(), room, PictureFit::Within);
+        askAhead(m_aheadPicture, upcoming.pictureFile, QByteArray(), room, PictureFit::Within, pictureFrame(upcoming));
     else if (!upcoming.pictureBytes.isEmpty())
-        askAhead(m_aheadPicture, QString(), upcoming.pictureBytes, room, PictureFit::Within);
+        askAhead(m_aheadPicture, QString(), upcoming.pictureBytes, room, PictureFit::Within, pictureFrame(upcoming));
 }
 
 // A picture asked for ahead at the same size is taken over: the answer that
 // came (in `arrived`) or the request still running. Anything else is asked
 // for now.
-quint64 SlideChange::request(Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding,
-                             PictureFit fit, std::optional<QImage> &arrived)
+quint64 SlideChange::request(Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit,
+                             int frame, std::optional<QImage> &arrived)
 {
     const bool asked = ahead.id != 0 || ahead.image.has_value();
-    if (asked && ahead.bounding == bounding && ahead.fit == fit && ahead.file == file && ahead.bytes == bytes) {
+    if (asked && ahead.bounding == bounding && ahead.fit == fit && ahead.frame == frame && ahead.file == file
+        && ahead.bytes == bytes) {
         const quint64 id = ahead.id;
         arrived = std::move(ahead.image);
         ahead = Ahead();
         return id;
     }
     dropAhead(ahead);
-    return ask(file, bytes, bounding, fit);
+    return ask(file, bytes, bounding, fit, frame);
 }
 
 // A picture file, or else the picture's bytes. Backgrounds are always stored
 // bytes: the decoder stretches one to the screen from the whole picture at
 // once, so it is not scaled a second time here and keeps its detail.
-quint64 SlideChange::ask(const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit)
+// A picture gives its frame's width, so one shrunk to its room can come at
+// its size inside the frame, scaled once.
+quint64 SlideChange::ask(const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit, int frame)
 {
-    return file.isEmpty() ? m_pictures.requestBytes(bytes, bounding, fit) : m_pictures.requestFile(file, bounding);
+    return file.isEmpty() ? m_pictures.requestBytes(bytes, bounding, fit, frame)
+                          : m_pictures.requestFile(file, bounding, frame);
+}
+
+int SlideChange::pictureFrame(const Slide &slide) const
+{
+    return std::max(0, m_stage.pictureFrame(slide.frameNum));
 }
 
 void SlideChange::dropAhead(Ahead &ahead)
@@ -284,8 +294,11 @@ void SlideChange::backgroundDecoded(const QImage &image)
 
 void SlideChange::pictureDecoded(const QImage &image)
 {
-    placePicture(image.size());
-    const int frame = std::max(0, m_stage.pictureFrame(m_slide.frameNum));
+    // A picture that came without its frame is placed by its size with it,
+    // as it would have come whole.
+    const int taken = image.isNull() ? 0 : std::max(0, image.text(QLatin1String(kFrameTakenKey)).toInt());
+    placePicture(image.isNull() ? QSize() : image.size() + QSize(2 * taken, 2 * taken));
+    const int frame = pictureFrame(m_slide);
     prepare(m_picturePrep, image, m_place.size() - QSize(2 * frame, 2 * frame), &SlideChange::pictureReady);
 }
 

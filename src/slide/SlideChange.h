@@ -90,6 +90,7 @@ private:
         QByteArray bytes;
         QSize bounding;
         PictureFit fit = PictureFit::Within;
+        int frame = 0;
         quint64 id = 0;
         std::optional<QImage> image;
     };
@@ -105,9 +106,10 @@ private:
     void stopChange();
     void dropAhead();
     void dropAhead(Ahead &ahead);
-    quint64 ask(const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit);
+    quint64 ask(const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit, int frame);
+    int pictureFrame(const Slide &slide) const;
     quint64 request(Ahead &ahead, const QString &file, const QByteArray &bytes, QSize bounding, PictureFit fit,
-                    std::optional<QImage> &arrived);
+                    int frame, std::optional<QImage> &arrived);
     void backgroundDecoded(const QImage &image);
     void pictureDecoded(const QImage &image);
     void placePicture(QSize decoded);

@@ -64,14 +64,16 @@ Q_SIGNALS:
 };
 
 // Picture decoding as the show asks for it; finished() is reported once per
-// request that was not cancelled, with a null image on any failure.
+// request that was not cancelled, with a null image on any failure. A
+// picture to be framed gives its frame's width, which a picture shrunk to
+// its room may come without (see PictureLoader); 0 for none.
 class PictureSource : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
-    virtual quint64 requestFile(const QString &path, QSize bounding) = 0;
-    virtual quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit) = 0;
+    virtual quint64 requestFile(const QString &path, QSize bounding, int frame) = 0;
+    virtual quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit, int frame) = 0;
     virtual void cancel(quint64 id) = 0;
 
 Q_SIGNALS:

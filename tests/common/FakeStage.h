@@ -16,6 +16,7 @@ public:
     QSize screenSize() const override { return screen; }
     int marqueeHeight() const override { return marquee; }
     int screenFrame() const override { return frame; }
+    int pictureFrame(const QVariant &) const override { return pictureFrameWidth; }
     bool isShown() const override { return shown; }
     void raiseShow() override { }
     void stackBackground(bool toBack) override { log << (toBack ? "stack:back" : "stack:front"); }
@@ -63,6 +64,7 @@ public:
     QSize screen{1024, 768};
     int marquee = 0;
     int frame = 0;
+    int pictureFrameWidth = 0;
     bool shown = true;
     QStringList log;
     QString caption;
@@ -73,49 +75,77 @@ public:
 
 // Hands back a picture of the size written in the request (a file named
 // "400x300", or bytes "400x300"); anything else fails with a null picture.
+// With `takeFrames` it answers as the decoder does a JPEG photo: shrunk
+// within the bounding size and, when shrunk, without the frame asked for.
 class FakePictures : public slide::PictureSource
 {
 public:
-    quint64 requestFile(const QString &path, QSize bounding) override
+    quint64 requestFile(const QString &path, QSize bounding, int frame) override
     {
         asked << std::make_pair(bounding, PictureFit::Within);
-        return queue(path);
+        frames << frame;
+        return queue(path, bounding, frame);
     }
-    quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit) override
+    quint64 requestBytes(const QByteArray &bytes, QSize bounding, PictureFit fit, int frame) override
     {
         asked << std::make_pair(bounding, fit);
-        return queue(QString::fromLatin1(bytes));
+        frames << frame;
+        return queue(QString::fromLatin1(bytes), fit == PictureFit::Within ? bounding : QSize(), frame);
     }
     void cancel(quint64 id) override
     {
         cancelled.append(id);
-        std::erase_if(pending, [&](auto &p) { return p.first == id; });
+        std::erase_if(pending, [&](const Pending &p) { return p.id == id; });
     }
 
     bool finishOne()
     {
         if (pending.empty())
             return false;
-        const auto [id, what] = pending.front();
+        const Pending p = pending.front();
         pending.pop_front();
-        const QStringList wh = what.section('/', -1).split('x');
+        const QStringList wh = p.what.section('/', -1).split('x');
         QImage image;
-        if (wh.size() == 2)
-            image = QImage(wh[0].toInt(), wh[1].toInt(), QImage::Format_RGB32);
-        Q_EMIT finished(id, image);
+        if (wh.size() == 2) {
+            QSize size(wh[0].toInt(), wh[1].toInt());
+            int taken = 0;
+            if (takeFrames && p.bounding.isValid() && !size.isEmpty()
+                && (size.width() > p.bounding.width() || size.height() > p.bounding.height())) {
+                size = size.scaled(p.bounding, Qt::KeepAspectRatio);
+                if (p.frame > 0 && size.width() > 2 * p.frame && size.height() > 2 * p.frame) {
+                    taken = p.frame;
+                    size -= QSize(2 * taken, 2 * taken);
+                }
+            }
+            image = QImage(size, QImage::Format_RGB32);
+            if (taken)
+                image.setText(QLatin1String(kFrameTakenKey), QString::number(taken));
+        }
+        lastAnswer = image;
+        Q_EMIT finished(p.id, image);
         return true;
     }
 
-    std::deque<std::pair<quint64, QString>> pending;
+    struct Pending
+    {
+        quint64 id;
+        QString what;
+        QSize bounding; // within which a picture is shrunk (takeFrames)
+        int frame;
+    };
+    std::deque<Pending> pending;
     QList<quint64> cancelled;
     QStringList requests;
     QList<std::pair<QSize, PictureFit>> asked; // beside `requests`
+    QList<int> frames;                         // beside `requests`
+    bool takeFrames = false;
+    QImage lastAnswer;
 
 private:
-    quint64 queue(const QString &what)
+    quint64 queue(const QString &what, QSize bounding, int frame)
     {
         requests << what;
-        pending.emplace_back(++m_next, what);
+        pending.push_back({++m_next, what, bounding, frame});
         return m_next;
     }
     quint64 m_next = 0;

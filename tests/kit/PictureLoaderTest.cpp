@@ -455,6 +455,49 @@ TEST(PictureLoader, JpegPhotosLookAsQtsReaderShowsThemShrunkSmoothly)
     }
 }
 
+// A photo asked for with a frame to take off comes, when shrunk to its room,
+// at the size inside the frame, shrunk once from the whole picture, and says
+// so; a photo that fits, or a picture of another kind, comes whole.
+TEST(PictureLoader, APhotoShrunkToItsRoomComesWithoutTheFrameAskedFor)
+{
+    const QImage whole = unevenPicture(QImage::Format_RGB32); // 300 × 200
+    const QByteArray jpeg = jpegBytes(whole, false);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(whole.save(&buffer, "PNG"));
+    const struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QSize bounding;
+        QSize size;
+        int taken;
+    } cases[] = {
+        {"JPEG shrunk from half", jpeg, QSize(150, 150), QSize(134, 84), 8},
+        {"JPEG shrunk a little", jpeg, QSize(280, 280), QSize(264, 170), 8},
+        {"JPEG that fits", jpeg, QSize(400, 400), QSize(300, 200), 0},
+        {"PNG shrunk", png, QSize(150, 150), QSize(150, 100), 0},
+    };
+    PictureLoader loader;
+    Reports reports(loader);
+    for (const Case &c : cases)
+        loader.requestBytes(c.bytes, c.bounding, PictureFit::Within, 8);
+    ASSERT_TRUE(reports.wait(15000, std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QImage &img = reports.list[qsizetype(i)].image;
+        ASSERT_EQ(img.size(), c.size) << reports.list[qsizetype(i)].error.toStdString();
+        EXPECT_EQ(img.text(QLatin1String(kFrameTakenKey)).toInt(), c.taken);
+        const QImage decoded = QImage::fromData(c.bytes).convertToFormat(QImage::Format_RGB32);
+        const auto [mean, worstLine]
+            = difference(img, decoded.scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        EXPECT_LT(mean, 3.0);
+        EXPECT_LT(worstLine, 16.0);
+    }
+}
+
 // A progressive photo shown at an eighth of its size or less is decoded
 // without the detail of the channels that show each block as its average: the
 // brightness channel of a usual photo. Its detail scans are not even read

@@ -159,6 +159,36 @@ TEST_F(SlideChangeFixture, TheBackgroundIsAskedToFillTheScreenAndThePictureToFit
     EXPECT_EQ(pictures.asked, (QList<std::pair<QSize, PictureFit>>{fill, within, fill, within}));
 }
 
+// A photo shrunk to its room may come without its frame, at the size it is
+// shown at inside it: it is placed as if it had come whole and goes to the
+// stage as it came, not scaled a second time.
+TEST_F(SlideChangeFixture, APhotoThatCameWithoutItsFrameIsPlacedAsWholeAndNotScaledAgain)
+{
+    for (const bool takeFrames : {false, true}) {
+        SCOPED_TRACE(takeFrames ? "frame taken by the decoder" : "whole picture");
+        FakeStage screen;
+        screen.pictureFrameWidth = 6;
+        FakePictures decoder;
+        decoder.takeFrames = takeFrames;
+        SlideChange framed{screen, decoder};
+        framed.setPrepareInBackground(true);
+        framed.clearStage();
+        framed.start(slide("/p/2048x1536", "1024x768"));
+        framed.preload(slide("/p/4000x3000", "1024x768"));
+        EXPECT_EQ(decoder.frames, (QList<int>{0, 6, 0, 6})) << "pictures give their frame, backgrounds none";
+        decoder.finishOne();
+        decoder.finishOne();
+        screen.finishOne();
+        QElapsedTimer t;
+        t.start();
+        while (!screen.log.contains("picture:1012x756") && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(screen.log.contains("picture:1012x756")) << screen.log.join(' ').toStdString();
+        EXPECT_EQ(screen.lastPlace, QRect(0, 0, 1024, 768));
+        EXPECT_EQ(screen.lastPicture.cacheKey() == decoder.lastAnswer.cacheKey(), takeFrames);
+    }
+}
+
 TEST_F(SlideChangeFixture, PicturesAskedForAheadAreTakenOverByTheirChange)
 {
     change.clearStage();
@@ -206,7 +236,7 @@ TEST_F(SlideChangeFixture, PicturesAskedForAheadAreLetGoWhenTheyAreNotShown)
     };
     for (const Case &c : cases) {
         change.preload(slide("/p/300x200", "1024x500"));
-        const quint64 back = pictures.pending.at(0).first, picture = pictures.pending.at(1).first;
+        const quint64 back = pictures.pending.at(0).id, picture = pictures.pending.at(1).id;
         pictures.requests.clear();
         c.between();
         change.start(c.shown);
@@ -218,7 +248,7 @@ TEST_F(SlideChangeFixture, PicturesAskedForAheadAreLetGoWhenTheyAreNotShown)
 
     // Ending the show lets go of what was asked for ahead.
     change.preload(slide("/p/300x200"));
-    const quint64 ahead = pictures.pending.back().first;
+    const quint64 ahead = pictures.pending.back().id;
     change.cancel();
     EXPECT_TRUE(pictures.cancelled.contains(ahead));
 }

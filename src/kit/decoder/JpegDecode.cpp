@@ -593,7 +593,8 @@ int exifOrientation(const uchar *data, size_t length)
     return 1;
 }
 
-JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink, QString *error)
+JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink, QString *error,
+                       FrameInset *frame)
 {
     Job job;
     if (!readHeader(job, source)) {
@@ -621,6 +622,13 @@ JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit f
         target = natural.boundedTo(shownBounding);
         stretch = target != shownBounding;
     }
+    // A photo shrunk to its room comes at its size inside its frame: one
+    // shrink, each way by its own measure, instead of a second scaling in
+    // the program.
+    const int inset = frame && fit == PictureFit::Within ? frame->width : 0;
+    const bool frameTaken = inset > 0 && target != natural && target.width() > 2 * inset && target.height() > 2 * inset;
+    if (frameTaken)
+        target -= QSize(2 * inset, 2 * inset);
     // A large progressive photo shown small is decoded without the detail
     // that cannot show. Block smoothing, which guesses at detail never sent,
     // stays off there, so it comes out as from the whole stream.
@@ -639,6 +647,8 @@ JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit f
             *error = tr("The picture could not be decoded: %1").arg(QString::fromLocal8Bit(decode->message));
             return JpegOutcome::Failed;
         }
+        if (frame)
+            frame->taken = frameTaken;
         return JpegOutcome::Done;
     }
     // A picture to be turned or stretched is put together whole first.
@@ -658,5 +668,7 @@ JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit f
         *error = tr("No memory for the picture.");
         return JpegOutcome::Failed;
     }
+    if (frame)
+        frame->taken = frameTaken;
     return JpegOutcome::Done;
 }

@@ -18,8 +18,10 @@ enum class JpegOutcome {
     Refused,  // larger than the size limits allow; no decoder may try it
 };
 
-JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink,
-                       QString *error);
+// A picture shrunk to fit within `bounding` also loses `frame` on every side
+// when one is asked for; `frame->taken` says whether it did.
+JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink, QString *error,
+                       FrameInset *frame = nullptr);
 
 // The EXIF orientation (1 to 8) in the data of an APP1 marker; 1 when it
 // holds none.

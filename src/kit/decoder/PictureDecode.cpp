@@ -177,7 +177,7 @@ QByteArray readFile(int fd, qint64 length)
 
 } // namespace
 
-QString decodePicture(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink)
+QString decodePicture(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink, FrameInset *frame)
 {
     const QByteArray head
         = source.fd >= 0 ? readFile(source.fd, std::min<qint64>(source.size, 4096)) : source.bytes.left(4096);
@@ -188,7 +188,7 @@ QString decodePicture(const PictureSource &source, QSize bounding, PictureFit fi
         return probe.error;
     QString jpegError;
     if (probe.kind == PictureKind::Jpeg) {
-        switch (decodeJpeg(source, bounding, fit, sink, &jpegError)) {
+        switch (decodeJpeg(source, bounding, fit, sink, &jpegError, frame)) {
         case JpegOutcome::Done: return QString();
         case JpegOutcome::Refused: return jpegError;
         case JpegOutcome::Declined:

@@ -79,12 +79,22 @@ public:
 // folder (may be empty).
 void initPictureDecoding(const char *argv0, const QString &magickModule, const QString &magickConfigDir);
 
+// A frame to take off a picture shrunk to its bounding size (see
+// PictureWire::kFrameShift): its width, and whether it was taken. Only the
+// JPEG decoder takes it; other kinds come whole.
+struct FrameInset
+{
+    int width = 0;
+    bool taken = false;
+};
+
 // Pictures go to Qt's reader first, PCX and WMF to GraphicsMagick; a picture
 // one of them refuses is tried with the other, under the same size limits.
 // JPEG photos in colour or grey are decoded row by row instead (see
 // JpegDecode.h); one that decoder cannot read goes the same way as the rest.
 // Returns the error text, empty when the picture went to `sink`.
-QString decodePicture(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink);
+QString decodePicture(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink,
+                      FrameInset *frame = nullptr);
 DecodedPicture decodePicture(const QByteArray &data, QSize bounding, PictureFit fit = PictureFit::Within);
 
 // True once the GraphicsMagick half has been loaded into this process.
