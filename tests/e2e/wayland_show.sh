@@ -36,7 +36,9 @@ settings() {
         "$DB" "$DHOME/.local/share/orvane" > "$DHOME/.config/orvane/Orvane.ini"
 }
 settings
-printf 'output HEADLESS-1 mode 1280x720 position 0 0\n' > "$WORK/sway.conf"
+# No Xwayland: it would take an X display number at sway's start, which an
+# X server another test starts at the same moment may have chosen too.
+printf 'output HEADLESS-1 mode 1280x720 position 0 0\nxwayland disable\n' > "$WORK/sway.conf"
 chmod 644 "$WORK/sway.conf"
 base=("HOME=$DHOME" "PATH=/usr/bin:/bin" "XDG_RUNTIME_DIR=$DHOME/run" "SDL_AUDIODRIVER=dummy")
 test_user_setup "$DHOME" "${base[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1
