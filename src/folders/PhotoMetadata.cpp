@@ -4,12 +4,9 @@
 #include "folders/exiv2/ExivEntry.h"
 #include "platform/ProgramFiles.h"
 
-#include <QFile>
 #include <QtDebug>
 
 #include <mutex>
-
-#include <dlfcn.h>
 
 namespace folders {
 
@@ -22,11 +19,10 @@ const ExivEntry *exiv2()
     static const ExivEntry *entry = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
-        const QString module
-            = programFile(QStringLiteral("orvane-exiv2.so"), QStringLiteral(ORVANE_EXIV2_MODULE), false);
-        void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
         using EntryFn = const ExivEntry *(*)();
-        if (const auto fn = handle ? reinterpret_cast<EntryFn>(::dlsym(handle, "orvane_exiv2_entry")) : nullptr) {
+        if (const auto fn = reinterpret_cast<EntryFn>(moduleFunction(QStringLiteral("orvane-exiv2.so"),
+                                                                     QStringLiteral(ORVANE_EXIV2_MODULE),
+                                                                     "orvane_exiv2_entry", nullptr))) {
             entry = fn();
             return;
         }

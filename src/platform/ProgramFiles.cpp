@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dlfcn.h>
+
 QString programFile(const QString &name, const QString &built, bool executable)
 {
     // The executable's own folder, known before the application object is.
@@ -15,4 +17,14 @@ QString programFile(const QString &name, const QString &built, bool executable)
             return QDir::cleanPath(candidate);
     }
     return built;
+}
+
+void *moduleFunction(const QString &name, const QString &built, const char *symbol, QString *error)
+{
+    const QString module = programFile(name, built, false);
+    void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
+    void *function = handle ? ::dlsym(handle, symbol) : nullptr;
+    if (!function && error)
+        *error = QString::fromLocal8Bit(::dlerror());
+    return function;
 }

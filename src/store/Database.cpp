@@ -5,13 +5,10 @@
 #include "pg/PgEntry.h"
 #include "platform/ProgramFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <mutex>
-
-#include <dlfcn.h>
 
 namespace store {
 
@@ -28,13 +25,13 @@ const PgEntry *serverStore(QString *why)
     static QString failure;
     static std::once_flag once;
     std::call_once(once, [] {
-        const QString module = programFile(QStringLiteral("orvane-pg.so"), QStringLiteral(ORVANE_PG_MODULE), false);
-        void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
+        QString reason;
         using EntryFn = const PgEntry *(*)();
-        const auto fn = handle ? reinterpret_cast<EntryFn>(::dlsym(handle, "orvane_pg_entry")) : nullptr;
+        const auto fn = reinterpret_cast<EntryFn>(moduleFunction(
+            QStringLiteral("orvane-pg.so"), QStringLiteral(ORVANE_PG_MODULE), "orvane_pg_entry", &reason));
         if (!fn) {
             failure = QStringLiteral("The PostgreSQL support of this program (orvane-pg.so) could not be loaded: %1")
-                          .arg(QString::fromLocal8Bit(::dlerror()));
+                          .arg(reason);
             return;
         }
         entry = fn();
