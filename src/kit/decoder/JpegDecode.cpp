@@ -466,17 +466,8 @@ QByteArray averagesOnly(const PictureSource &source, const std::vector<int> &ave
         return averagesOnly(reinterpret_cast<const uchar *>(source.bytes.constData()), source.bytes.size(), averaged);
     // Read, not mapped: a file cut short meanwhile then reads short instead
     // of faulting.
-    QByteArray whole(qsizetype(std::max<qint64>(0, source.size)), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < whole.size()) {
-        const ssize_t n = ::pread(source.fd, whole.data() + done, size_t(whole.size() - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return averagesOnly(reinterpret_cast<const uchar *>(whole.constData()), done, averaged);
+    const QByteArray whole = readFile(source.fd, std::max<qint64>(0, source.size));
+    return averagesOnly(reinterpret_cast<const uchar *>(whole.constData()), whole.size(), averaged);
 }
 
 bool decodeRows(Job &job, QSize target, PictureSink &sink)

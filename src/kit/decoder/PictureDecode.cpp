@@ -158,7 +158,8 @@ DecodedPicture decodeBytes(const QByteArray &data, PictureKind kind, QSize bound
     return second.image.isNull() ? first : second;
 }
 
-// Up to `length` bytes of an open file from its start; empty when it cannot be read.
+} // namespace
+
 QByteArray readFile(int fd, qint64 length)
 {
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
@@ -174,8 +175,6 @@ QByteArray readFile(int fd, qint64 length)
     bytes.truncate(qsizetype(done));
     return bytes;
 }
-
-} // namespace
 
 QString decodePicture(const PictureSource &source, QSize bounding, PictureFit fit, PictureSink &sink, FrameInset *frame)
 {

@@ -73,6 +73,10 @@ public:
     QImage image;
 };
 
+// Up to `length` bytes of an open file from its start, fewer when it ends
+// sooner; empty when it cannot be read.
+QByteArray readFile(int fd, qint64 length);
+
 // Once per process, before the first decode: the Qt reader's limits, and
 // where the GraphicsMagick half is found (its module file, which is loaded
 // only when a picture needs it; empty when it is linked in) and its font map
