@@ -18,9 +18,11 @@ shot() { /usr/bin/import -window root "$WORK/$1.png"; [ -n "$EVIDENCE" ] && cp "
 mean() { /usr/bin/convert "$WORK/$1.png" -crop "$2" +repage -format "%[fx:mean]" info:; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # Share of the pixels of a region that are the probe window's pure red.
+# Slides may hold pure red too (a red frame style), so the window counts as
+# shown only when most of its own place is red.
 red_share() {
-    /usr/bin/convert "$WORK/$1.png" -crop "$2" +repage -fuzz 3% -fill white -opaque red \
-        -fill black +opaque white -format "%[fx:mean]" info:
+    /usr/bin/convert "$WORK/$1.png" -crop "$2" +repage -fuzz 3% -fill black +opaque red \
+        -fill white -opaque red -format "%[fx:mean]" info:
 }
 # Share of the box's title bar colour in the middle of the screen.
 box_share() {
@@ -79,7 +81,7 @@ shot lock-intruder-box
 xdotool key Escape
 wait_no_box
 shot lock-intruder
-above "$(red_share lock-intruder 400x300+100+100)" 0.01 && fail "the window mapped over the show is on screen"
+above "$(red_share lock-intruder 400x300+100+100)" 0.5 && fail "the window mapped over the show is on screen"
 above "$(mean lock-intruder 1280x720+0+0)" 0.9 && fail "the screen is white: the show is gone"
 read -r _ keys _ <<<"$(probe_stop daemon)"
 [ "$keys" = 0 ] || fail "the root key grab got $keys keys"
