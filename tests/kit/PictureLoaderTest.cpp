@@ -457,15 +457,23 @@ TEST(PictureLoader, JpegPhotosLookAsQtsReaderShowsThemShrunkSmoothly)
 
 // A photo asked for with a frame to take off comes, when shrunk to its room,
 // at the size inside the frame, shrunk once from the whole picture, and says
-// so; a photo that fits, or a picture of another kind, comes whole.
+// so; one that fits comes whole. Pictures Qt's readers read (PNG, with or
+// without a colour table) are shrunk the same way.
 TEST(PictureLoader, APhotoShrunkToItsRoomComesWithoutTheFrameAskedFor)
 {
     const QImage whole = unevenPicture(QImage::Format_RGB32); // 300 × 200
     const QByteArray jpeg = jpegBytes(whole, false);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(whole.save(&buffer, "PNG"));
+    const auto pngBytes = [](const QImage &image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray png = pngBytes(whole);
+    const QByteArray indexed = pngBytes(whole.convertToFormat(QImage::Format_Indexed8));
+    ASSERT_FALSE(png.isEmpty());
+    ASSERT_FALSE(indexed.isEmpty());
     const struct Case
     {
         const char *name;
@@ -477,7 +485,9 @@ TEST(PictureLoader, APhotoShrunkToItsRoomComesWithoutTheFrameAskedFor)
         {"JPEG shrunk from half", jpeg, QSize(150, 150), QSize(134, 84), 8},
         {"JPEG shrunk a little", jpeg, QSize(280, 280), QSize(264, 170), 8},
         {"JPEG that fits", jpeg, QSize(400, 400), QSize(300, 200), 0},
-        {"PNG shrunk", png, QSize(150, 150), QSize(150, 100), 0},
+        {"PNG shrunk", png, QSize(150, 150), QSize(134, 84), 8},
+        {"PNG that fits", png, QSize(400, 400), QSize(300, 200), 0},
+        {"PNG with a colour table shrunk", indexed, QSize(280, 280), QSize(264, 170), 8},
     };
     PictureLoader loader;
     Reports reports(loader);

@@ -79,7 +79,10 @@ const char *magickFormat(PictureKind kind)
 
 // `refused` is set when the picture breaks the size limits: then no other
 // decoder may try it either.
-DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize bounding, PictureFit fit, bool *refused)
+// With a frame to take off (see FrameInset), a picture shrunk to its room
+// is read at its size inside the frame, scaled once.
+DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize bounding, PictureFit fit, bool *refused,
+                            FrameInset *frame)
 {
     const QByteArray format = qtFormatFor(kind);
     if (format.isEmpty())
@@ -97,11 +100,17 @@ DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize boun
                            .arg(natural.width())
                            .arg(natural.height()));
     }
+    QSize inner; // the size as shown inside the frame, when it is taken off
     if (natural.isValid() && bounding.isValid() && !bounding.isEmpty()) {
         // The bounding box applies to the picture as shown, after EXIF turning.
         const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize shownBounding = turned ? bounding.transposed() : bounding;
-        const QSize target = fittedSize(natural, shownBounding, fit);
+        QSize target = fittedSize(natural, shownBounding, fit);
+        const int inset = frame && fit == PictureFit::Within ? frame->width : 0;
+        if (inset > 0 && target != natural && target.width() > 2 * inset && target.height() > 2 * inset) {
+            target -= QSize(2 * inset, 2 * inset);
+            inner = turned ? target.transposed() : target;
+        }
         // A reader scales a picture with a colour table as it is (see
         // hasColourTable): those are read whole and scaled as colours.
         if (target != natural && !hasColourTable(reader.imageFormat()))
@@ -110,6 +119,14 @@ DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize boun
     QImage image = reader.read();
     if (image.isNull())
         return failure(tr("The picture could not be decoded: %1").arg(reader.errorString()));
+    if (inner.isValid()) {
+        if (hasColourTable(image.format()))
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (image.size() != inner)
+            image = image.scaled(inner, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        frame->taken = true;
+        return finishDecodedPicture(std::move(image), inner, PictureFit::Within);
+    }
     return finishDecodedPicture(std::move(image), bounding, fit);
 }
 
@@ -144,15 +161,18 @@ bool magickLoaded()
 
 namespace {
 
-DecodedPicture decodeBytes(const QByteArray &data, PictureKind kind, QSize bounding, PictureFit fit)
+DecodedPicture decodeBytes(const QByteArray &data, PictureKind kind, QSize bounding, PictureFit fit,
+                           FrameInset *frame)
 {
     // Qt's reader cannot read PCX or WMF at all.
     if (kind == PictureKind::Pcx || kind == PictureKind::Wmf)
         return decodeWithMagick(data, kind, bounding, fit);
     bool refused = false;
-    DecodedPicture first = decodeWithQt(data, kind, bounding, fit, &refused);
+    DecodedPicture first = decodeWithQt(data, kind, bounding, fit, &refused, frame);
     if (!first.image.isNull() || refused)
         return first;
+    if (frame)
+        frame->taken = false;
     // Some colour models and encodings only GraphicsMagick reads (16-bit CMYK TIFF, for one).
     DecodedPicture second = decodeWithMagick(data, kind, bounding, fit);
     return second.image.isNull() ? first : second;
@@ -195,7 +215,9 @@ QString decodePicture(const PictureSource &source, QSize bounding, PictureFit fi
         }
     }
     const QByteArray data = source.fd >= 0 ? readFile(source.fd, source.size) : source.bytes;
-    const DecodedPicture picture = decodeBytes(data, probe.kind, bounding, fit);
+    if (frame)
+        frame->taken = false;
+    const DecodedPicture picture = decodeBytes(data, probe.kind, bounding, fit, frame);
     if (picture.image.isNull())
         return jpegError.isEmpty() ? picture.error : jpegError;
     return sink.take(picture.image) ? QString() : tr("No memory for the picture.");

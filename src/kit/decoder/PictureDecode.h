@@ -84,8 +84,9 @@ QByteArray readFile(int fd, qint64 length);
 void initPictureDecoding(const char *argv0, const QString &magickModule, const QString &magickConfigDir);
 
 // A frame to take off a picture shrunk to its bounding size (see
-// PictureWire::kFrameShift): its width, and whether it was taken. Only the
-// JPEG decoder takes it; other kinds come whole.
+// PictureWire::kFrameShift): its width, and whether it was taken. The JPEG
+// decoder and Qt's readers take it; GraphicsMagick's pictures (PCX, WMF)
+// come whole.
 struct FrameInset
 {
     int width = 0;
