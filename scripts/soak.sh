@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Soak run of the show: at least 20 minutes (SOAK_MINUTES) at Delay 1 under
-# xvfb-run, over the sample pictures mixed with missing, damaged and stored
+# a private X server, over the sample pictures mixed with missing, damaged and stored
 # damaged pictures. Reports the slides shown and the memory at the start and
 # the end; fails on a crash, a stall (no slide for 30 s) or memory that grew
 # by more than 20 %.
@@ -11,7 +11,7 @@ build="$(cd "${1:-$here/build}" && pwd)"
 minutes="${SOAK_MINUTES:-20}"
 if [ -z "${ORVANE_SOAK_INNER:-}" ]; then
     export ORVANE_SOAK_INNER=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$build"
+    exec "$(dirname "$0")/../tests/common/xvfb.sh" "-screen 0 1920x1080x24" bash "$0" "$build"
 fi
 unset QT_QPA_PLATFORM
 work="$(mktemp -d)"
