@@ -350,17 +350,30 @@ private:
     QTimer *m_rescan = nullptr;
 };
 
+namespace {
+
+Indexing *g_shared = nullptr;
+
+void dropShared()
+{
+    delete std::exchange(g_shared, nullptr);
+}
+
+} // namespace
+
 Indexing &Indexing::shared()
 {
-    static Indexing *instance = nullptr;
-    if (!instance) {
-        instance = new Indexing;
+    if (!g_shared) {
+        g_shared = new Indexing;
         // The pass stops and its thread ends with the event loop, before the
-        // program's objects go.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance,
-                         [] { delete std::exchange(instance, nullptr); });
+        // program's objects go; where no event loop ran to its end (a window
+        // run on its own, a test), at the latest with the application object.
+        // A thread still running then would be torn down with the libraries
+        // it is using.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, g_shared, &dropShared);
+        qAddPostRoutine(&dropShared);
     }
-    return *instance;
+    return *g_shared;
 }
 
 Indexing::Indexing(QObject *parent)
