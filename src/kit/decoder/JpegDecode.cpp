@@ -616,10 +616,9 @@ JpegOutcome decodeJpeg(const PictureSource &source, QSize bounding, PictureFit f
     // A photo shrunk to its room comes at its size inside its frame: one
     // shrink, each way by its own measure, instead of a second scaling in
     // the program.
-    const int inset = frame && fit == PictureFit::Within ? frame->width : 0;
-    const bool frameTaken = inset > 0 && target != natural && target.width() > 2 * inset && target.height() > 2 * inset;
+    const bool frameTaken = takesFrame(natural, target, fit, frame);
     if (frameTaken)
-        target -= QSize(2 * inset, 2 * inset);
+        target -= QSize(2 * frame->width, 2 * frame->width);
     // A large progressive photo shown small is decoded without the detail
     // that cannot show. Block smoothing, which guesses at detail never sent,
     // stays off there, so it comes out as from the whole stream.

@@ -106,9 +106,8 @@ DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize boun
         const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
         const QSize shownBounding = turned ? bounding.transposed() : bounding;
         QSize target = fittedSize(natural, shownBounding, fit);
-        const int inset = frame && fit == PictureFit::Within ? frame->width : 0;
-        if (inset > 0 && target != natural && target.width() > 2 * inset && target.height() > 2 * inset) {
-            target -= QSize(2 * inset, 2 * inset);
+        if (takesFrame(natural, target, fit, frame)) {
+            target -= QSize(2 * frame->width, 2 * frame->width);
             inner = turned ? target.transposed() : target;
         }
         // A reader scales a picture with a colour table as it is (see

@@ -93,6 +93,15 @@ struct FrameInset
     bool taken = false;
 };
 
+// Whether a picture of `natural` size decoded at `target` within its room
+// comes without the frame `frame` asks to take off: only when it is shrunk,
+// and the frame leaves something of it.
+inline bool takesFrame(QSize natural, QSize target, PictureFit fit, const FrameInset *frame)
+{
+    const int inset = frame && fit == PictureFit::Within ? frame->width : 0;
+    return inset > 0 && target != natural && target.width() > 2 * inset && target.height() > 2 * inset;
+}
+
 // Pictures go to Qt's reader first, PCX and WMF to GraphicsMagick; a picture
 // one of them refuses is tried with the other, under the same size limits.
 // JPEG photos in colour or grey are decoded row by row instead (see
