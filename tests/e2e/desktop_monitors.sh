@@ -12,18 +12,16 @@ printf '[Settings]\nMusic=True\nPlaylist=1\nPlayOrder=1\n' >"$DHOME/.config/orva
 [ "$OWNER" = "$(id -un)" ] || chown -R "$OWNER:" "$DHOME"
 
 xmessage -geometry 640x360+0+0 -name monitorA "A" 2>/dev/null &
-STARTED+=($!)
 xmessage -geometry 640x360+640+360 -name monitorB "B" 2>/dev/null &
-STARTED+=($!)
 a="$(xdotool search --sync --classname monitorA | head -1)"
 b="$(xdotool search --sync --classname monitorB | head -1)"
 hexa=$(printf '0x%x' "$a"); hexb=$(printf '0x%x' "$b")
 
 # The first start copies the sample once, under its lock, for both.
 "${RUN[@]}" XSCREENSAVER_WINDOW="$hexa" "$INSTALLED/bin/orvane" --root 2>"$WORK/a.log" &
-pida=$!; STARTED+=($pida)
+pida=$!
 "${RUN[@]}" XSCREENSAVER_WINDOW="$hexb" "$INSTALLED/bin/orvane" --root 2>"$WORK/b.log" &
-pidb=$!; STARTED+=($pidb)
+pidb=$!
 wait_slide "$WORK/a.log" 20
 wait_slide "$WORK/b.log" 20
 shot="$WORK/two-monitors.png"
@@ -47,7 +45,7 @@ rc=0; wait "$player" || rc=$?
 echo "SIGTERM ended the show in $(( $(date +%s%3N) - start )) ms"
 [ "$player" = "$pida" ] && host="$hexa" || host="$hexb"
 "${RUN[@]}" XSCREENSAVER_WINDOW="$host" "$INSTALLED/bin/orvane" --root 2>"$WORK/c.log" &
-pidc=$!; STARTED+=($pidc)
+pidc=$!
 wait_slide "$WORK/c.log" 20
 sleep 1
 plays "$pidc" || fail "the show started after the player ended plays no music"

@@ -42,7 +42,7 @@ echo "deactivated: no orvane process"
 # The preview pane: the settings program runs the selected mode with
 # --window-id in a small window of its own.
 desk_bg xscreensaver-settings >"$WORK/settings.log" 2>&1
-settings=${STARTED[-1]}
+settings=$!
 wait_slide "$WORK/settings.log" 15
 args="$(own_programs "^$INSTALLED/bin/orvane")"
 [ -n "$args" ] || fail "no preview process"

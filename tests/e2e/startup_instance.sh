@@ -5,7 +5,7 @@
 source "$(dirname "$0")/startup_common.inc"
 
 # The first instance waits at the database question, holding the instance lock.
-"$bin" /c & first=$!; pids+=("$first")
+"$bin" /c & first=$!
 wait_window "$first" '^Error$' >/dev/null
 
 for line in /S /c ""; do
@@ -14,7 +14,7 @@ for line in /S /c ""; do
   (( ($(date +%s%N) - start) / 1000000 < 3000 )) || fail "second start '$line' took too long"
 done
 
-"$bin" /a & pid=$!; pids+=("$pid")
+"$bin" /a & pid=$!
 wid="$(wait_window "$pid" '^ Change Password$')"
 press "$wid" Escape
 ends_within 10 "$pid" || fail "/a exit status"
@@ -22,7 +22,7 @@ ends_within 10 "$pid" || fail "/a exit status"
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
 
-"$bin" /c & pid=$!; pids+=("$pid")
+"$bin" /c & pid=$!
 wid="$(wait_window "$pid" '^Error$')"
 press "$wid" Escape
 ends_within 10 "$pid" || fail "start after kill -9 exit status"

@@ -27,7 +27,7 @@ start=$(date +%s%N)
 "$bin" /p 1234 || fail "/p 1234 exit status $?"
 (( ($(date +%s%N) - start) / 1000000 < 3000 )) || fail "/p 1234 took too long"
 
-"$bin" /a 1234 & pid=$!; pids+=("$pid")
+"$bin" /a 1234 & pid=$!
 wid="$(wait_window "$pid" '^ Change Password$')"
 count="$(xdotool search --onlyvisible --class '^Orvane$' | wc -l)"
 [ "$count" = 1 ] || fail "/a showed $count windows"
@@ -41,7 +41,7 @@ grep -q '^Password=\$argon2id\$' "$XDG_CONFIG_HOME/orvane/Orvane.ini" || fail "n
 grep -qi 'tulip' "$XDG_CONFIG_HOME/orvane/Orvane.ini" && fail "plain password stored"
 grep -qi 'DATABASE' "$XDG_CONFIG_HOME/orvane/Orvane.ini" && fail "/a looked for a database"
 
-"$bin" /c & pid=$!; pids+=("$pid")
+"$bin" /c & pid=$!
 wid="$(wait_window "$pid" '^Error$')"
 press "$wid" Escape
 ends_within 10 "$pid" || fail "cancelled database question exit status"
