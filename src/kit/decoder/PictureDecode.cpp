@@ -119,12 +119,9 @@ DecodedPicture decodeWithQt(const QByteArray &data, PictureKind kind, QSize boun
     if (image.isNull())
         return failure(tr("The picture could not be decoded: %1").arg(reader.errorString()));
     if (inner.isValid()) {
-        if (hasColourTable(image.format()))
-            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        if (image.size() != inner)
-            image = image.scaled(inner, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Brought to exactly that size (a picture with a colour table as colours).
         frame->taken = true;
-        return finishDecodedPicture(std::move(image), inner, PictureFit::Within);
+        return finishDecodedPicture(std::move(image), inner, PictureFit::Fill);
     }
     return finishDecodedPicture(std::move(image), bounding, fit);
 }
@@ -170,8 +167,6 @@ DecodedPicture decodeBytes(const QByteArray &data, PictureKind kind, QSize bound
     DecodedPicture first = decodeWithQt(data, kind, bounding, fit, &refused, frame);
     if (!first.image.isNull() || refused)
         return first;
-    if (frame)
-        frame->taken = false;
     // Some colour models and encodings only GraphicsMagick reads (16-bit CMYK TIFF, for one).
     DecodedPicture second = decodeWithMagick(data, kind, bounding, fit);
     return second.image.isNull() ? first : second;
@@ -214,8 +209,6 @@ QString decodePicture(const PictureSource &source, QSize bounding, PictureFit fi
         }
     }
     const QByteArray data = source.fd >= 0 ? readFile(source.fd, source.size) : source.bytes;
-    if (frame)
-        frame->taken = false;
     const DecodedPicture picture = decodeBytes(data, probe.kind, bounding, fit, frame);
     if (picture.image.isNull())
         return jpegError.isEmpty() ? picture.error : jpegError;
