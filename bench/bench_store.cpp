@@ -13,12 +13,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -220,25 +222,29 @@ double shows20FirstSlideMs(const QString &db)
         p->setProcessEnvironment(env);
         shows.push_back(std::move(p));
     }
+    // Each line is timed as it arrives, not when a sweep over the twenty
+    // gets round to it.
     QElapsedTimer t;
-    t.start();
-    for (auto &p : shows)
-        p->start(benchBuildDir() + QStringLiteral("/orvane"), {QStringLiteral("/S")});
     std::vector<double> first(Shows, -1);
     std::vector<QByteArray> seen(Shows);
     int done = 0;
-    while (done < Shows && t.elapsed() < 60000) {
-        for (int i = 0; i < Shows; ++i) {
-            if (first[size_t(i)] >= 0)
-                continue;
-            shows[size_t(i)]->waitForReadyRead(5);
-            seen[size_t(i)] += shows[size_t(i)]->readAllStandardError();
-            if (seen[size_t(i)].contains("orvane-show: slide 1 ")) {
+    QEventLoop loop;
+    for (int i = 0; i < Shows; ++i) {
+        QProcess *p = shows[size_t(i)].get();
+        QObject::connect(p, &QProcess::readyReadStandardError, &loop, [&, i, p] {
+            seen[size_t(i)] += p->readAllStandardError();
+            if (first[size_t(i)] < 0 && seen[size_t(i)].contains("orvane-show: slide 1 ")) {
                 first[size_t(i)] = double(t.elapsed());
-                ++done;
+                if (++done == Shows)
+                    loop.quit();
             }
-        }
+        });
     }
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    t.start();
+    for (auto &p : shows)
+        p->start(benchBuildDir() + QStringLiteral("/orvane"), {QStringLiteral("/S")});
+    loop.exec();
     for (auto &p : shows) {
         p->kill();
         p->waitForFinished(3000);

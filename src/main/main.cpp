@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -35,7 +36,6 @@
 
 #include <cstdio>
 
-#include <dlfcn.h>
 
 namespace {
 
@@ -84,15 +84,16 @@ bool runTestShow(AppContext &context, std::function<void()> ended)
     return true;
 }
 
-// Fontconfig reads its configuration files and caches the first time a font
-// is needed, about 10 ms before the first caption or control can be laid
-// out; that work runs on a pool thread while the rest starts up. Fontconfig
-// is already loaded with Qt; where it is not, there is nothing to warm.
+// The font database (fontconfig's configuration and caches, then every
+// installed face) is read the first time a font is needed, some 10 ms before
+// the first caption or control can be laid out; that work runs on a pool
+// thread while the rest starts up. It goes through Qt's font database, whose
+// lock makes the first layout wait for this reading rather than start a
+// second one of its own: when many programs start at once on few processors,
+// the warm-up has often not finished by then.
 void warmUpFonts()
 {
-    const auto init = reinterpret_cast<int (*)()>(::dlsym(RTLD_DEFAULT, "FcInit"));
-    if (init)
-        QThreadPool::globalInstance()->start([init] { init(); });
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 // With no session bus to find, D-Bus would try to start one for us (through
