@@ -26,7 +26,9 @@ PGDIR="$(mktemp -d /tmp/orvane-e2e-pg.XXXXXX)"
 SERVER="$(dirname "$0")/../common/pg-server.sh"
 pids=()
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # Only programs still running: the number of one already waited for may
+    # belong to another check's process by now.
+    for p in $(jobs -pr); do kill "$p" 2>/dev/null || true; done
     [ -z "${ORVANE_E2E_SHOTS:-}" ] || cp "$WORK"/*.log "$SHOTS/" 2>/dev/null || true
     bash "$SERVER" stop "$PGDIR"
     show_cleanup

@@ -18,12 +18,14 @@ ORVANE="$ORVANE_BUILD_DIR/orvane"
 WORK="$(mktemp -d)"
 chmod 755 "$WORK"
 SHOTS="$WORK/home/shots"
-PIDS=()
 cleanup() {
-    local p
+    local p running
     [ -n "${ORVANE_E2E_EVIDENCE:-}" ] && cp "$SHOTS"/wayland-*.png "$ORVANE_E2E_EVIDENCE/" 2>/dev/null || true
-    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
+    # Only programs still running: the number of one already waited for may
+    # belong to another check's process by now.
+    running="$(jobs -pr)"
+    for p in $running; do kill "$p" 2>/dev/null || true; done
+    for p in $running; do wait "$p" 2>/dev/null || true; done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -43,7 +45,6 @@ chmod 644 "$WORK/sway.conf"
 base=("HOME=$DHOME" "PATH=/usr/bin:/bin" "XDG_RUNTIME_DIR=$DHOME/run" "SDL_AUDIODRIVER=dummy")
 test_user_setup "$DHOME" "${base[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1
 "${RUN[@]}" sway -c "$WORK/sway.conf" >"$WORK/sway.log" 2>&1 &
-PIDS+=($!)
 for ((i = 0; i < 100; i++)); do
     sock="$(ls "$DHOME"/run/sway-ipc.*.sock 2>/dev/null | head -1 || true)"
     wl="$(cd "$DHOME/run" && ls wayland-* 2>/dev/null | grep -v lock | head -1 || true)"
@@ -104,7 +105,6 @@ walk(json.load(sys.stdin), None)'
 # The show on two outputs.
 "${RUN[@]}" "$ORVANE" /S >"$WORK/show.log" 2>&1 &
 show=$!
-PIDS+=($show)
 wait_log "$WORK/show.log" 30 "orvane-show: slide 1 "
 sleep 0.5
 shot HEADLESS-1 wayland-first
@@ -128,7 +128,6 @@ echo "a key ends the show with status 0"
 "${RUN[@]}" swaymsg output HEADLESS-1 scale 2 >/dev/null
 "${RUN[@]}" "$ORVANE" /S >"$WORK/show2.log" 2>&1 &
 show=$!
-PIDS+=($show)
 wait_log "$WORK/show2.log" 30 "orvane-show: slide 1 "
 sleep 0.5
 shot HEADLESS-1 wayland-scale2
@@ -141,20 +140,20 @@ ends_ok "$show" 5 "the show at scale 2"
 
 # swayidle starts the show after 2 idle seconds.
 "${RUN[@]}" swayidle -w timeout 2 "$ORVANE /S >$DHOME/idle.log 2>&1" >"$WORK/swayidle.log" 2>&1 &
-PIDS+=($!)
+idle=$!
 wait_log "$DHOME/idle.log" 30 "orvane-show: slide 1 "
 echo "swayidle started the show"
 key space
 for ((i = 0; i < 50; i++)); do pgrep -u "$OWNER" -f "^$ORVANE /S" >/dev/null || break; sleep 0.1; done
 pgrep -u "$OWNER" -f "^$ORVANE /S" >/dev/null && fail "the show swayidle started did not end on a key"
-kill "${PIDS[-1]}"
+kill "$idle"
+wait "$idle" 2>/dev/null || true
 
 # The settings dialog, its Test, and Exit; with the password flag on, the
 # Wayland notice comes once.
 printf '[Desktop]\nScreenSaveUsePassword=1\n' > "$DHOME/.config/orvane/Desktop.ini"
 "${RUN[@]}" "$ORVANE" >"$WORK/dialog.log" 2>&1 &
 dialog=$!
-PIDS+=($dialog)
 wait_log "$WORK/dialog.log" 60 "orvane-dialog: shown"
 sleep 1
 shot HEADLESS-1 wayland-notice
