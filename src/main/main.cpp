@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPointer>
+#include <QRunnable>
+#include <QSemaphore>
 #include <QSet>
 #include <QStringList>
 #include <QThreadPool>
@@ -90,11 +92,32 @@ bool runTestShow(AppContext &context, std::function<void()> ended)
 // thread while the rest starts up. It goes through Qt's font database, whose
 // lock makes the first layout wait for this reading rather than start a
 // second one of its own: when many programs start at once on few processors,
-// the warm-up has often not finished by then.
-void warmUpFonts()
+// the warm-up has often not finished by then. That database needs the
+// application object while it reads, so a start that ends at once (a second
+// instance, say) waits for a reading already under way, or drops one not yet
+// begun, before the application object goes.
+class FontWarmUp final : public QRunnable
 {
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
-}
+public:
+    FontWarmUp()
+    {
+        setAutoDelete(false);
+        QThreadPool::globalInstance()->start(this);
+    }
+    ~FontWarmUp() override
+    {
+        if (!QThreadPool::globalInstance()->tryTake(this))
+            m_done.acquire();
+    }
+    void run() override
+    {
+        QFontDatabase::families();
+        m_done.release();
+    }
+
+private:
+    QSemaphore m_done;
+};
 
 // With no session bus to find, D-Bus would try to start one for us (through
 // dbus-launch) the moment the show window appears, to ask whether a screen
@@ -156,7 +179,7 @@ int main(int argc, char *argv[])
     installLayoutTrace();
 
     PictureLoader::shared().prestart();
-    warmUpFonts();
+    const FontWarmUp fonts;
 
     SystemClock clock;
     SeededRandomSource random(0);
