@@ -179,7 +179,7 @@ int main(int argc, char *argv[])
     installLayoutTrace();
 
     PictureLoader::shared().prestart();
-    const FontWarmUp fonts;
+    FontWarmUp fonts;
 
     SystemClock clock;
     SeededRandomSource random(0);
