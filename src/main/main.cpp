@@ -38,7 +38,6 @@
 
 #include <cstdio>
 
-
 namespace {
 
 // Runs the show for the settings dialog's Test through the show's own
